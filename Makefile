@@ -1,0 +1,43 @@
+# The two everyday commands: `make run` builds and shows the demo, `make test` builds and runs
+# every test. The other targets are what CI uses.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: all build run test asan-test fuzz-ci bench clean
+
+all: build
+
+build:
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@if [ -x $(BUILD)/corvil ] && [ -f $(BUILD)/examples/demo.hls ]; then \
+	  cd $(BUILD)/examples && ../corvil demo.hls; \
+	elif [ -x $(BUILD)/runview ] && [ -f $(BUILD)/examples/demo.hlp ]; then \
+	  $(BUILD)/runview $(BUILD)/examples/demo.hlp; \
+	else \
+	  $(BUILD)/keyview; \
+	fi
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The same tests built with clang under AddressSanitizer and UndefinedBehaviorSanitizer.
+asan-test:
+	CC=clang CXX=clang++ $(MAKE) test BUILD=build-asan \
+	  CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DCORVIL_SANITIZE=ON -DCORVIL_BENCH=OFF"
+
+# Fuzz targets for a short run each, replaying the committed corpora first.
+fuzz-ci:
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCORVIL_FUZZ=ON -DCORVIL_BENCH=OFF
+	cmake --build build-fuzz -j $(JOBS)
+	bash fuzz/run.sh build-fuzz $${FUZZ_SECONDS:-60}
+
+bench: build
+	bash bench/run.sh $(BUILD)
+
+clean:
+	rm -rf build build-asan build-fuzz

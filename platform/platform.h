@@ -1,0 +1,261 @@
+// The stand-in for DOS, the BIOS and the PC hardware: video memory, keyboard, clock, speaker,
+// files, printer, child programs and memory. Everything above this layer reaches the machine
+// only through these operations; a terminal or a key script sits behind them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+constexpr int screenColumns = 80;
+constexpr int screenRows = 25;
+constexpr int videoBytes = screenColumns * screenRows * 2;  // character, attribute per cell
+
+// ---------------------------------------------------------------------------------------------
+// Start and end
+
+enum class [[nodiscard]] StartResult : uint8_t { Ok = 0, BadKeyScript = 2, NoTerminal = 3 };
+
+// Chooses the front end once for the program: the script front end when CORVIL_KEYS or
+// CORVIL_KEYFILE is set (even empty), else the terminal. A bad key script writes a message that
+// names the bad token and its position to standard error and returns BadKeyScript; the caller
+// ends with status 2. Video memory starts blank (spaces in 0x07), cursor at column 1, row 1.
+StartResult StartPlatform();
+
+// How the in-process script front end behaves when its keys are used up.
+enum class ScriptEnd : uint8_t {
+  ExitProgram = 0,  // dump the screen and end the program with status 3 (the contract)
+  ReturnEsc = 1,    // for tests: every further read gives Esc and ScriptExhausted() turns true
+};
+
+// Starts the script front end in this process with a key script in the notation of the
+// headless-run contract, as tests do. Resets video memory, cursor, clock (12:00:00 unless
+// timeOfDay "HH:MM:SS" is given), files' fault settings, the memory limit and the printer.
+// Returns false and fills error when the script does not parse.
+bool StartScript(std::string_view keys, ScriptEnd atEnd, std::string& error,
+                 bool monochrome = false, std::string_view timeOfDay = {});
+
+// True once a test script has been read past its end (ScriptEnd::ReturnEsc).
+bool ScriptExhausted();
+
+// Dumps written by the script's <dump> marks (and the final dump) when no CORVIL_SCREEN file
+// is named, oldest first. Taking them empties the list.
+std::vector<std::string> TakeScriptDumps();
+
+// The screen as a dump: 25 lines of 80 UTF-8 glyphs, "--", 25 lines of 160 hex digits (the
+// attributes), "==", each line ended by '\n'.
+std::string FormatScreenDump();
+
+// Ends the program: closes open files, dumps the final screen (script front end), restores the
+// terminal, and exits with code. The only way a program ends once the platform has started.
+[[noreturn]] void ExitProgram(int code);
+
+// Text for standard output or standard error. While the terminal front end owns the screen the
+// text is held back and written after the terminal is restored, so it is never lost.
+void WriteStandardOutput(std::string_view text);
+void WriteStandardError(std::string_view text);
+
+// ---------------------------------------------------------------------------------------------
+// Video
+
+// The 4000 bytes of text video memory: row r, column n (1-based) at (r - 1) * 160 + (n - 1) * 2.
+uint8_t* VideoMemory();
+
+// Hardware cursor, 1-based. A row beyond 25 hides the cursor.
+void SetCursor(int column, int row);
+void GetCursor(int& column, int& row);
+// Cursor shape as BIOS scan lines (start, end); start with bit 5 set hides it.
+void SetCursorShape(uint8_t startLine, uint8_t endLine);
+
+// BIOS data area: video mode byte (3 colour, 7 monochrome) and equipment byte (bits 4 and 5
+// both set for a monochrome adapter).
+uint8_t VideoModeByte();
+uint8_t EquipmentByte();
+// Sets the video mode (BIOS service 0): the screen is cleared in 0x07 and the cursor homed.
+void SetVideoMode(uint8_t mode);
+
+// BIOS scroll service over the 1-based rectangle: lines > 0 scrolls up, lines < 0 scrolls down,
+// 0 (or more lines than the rectangle has) clears it; the rows that come in are blank in attr.
+// The terminal front end turns this into a terminal scroll where it can.
+void ScrollWindow(int x1, int y1, int x2, int y2, int lines, uint8_t attr);
+
+// Colour adapter status port 0x3DA: bit 3 set during vertical retrace. Always 0 here.
+uint8_t DisplayStatus();
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard (BIOS semantics)
+
+struct KeyCode {
+  uint8_t character = 0;  // 0 for an extended key
+  uint8_t scanCode = 0;   // PC scan code; 0 where unknown for an ordinary key
+  bool operator==(const KeyCode&) const = default;
+};
+
+// Reads one key, waiting for it; shows video memory first.
+KeyCode ReadKey();
+// Key-waiting test: true when a key is waiting; does not consume it; shows video memory.
+bool KeyWaiting();
+// The waiting key without taking it; only meaningful when KeyWaiting() is true.
+KeyCode PeekKey();
+
+// Idle wait: waits for a key for up to timeoutMs milliseconds (negative: for ever), calling
+// idle(context) at least once and then again while it waits. True when a key is waiting then
+// (not consumed). A key script types its next key at an idle wait.
+using IdleFunction = void (*)(void* context);
+bool IdleWait(int32_t timeoutMs, IdleFunction idle, void* context);
+
+// BIOS shift flags: 0x01 right Shift, 0x02 left Shift, 0x04 Ctrl, 0x08 Alt, 0x10 Scroll Lock,
+// 0x20 Num Lock, 0x40 Caps Lock, 0x80 Insert. Lock states the terminal cannot tell read as off.
+uint8_t ShiftFlags();
+
+// ---------------------------------------------------------------------------------------------
+// Clock and speaker
+
+// A pause of ms milliseconds that polls the keyboard: ends early and returns true as soon as a
+// key is waiting (the key is not consumed). Video memory is shown while it waits.
+bool Pause(uint32_t ms);
+// A pause of ms milliseconds that does not end for a key.
+void Delay(uint32_t ms);
+// Milliseconds since start (virtual under a key script).
+uint64_t Milliseconds();
+
+struct TimeOfDay {
+  uint8_t hour = 0, minute = 0, second = 0, hundredths = 0;
+  bool operator==(const TimeOfDay&) const = default;
+};
+TimeOfDay CurrentTime();
+
+// A short tone; the terminal bell, rate-limited.
+void Beep(uint16_t frequency, uint16_t ms);
+
+// ---------------------------------------------------------------------------------------------
+// Files (DOS names over host files)
+
+enum class [[nodiscard]] DosError : uint16_t {
+  Ok = 0,
+  FileNotFound = 2,
+  PathNotFound = 3,
+  TooManyOpenFiles = 4,
+  AccessDenied = 5,
+  InvalidHandle = 6,
+  NotReady = 21,  // the printer
+  DiskFull = 101,
+};
+
+using FileHandle = int;
+constexpr FileHandle noFile = -1;
+
+enum class OpenMode : uint8_t { Read = 0, Write = 1, ReadWrite = 2 };
+
+// Maps a DOS name (drive, colon, backslashes or slashes, any case; relative to the current
+// directory) to a host path. C: is the host root; other drives give PathNotFound. Each
+// component is matched case-insensitively, an exact match winning; for a name that does not
+// exist yet the last component is made lower case (forCreate) or FileNotFound is returned.
+DosError HostPath(std::string_view dosName, bool forCreate, std::string& hostPath);
+// The DOS form of a host path: "/home/ann" is "C:\HOME\ANN".
+std::string DosPath(std::string_view hostPath);
+
+DosError OpenFile(std::string_view dosName, OpenMode mode, FileHandle& handle);
+// Creates or truncates; a new file's last component is created in lower case.
+DosError CreateFile(std::string_view dosName, FileHandle& handle);
+// Reads up to count bytes; got < count only at the end of the file.
+DosError ReadFile(FileHandle handle, void* buffer, uint32_t count, uint32_t& got);
+// Writes count bytes; a short write or a full device gives DiskFull with written set.
+DosError WriteFile(FileHandle handle, const void* buffer, uint32_t count, uint32_t& written);
+DosError SeekFile(FileHandle handle, uint32_t position);
+DosError FileSize(FileHandle handle, uint32_t& size);
+// Forces the file's data to the disk.
+DosError FlushFile(FileHandle handle);
+// Closes; the handle is released even when an error is returned.
+DosError CloseFile(FileHandle handle);
+DosError RenameFile(std::string_view oldName, std::string_view newName);
+DosError DeleteFile(std::string_view dosName);
+// Number of files this layer holds open (tests check that nothing leaks).
+int OpenFileCount();
+
+constexpr uint8_t attrReadOnly = 0x01;
+constexpr uint8_t attrHidden = 0x02;
+constexpr uint8_t attrSystem = 0x04;
+constexpr uint8_t attrDirectory = 0x10;
+constexpr uint8_t attrArchive = 0x20;
+
+struct DirEntry {
+  std::string name;      // as on the host disk
+  uint32_t size = 0;     // bytes
+  uint16_t dosTime = 0;  // hours << 11 | minutes << 5 | seconds / 2
+  uint16_t dosDate = 0;  // (year - 1980) << 9 | month << 5 | day
+  uint8_t attributes = 0;
+  bool operator==(const DirEntry&) const = default;
+};
+
+struct DirSearch {
+  std::vector<DirEntry> found;  // the matches, in directory order
+  std::size_t next = 0;
+};
+
+// Directory search with a DOS pattern (* and ? in the last component). Files always match;
+// directories only when attributes has attrDirectory. FileNotFound when nothing (more) matches.
+DosError FindFirst(std::string_view pattern, uint8_t attributes, DirSearch& search,
+                   DirEntry& entry);
+DosError FindNext(DirSearch& search, DirEntry& entry);
+
+// Current drive letter ('C') and directory in DOS form without a trailing backslash
+// ("C:\HOME\ANN", "C:\" at the root).
+char CurrentDrive();
+std::string CurrentDirectory();
+DosError ChangeDirectory(std::string_view dosName);
+
+// Fault injection for tests: every file operation above counts as one call. From call number
+// `call` (1-based, counted since the last SetFileFault), the kind of fault is returned: once
+// for that call only, or for every call from it on.
+enum class FaultKind : uint8_t { None = 0, DiskFull = 1, AccessDenied = 2, ShortWrite = 3 };
+struct FileFault {
+  FaultKind kind = FaultKind::None;
+  uint32_t call = 0;
+  bool fromThereOn = false;
+};
+void SetFileFault(FileFault fault);
+uint32_t FileCallCount();
+
+// ---------------------------------------------------------------------------------------------
+// Printer (LPT1 as a character stream)
+
+// Opens the stream named by CORVIL_PRINTER (a path to append to, or "|command"), else a pipe to
+// lpr when it is on the PATH; NotReady when none can be opened.
+DosError OpenPrinter();
+DosError PrintBytes(std::string_view bytes);
+void ClosePrinter();
+
+// ---------------------------------------------------------------------------------------------
+// Child programs
+
+// The command processor: the host shell named by COMSPEC, or /bin/sh, in DOS form.
+std::string CommandProcessorPath();
+
+// Runs a program (a DOS name) with a DOS command tail. A tail " /C command" runs the command
+// processor's host shell with -c and the command; an empty tail runs it interactively. While it
+// runs the terminal is in its normal mode; the program's screen comes back afterwards. Returns
+// FileNotFound when the program does not exist; exitCode holds the child's exit status.
+DosError RunProgram(std::string_view program, std::string_view commandTail, uint16_t& exitCode);
+
+// Environment variable, empty when unset.
+std::string GetEnvironment(std::string_view name);
+
+// ---------------------------------------------------------------------------------------------
+// Memory
+
+// Bytes free for allocation: a limit (640 KiB at start; tests may lower it) less what has been
+// claimed. Every fixed table and buffer of the system is claimed once when allocated.
+uint32_t FreeMemory();
+void SetMemoryLimit(uint32_t bytes);
+// Claims bytes; false (and nothing claimed) when fewer are free.
+bool ClaimMemory(uint32_t bytes);
+void ReleaseMemory(uint32_t bytes);
+
+// Ends the program after "Out of memory" when the host cannot allocate: the one place for it.
+[[noreturn]] void OutOfMemory();
+
+}  // namespace platform
