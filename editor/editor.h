@@ -1,0 +1,156 @@
+// The editor component: one work block holding the text, a window drawn straight into video
+// memory, the command loop with its two key tables, find and replace, block files, and the
+// component's own file operations. The editor shell hosts it through EditorControl.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace editor {
+
+constexpr uint16_t workBlockBytes = 65504;  // the block the authoring tool asks for
+constexpr uint16_t textCapacity = 58222;    // text bytes that fit in such a block
+constexpr int fileNameBytes = 72;           // zero-terminated, at most 71 characters
+constexpr int pendingKeyBytes = 256;        // zero-terminated key queue
+
+// Bits of EditorControl::stateFlags.
+constexpr uint16_t stateInsert = 0x01;
+constexpr uint16_t stateAutoIndent = 0x02;
+constexpr uint16_t stateTabMode = 0x08;
+constexpr uint16_t stateBlockShown = 0x10;
+// Bit of EditorControl::changeFlags.
+constexpr uint16_t changeModified = 0x01;
+
+// Called on every keyboard poll while the editor waits: eventCode is 1 when the lock flags
+// (BIOS shift flags & 0x70) differ from the previous poll, 0 otherwise.
+using IdleCallback = void (*)(uint8_t eventCode, uint8_t lockFlags);
+
+// Indices into an attribute table.
+constexpr int attrText = 0;
+constexpr int attrHeader = 1;
+constexpr int attrBlock = 2;
+constexpr int attrHighlight = 3;
+
+struct ScreenSettings {
+  uint8_t videoMode = 255;      // 255: keep the mode in effect
+  uint8_t snowAvoidance = 255;  // 255: wait for the retrace before writes on colour adapters
+  // Text, header (status row), block, highlight (messages): for mode 7, modes 0/2, modes 1/3.
+  std::array<std::array<uint8_t, 4>, 3> attributes = {{
+      {0x07, 0x70, 0x0F, 0x70},
+      {0x0F, 0x07, 0x07, 0x70},
+      {0x1F, 0x70, 0x3F, 0x4F},
+  }};
+};
+
+struct EditorSettings {
+  uint8_t delayFactor = 5;  // one millisecond of busy wait is delayFactor * 8 steps
+  ScreenSettings screenSettings;
+  std::array<char, 8> defaultExtension{};  // zero-terminated, at most 7 characters
+};
+
+// The control record, owned by the host. Text offsets count from textStart[0].
+struct EditorControl {
+  uint8_t windowLeft = 0, windowTop = 0, windowRight = 0, windowBottom = 0;  // 0-based, inside
+  uint8_t* workBlock = nullptr;
+  uint16_t workBlockSize = 0;
+  uint16_t stateFlags = 0;        // stateInsert | stateAutoIndent | stateTabMode | stateBlockShown
+  char* fileName = nullptr;       // fileNameBytes, zero-terminated full path
+  uint8_t* pendingKeys = nullptr;  // pendingKeyBytes, zero-terminated, taken before the keyboard
+  IdleCallback idleCallback = nullptr;
+  uint8_t* textStart = nullptr;  // inside workBlock; the text is followed by one byte (0 or ^Z)
+  uint16_t capacity = 0;
+  EditorSettings* settings = nullptr;
+  const uint8_t* exitKeyTable = nullptr;  // length-prefixed key entries, zero-terminated
+  uint16_t textLength = 0;
+  uint16_t cursorOffset = 0;
+  uint16_t blockBegin = 0, blockEnd = 0;  // first byte of the block, byte after it
+  uint16_t changeFlags = 0;               // changeModified
+};
+
+enum class [[nodiscard]] InitResult : uint8_t { Ok = 0, NoMemory = 1 };
+enum class [[nodiscard]] LoadResult : uint8_t { Ok = 0, CannotOpen = 1, TooBig = 2 };
+enum class [[nodiscard]] SaveResult : uint8_t {
+  Ok = 0,
+  CreateFailed = 1,
+  WriteFailed = 2,
+  CloseFailed = 3,
+};
+
+// Sets the component up once: window corners are 1-based here and stored 0-based. Returns
+// NoMemory (nothing allocated) when less than blockSize bytes are free; otherwise allocates the
+// work block, file name, key queue and settings, empties the text, chooses the attribute table
+// from the video mode (switching a graphics mode to mode 3) and returns Ok.
+InitResult InitEditor(EditorControl& control, uint16_t blockSize, int left, int top, int right,
+                      int bottom, uint8_t snowAvoidance, uint16_t stateFlags,
+                      std::string_view defaultExtension, const uint8_t* exitKeyTable,
+                      IdleCallback idleCallback);
+
+// Gives the work block back (tests and fuzzing set the component up many times).
+void ReleaseEditor(EditorControl& control);
+
+// Clears the modified mark; puts the block ends, markers, current line, first shown line and
+// remembered positions at the start of the text. cursorOffset is left alone.
+void ResetEditor(EditorControl& control);
+
+// Queues keys (a key text as in pre-typed keys: 0 and a scan code for an extended key; at most
+// 255 bytes are taken) and runs one edit run. Returns the 0-based entry of exitKeyTable that
+// ended it, or -1 for the editor's own end command (^K ^D).
+int EditText(EditorControl& control, std::string_view keys);
+
+// Bit 0 of changeFlags.
+bool TextModified(const EditorControl& control);
+// fileName as a text.
+std::string EditorFileName(const EditorControl& control);
+// The text between edit runs (textLength bytes at textStart).
+std::string_view EditorText(const EditorControl& control);
+
+// Writes text into video memory at a 1-based screen position in the text attribute of the
+// chosen table; 0xFF followed by 1..4 switches to text, header, block or highlight.
+void EditorWrite(int column, int row, std::string_view text);
+
+// Completes the name with the default extension and stores it as fileName, then reads the
+// file: CannotOpen (text emptied) when it cannot be opened, TooBig (text unchanged) when it is
+// longer than capacity. The first ^Z among the last 512 bytes ends the text; a zero follows it.
+LoadResult LoadText(EditorControl& control, std::string_view name);
+
+// Writes textLength + 1 bytes (the text and the ^Z after it) to fileName and flushes them to the
+// disk; with backup the previous file is kept under the .BAK name. The new text is written to a
+// temporary file in the same directory first and only then takes the name, so a failure at any
+// step leaves the previous content under the name or the .BAK name. On failure the text stays
+// modified; on success the modified mark is cleared.
+SaveResult SaveText(EditorControl& control, bool backup);
+
+// The backup name of a file: the extension replaced by BAK, or .BAK appended.
+std::string BackupName(std::string_view name);
+// Renames an existing file to its backup name, deleting an older backup first. Failures are
+// ignored.
+void MakeBackup(std::string_view name);
+
+// ---------------------------------------------------------------------------------------------
+// Key tables
+
+// Entries: a length byte n and n key bytes (an extended key as 0 and its scan code); the entry
+// 1, 0xFF binds nothing; a zero byte ends a table.
+struct InstallationArea {
+  std::array<uint8_t, 300> firstKeyTable;   // cursor block and function keys
+  std::array<uint8_t, 32> wordDelimiters;   // padded with 'A'
+  std::array<uint8_t, 300> secondKeyTable;  // control-key sequences
+};
+static_assert(sizeof(InstallationArea) == 632);
+
+constexpr int commandCount = 63;
+
+// The bindings the editor reads; may be changed in place.
+extern InstallationArea installationArea;
+// The bindings as built in.
+const InstallationArea& DefaultInstallationArea();
+
+// ---------------------------------------------------------------------------------------------
+// Read access for tests and hosts
+
+// Marker n (0..3) as a text offset between edit runs.
+uint16_t EditorMarker(int n);
+
+}  // namespace editor
