@@ -1,0 +1,326 @@
+// The compiled help file's records, byte helpers and the body walker.
+#include "viewer/help_format.h"
+
+namespace viewer {
+
+void AppendU8(std::string& out, uint8_t v) { out.push_back(static_cast<char>(v)); }
+
+void AppendU16(std::string& out, uint16_t v) {
+  AppendU8(out, static_cast<uint8_t>(v & 0xFF));
+  AppendU8(out, static_cast<uint8_t>(v >> 8));
+}
+
+void AppendU32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) AppendU8(out, static_cast<uint8_t>((v >> (8 * i)) & 0xFF));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Header
+
+HeaderCheck DecodeHelpFileHeader(const uint8_t* bytes, uint32_t size, HelpFileHeader& header) {
+  header = HelpFileHeader{};
+  uint32_t magicBytes = size < magicSize ? size : magicSize;
+  for (uint32_t i = 0; i < magicBytes; ++i) header.magic[i] = bytes[i];
+  if (size < magicSize) return HeaderCheck::TooShort;
+  if (helpMagic != std::string_view(reinterpret_cast<const char*>(bytes), magicSize)) {
+    return HeaderCheck::WrongMagic;
+  }
+  if (size < headerSize) return HeaderCheck::TooShort;
+  header.x1 = bytes[3];
+  header.y1 = bytes[4];
+  header.x2 = bytes[5];
+  header.y2 = bytes[6];
+  header.categoryCount = bytes[7];
+  header.pageCount = GetU16(bytes + 8);
+  header.categoryTableOffset = GetU32(bytes + 10);
+  header.pageIndexOffset = GetU32(bytes + 14);
+  return HeaderCheck::Ok;
+}
+
+void EncodeHelpFileHeader(const HelpFileHeader& header, uint8_t* bytes) {
+  for (uint32_t i = 0; i < magicSize; ++i) bytes[i] = header.magic[i];
+  bytes[3] = header.x1;
+  bytes[4] = header.y1;
+  bytes[5] = header.x2;
+  bytes[6] = header.y2;
+  bytes[7] = header.categoryCount;
+  PutU16(bytes + 8, header.pageCount);
+  PutU32(bytes + 10, header.categoryTableOffset);
+  PutU32(bytes + 14, header.pageIndexOffset);
+}
+
+void AppendHelpFileHeader(std::string& out, const HelpFileHeader& header) {
+  uint8_t bytes[headerSize];
+  EncodeHelpFileHeader(header, bytes);
+  out.append(reinterpret_cast<const char*>(bytes), headerSize);
+}
+
+HeaderCheck CheckHelpFileHeader(const HelpFileHeader& header, uint32_t fileSize) {
+  if (header.categoryCount == 0) return HeaderCheck::NoCategories;
+  if (header.categoryCount > maxCategories) return HeaderCheck::TooManyCategories;
+  if (header.pageCount == 0) return HeaderCheck::NoPages;
+  if (header.pageCount > maxPages) return HeaderCheck::TooManyPages;
+  if (header.pageCount < header.categoryCount) return HeaderCheck::FewerPagesThanCategories;
+  uint64_t tableEnd = uint64_t{header.categoryTableOffset} +
+                      CategoryTableSize(header.categoryCount, header.categoryCount);
+  if (header.categoryTableOffset < headerSize || tableEnd > fileSize) {
+    return HeaderCheck::CategoryTableOutside;
+  }
+  uint64_t indexEnd =
+      uint64_t{header.pageIndexOffset} + uint64_t{pageIndexEntrySize} * header.pageCount;
+  if (header.pageIndexOffset < headerSize || indexEnd > fileSize) {
+    return HeaderCheck::PageIndexOutside;
+  }
+  return HeaderCheck::Ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Page attributes and the category table
+
+PageAttributes DecodePageAttributes(const uint8_t* b) {
+  return PageAttributes{b[0], b[1], b[2], b[3], b[4], b[5], b[6],
+                        b[7], b[8], b[9], b[10], b[11], b[12]};
+}
+
+void EncodePageAttributes(const PageAttributes& a, uint8_t* b) {
+  const uint8_t values[attributesSize] = {a.x1,
+                                          a.y1,
+                                          a.x2,
+                                          a.y2,
+                                          a.frameColour,
+                                          a.textColour,
+                                          a.linkColour,
+                                          a.currentLinkColour,
+                                          a.monoFrameColour,
+                                          a.monoTextColour,
+                                          a.monoLinkColour,
+                                          a.monoCurrentLinkColour,
+                                          a.borderStyle};
+  for (uint32_t i = 0; i < attributesSize; ++i) b[i] = values[i];
+}
+
+void AppendPageAttributes(std::string& out, const PageAttributes& attributes) {
+  uint8_t bytes[attributesSize];
+  EncodePageAttributes(attributes, bytes);
+  out.append(reinterpret_cast<const char*>(bytes), attributesSize);
+}
+
+void AppendCategoryTable(std::string& out, const FirstPageTable& firstPage, int firstPageCount,
+                         const CategoryNameTable& names, int nameCount) {
+  for (int k = 1; k <= firstPageCount && k <= maxCategories; ++k) {
+    AppendU16(out, firstPage[static_cast<std::size_t>(k)]);
+  }
+  for (int k = 1; k <= nameCount && k <= maxCategories; ++k) {
+    const CategoryName& name = names[static_cast<std::size_t>(k)];
+    AppendU8(out, name.length);
+    out.append(name.chars.data(), name.chars.size());
+  }
+}
+
+void DecodeCategoryTable(const uint8_t* bytes, int count, FirstPageTable& firstPage,
+                         CategoryNameTable& names) {
+  if (count > maxCategories) count = maxCategories;
+  for (int k = 1; k <= count; ++k) {
+    firstPage[static_cast<std::size_t>(k)] = GetU16(bytes + 2 * (k - 1));
+  }
+  const uint8_t* nameBytes = bytes + 2 * count;
+  for (int k = 1; k <= count; ++k) {
+    const uint8_t* record = nameBytes + categoryNameRecordSize * static_cast<uint32_t>(k - 1);
+    CategoryName& name = names[static_cast<std::size_t>(k)];
+    for (int i = 0; i < maxCategoryName; ++i) {
+      name.chars[static_cast<std::size_t>(i)] = static_cast<char>(record[1 + i]);
+    }
+    name.length = record[0] > maxCategoryName ? static_cast<uint8_t>(maxCategoryName) : record[0];
+  }
+}
+
+int CategoryOfPage(const FirstPageTable& firstPage, int categoryCount, int page) {
+  int found = 1;
+  if (categoryCount > maxCategories) categoryCount = maxCategories;
+  for (int k = 1; k <= categoryCount; ++k) {
+    if (firstPage[static_cast<std::size_t>(k)] <= page) found = k;
+  }
+  return found;
+}
+
+int LastPageOfCategory(const FirstPageTable& firstPage, int categoryCount, int pageCount, int k) {
+  if (k < categoryCount && k + 1 <= maxCategories) {
+    return firstPage[static_cast<std::size_t>(k + 1)] - 1;
+  }
+  return pageCount;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Page records
+
+RecordCheck SplitPageRecord(std::span<const uint8_t> record, PageRecord& parts) {
+  parts = PageRecord{};
+  if (record.size() < minRecordSize) return RecordCheck::TooShort;
+  if (record.size() > maxRecordSize) return RecordCheck::TooLong;
+  uint32_t textLength = static_cast<uint32_t>(record.size()) - attributesSize;
+  uint32_t examined = textLength < uint32_t{maxTitle} ? textLength : uint32_t{maxTitle};
+  uint32_t title = 0;
+  while (title < examined && record[title] != lineBreak) ++title;
+  parts.titleLength = title;
+  // A CR among the first 80 bytes ends the title and is consumed.
+  parts.bodyOffset = title < examined ? title + 1 : title;
+  parts.bodyLength = textLength - parts.bodyOffset;
+  parts.attributes = DecodePageAttributes(record.data() + textLength);
+  return RecordCheck::Ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The body walker
+
+BodyWalk StartBodyWalk(std::span<const uint8_t> body) {
+  BodyWalk walk;
+  walk.body = body.data();
+  walk.length = static_cast<uint32_t>(body.size());
+  return walk;
+}
+
+namespace {
+
+// Ends the walk because a mark's arguments run past the end of the body.
+bool EndTruncated(BodyWalk& walk) {
+  walk.truncated = true;
+  walk.next = walk.length;
+  return false;
+}
+
+}  // namespace
+
+bool NextBodyEvent(BodyWalk& walk, BodyEvent& event) {
+  if (walk.next >= walk.length) return false;
+  event = BodyEvent{};
+  uint32_t at = walk.next;
+  uint32_t left = walk.length - at;  // bytes from the mark on, at least 1
+  const uint8_t* p = walk.body + at;
+  event.position = at + 1;
+  switch (p[0]) {
+    case lineBreak:
+      event.kind = BodyEventKind::LineBreak;
+      walk.next = at + 1;
+      return true;
+    case colourMark:
+      if (left < 3) return EndTruncated(walk);
+      event.kind = BodyEventKind::Colour;
+      event.colour = p[1];
+      event.monoColour = p[2];
+      walk.next = at + 3;
+      return true;
+    case repeatMark:
+      if (left < 3) return EndTruncated(walk);
+      if (p[1] > 0) {
+        event.kind = BodyEventKind::Repeat;
+        event.count = p[1];
+        event.character = p[2];
+        walk.next = at + 3;
+        return true;
+      }
+      event.kind = BodyEventKind::StageEnd;
+      event.delay = p[2];
+      walk.next = at + 3;
+      if (left > 3 && p[3] == lineBreak) walk.next = at + 4;
+      return true;
+    case linkMark: {
+      if (walk.insideLink) {
+        event.kind = BodyEventKind::LinkClose;
+        walk.insideLink = false;
+        walk.next = at + 1;
+        return true;
+      }
+      if (left < 3) return EndTruncated(walk);
+      event.kind = BodyEventKind::LinkOpen;
+      event.category = p[1];
+      uint32_t pageAt = 2;
+      if (p[2] == keepScreenPrefix) {
+        if (left < 4) return EndTruncated(walk);
+        event.keepScreen = true;
+        pageAt = 3;
+      }
+      event.page = p[pageAt];
+      walk.insideLink = true;
+      walk.next = at + pageAt + 1;
+      return true;
+    }
+    default:
+      event.kind = BodyEventKind::Character;
+      event.character = p[0];
+      walk.next = at + 1;
+      return true;
+  }
+}
+
+std::vector<BodyEvent> WalkBody(std::span<const uint8_t> body) {
+  std::vector<BodyEvent> events;
+  BodyWalk walk = StartBodyWalk(body);
+  BodyEvent event;
+  while (NextBodyEvent(walk, event)) events.push_back(event);
+  return events;
+}
+
+std::vector<uint32_t> FindLinks(std::span<const uint8_t> body) {
+  std::vector<uint32_t> links;
+  BodyWalk walk = StartBodyWalk(body);
+  BodyEvent event;
+  while (NextBodyEvent(walk, event)) {
+    if (event.kind == BodyEventKind::LinkOpen && links.size() < std::size_t{maxLinks}) {
+      links.push_back(event.position);
+    }
+  }
+  return links;
+}
+
+namespace {
+
+// Starts a walk at the link opening at linkPosition; false when no link opens there.
+bool StartAtLink(std::span<const uint8_t> body, uint32_t linkPosition, BodyWalk& walk,
+                 BodyEvent& open) {
+  if (linkPosition < 1 || linkPosition > body.size()) return false;
+  walk = StartBodyWalk(body);
+  walk.next = linkPosition - 1;
+  return NextBodyEvent(walk, open) && open.kind == BodyEventKind::LinkOpen;
+}
+
+}  // namespace
+
+std::string StoredLinkText(std::span<const uint8_t> body, uint32_t linkPosition) {
+  std::string text;
+  BodyWalk walk;
+  BodyEvent event;
+  if (!StartAtLink(body, linkPosition, walk, event)) return text;
+  while (NextBodyEvent(walk, event)) {
+    if (event.kind == BodyEventKind::LinkClose || event.kind == BodyEventKind::LinkOpen) break;
+    if (event.kind == BodyEventKind::Character) {
+      text.push_back(static_cast<char>(event.character));
+    } else if (event.kind == BodyEventKind::Repeat) {
+      text.append(event.count, static_cast<char>(event.character));
+    }
+  }
+  return text;
+}
+
+bool SplitHiddenArgument(std::string_view text, std::string_view& argument,
+                         std::string_view& visible) {
+  if (text.empty() || text[0] != '[') return false;
+  std::size_t close = text.find(']');
+  // "[" at 0, "]" at close: the argument and the visible text must both be non-empty.
+  if (close == std::string_view::npos || close < 2 || close + 1 >= text.size()) return false;
+  argument = text.substr(1, close - 1);
+  visible = text.substr(close + 1);
+  return true;
+}
+
+std::string LinkTextAt(std::span<const uint8_t> body, uint32_t linkPosition, bool withArgument) {
+  BodyWalk walk;
+  BodyEvent open;
+  if (!StartAtLink(body, linkPosition, walk, open)) return {};
+  std::string text = StoredLinkText(body, linkPosition);
+  if (open.category != specialCategory || !IsCommandCode(open.page)) return text;
+  std::string_view argument, visible;
+  if (!SplitHiddenArgument(text, argument, visible)) return text;
+  return std::string(withArgument ? argument : visible);
+}
+
+}  // namespace viewer

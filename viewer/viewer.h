@@ -1,0 +1,158 @@
+// The viewer engine: the open compiled help file with its tables, the fetched page, the page
+// display and the key loop with its navigation state. One instance per program; hosts (the
+// runtime viewer, the authoring tool) and the compiler reach it through Engine() and the
+// operations below.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "viewer/help_format.h"
+
+namespace viewer {
+
+inline constexpr int historySize = 20;
+inline constexpr int bookmarkCount = 10;
+
+// Memory the engine's two start-up tables need (category names and the selected-link table).
+inline constexpr uint32_t engineTableBytes = 5302;
+
+struct HistoryEntry {
+  uint8_t category = 1;
+  uint16_t page = 0;  // 0: empty slot
+  uint8_t link = 0;
+  bool operator==(const HistoryEntry&) const = default;
+};
+
+struct Bookmark {
+  uint8_t category = 0;  // 0: not set
+  uint16_t page = 0;
+  bool operator==(const Bookmark&) const = default;
+};
+
+// The navigation state of one file, as a host copies it out and back in. Tables are 1-based:
+// entry 0 is unused.
+struct ViewerState {
+  uint8_t currentCategory = 1;
+  uint8_t historyIndex = 1;  // 1..20, the slot of the most recent position
+  std::array<HistoryEntry, historySize + 1> history{};
+  std::array<uint16_t, maxCategories + 1> categoryPage{};  // remembered page per category
+  std::array<uint8_t, maxPages + 1> pageLink{};            // selected link per page
+  std::array<Bookmark, bookmarkCount + 1> bookmarks{};
+  bool operator==(const ViewerState&) const = default;
+};
+
+// One cell of the off-screen page image.
+struct ImageCell {
+  uint8_t character = ' ';
+  uint8_t attribute = 0x07;
+  bool operator==(const ImageCell&) const = default;
+};
+
+// Hooks into printing and searching (set by those modules' start-up; empty: the key does
+// nothing). scope is 'A', 'C' or 'P'.
+struct ViewerHooks {
+  void (*printMenu)() = nullptr;                  // F2
+  void (*printScope)(char scope) = nullptr;       // special codes 252..254
+  bool (*findPrompt)(uint16_t& page) = nullptr;   // F3; false when the prompt is cancelled
+  void (*searchAgain)(uint16_t& page) = nullptr;  // F4
+};
+
+struct ViewerEngine {
+  // --- The open file (loader)
+  bool helpFileOpen = false;
+  platform::FileHandle file = platform::noFile;
+  std::string fileName;  // the name last opened (as given, DOS form)
+  uint32_t fileSize = 0;
+  uint8_t x1 = 1, y1 = 1, x2 = 80, y2 = 25;  // current window
+  uint8_t categoryCount = 0;
+  uint16_t pageCount = 0;
+  uint32_t categoryTableOffset = 0;
+  uint32_t pageIndexOffset = 0;
+  FirstPageTable firstPage{};
+  CategoryNameTable categoryNames{};
+  PageAttributes defaultPageAttributes = viewer::defaultPageAttributes;
+
+  // --- Navigation
+  ViewerState navigation;
+  BoundedText<maxSearchText> searchText;
+  bool keepScreen = false;
+
+  // --- The fetched page
+  uint8_t frameColour = 0x17, textColour = 0x17, linkColour = 0x1E, currentLinkColour = 0x5E;
+  uint8_t borderStyle = 2;
+  BoundedText<maxTitle> pageTitle;                 // effect byte included
+  std::array<uint8_t, maxTextPart> pageBuffer{};   // body position p is pageBuffer[p - 1]
+  uint32_t bodyLength = 0;
+  std::array<uint32_t, maxLinks + 2> linkStart{};  // 1-based body positions, 0: no link
+  uint16_t linkCount = 0;
+  bool readError = false;
+
+  // --- Display
+  uint16_t currentPage = 1;
+  uint16_t pageFirst = 1;
+  uint16_t pageLast = 1;
+  int imageRows = 0, imageColumns = 0;
+  std::array<std::array<ImageCell, maxInteriorColumns>, maxInteriorRows> pageImage{};
+  std::array<uint8_t, maxLinks + 2> linkRow{};     // interior row of each link's first cell
+  std::array<uint8_t, maxLinks + 2> linkColumn{};  // interior column of it
+  uint16_t revealDelay = 0;
+
+  // --- Host interface
+  BoundedText<80> exitChars;
+  BoundedText<80> exitScanCodes;
+  BoundedText<2> viewerResult;
+  bool showCategoryInTitle = false;
+
+  // --- Printing (used by the print module)
+  int linesPerPage = 66;
+  std::string linkOnCode = "\x1B" "E";
+  std::string linkOffCode = "\x1B" "F";
+
+  // --- Commands of this run that the reader allowed, per file (name, command)
+  std::vector<std::pair<std::string, std::string>> allowedCommands;
+
+  ViewerHooks hooks;
+};
+
+// The one engine.
+ViewerEngine& Engine();
+
+// Program start: checks that the tables fit ("Not enough memory to run program." ends the
+// program otherwise), claims them and sets the start values.
+void InitViewer();
+// Back to the start values, closing any open file (tests).
+void ResetViewer();
+
+// Opens a compiled help file, asking for another name while none can be opened; on success
+// helpFileOpen is true and name holds the name finally opened. Esc at the prompt gives up
+// (the prompt box stays on the screen for the caller to remove).
+void OpenHelpFile(std::string& name);
+// Closes the open file, if any.
+void CloseHelpFile();
+// Loads page into pageTitle, pageBuffer, the colours and the link list; length receives the
+// body length. On failure "Error reading help file" is shown and readError set.
+void FetchPage(uint16_t page, uint32_t& length);
+// 255 for "SPECIAL", the category whose name equals name exactly, or 0.
+uint8_t FindCategory(std::string_view name);
+
+// Page display.
+void DrawPage();
+void OpenPageWindow();
+void RevealStage();
+void HighlightLink(bool selected);
+// Text of link n (1-based) of the fetched page.
+std::string LinkText(int n, bool withArgument);
+
+// The key loop. category 1..categoryCount shows that category, 255 selects display-only mode,
+// any other value keeps the current one. keys are pre-typed keys (0, scan for extended keys).
+void RunViewer(uint8_t category, std::string keys);
+
+// Navigation steps shared with printing and searching.
+void PushHistory();
+
+}  // namespace viewer
