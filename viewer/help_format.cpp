@@ -164,6 +164,14 @@ RecordCheck SplitPageRecord(std::span<const uint8_t> record, PageRecord& parts) 
   parts.titleLength = title;
   // A CR among the first 80 bytes ends the title and is consumed.
   parts.bodyOffset = title < examined ? title + 1 : title;
+  // A page without any text line has no CR: its final StageEnd would end the title. Those
+  // three bytes are taken as the body, so the title shows as written and the page's one
+  // (empty) stage reaches the screen.
+  if (parts.bodyOffset == textLength && title >= 3 && record[title - 3] == repeatMark &&
+      record[title - 2] == 0) {
+    parts.titleLength = title - 3;
+    parts.bodyOffset = title - 3;
+  }
   parts.bodyLength = textLength - parts.bodyOffset;
   parts.attributes = DecodePageAttributes(record.data() + textLength);
   return RecordCheck::Ok;

@@ -14,28 +14,21 @@
 #include <string_view>
 #include <vector>
 
+#include "console/text.h"
+
 namespace viewer {
 
 // ---------------------------------------------------------------------------------------------
-// Bounded text: a length byte and at most N bytes of code page 437.
+// Bounded text: a length byte and at most N bytes of code page 437 (the console's type).
 
 template <std::size_t N>
-struct BoundedText {
-  uint8_t length = 0;
-  std::array<char, N> chars{};
-
-  std::string_view View() const { return {chars.data(), length}; }
-  bool operator==(const BoundedText&) const = default;
-};
+using BoundedText = console::BoundedText<N>;
 static_assert(sizeof(BoundedText<12>) == 13);
 
 // Assigns text, cut to the capacity N.
 template <std::size_t N>
 void SetText(BoundedText<N>& target, std::string_view text) {
-  static_assert(N <= 255);
-  std::size_t count = text.size() < N ? text.size() : N;
-  for (std::size_t i = 0; i < count; ++i) target.chars[i] = text[i];
-  target.length = static_cast<uint8_t>(count);
+  target.Assign(text);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -243,6 +236,8 @@ enum class [[nodiscard]] RecordCheck : uint8_t {
 
 // Splits one record: the title is the bytes before the first CR among the first 80 (or all of
 // the first 80, or all L bytes when L < 80 and no CR), the body the rest of the text part.
+// When the title takes the whole text part and ends in a StageEnd (0, 0, X: a page without any
+// text line), those three bytes are the body instead.
 RecordCheck SplitPageRecord(std::span<const uint8_t> record, PageRecord& parts);
 
 // ---------------------------------------------------------------------------------------------

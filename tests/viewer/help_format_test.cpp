@@ -167,7 +167,11 @@ TEST(PageRecordSplit, TitleAndBody) {
       {"empty title", std::string("\rline", 5), 0, 1},
       {"80 bytes without CR: body starts at byte 81", eighty + "\rX", 80, 80},
       {"CR as the 80th byte ends the title", std::string(79, 'T') + "\rX", 79, 80},
-      {"short text without CR is all title", std::string("\x00" "abc\x00\x00\x00", 7), 7, 7},
+      {"short text without CR is all title", std::string("\x00" "abc\x01\x00\x05", 7), 7, 7},
+      {"page without a text line keeps its final stage end as the body",
+       std::string("\x00" "abc\x00\x00\x05", 7), 4, 4},
+      {"80 bytes ending in a stage end, no CR", std::string(77, 'T') + std::string("\0\0\x07", 3),
+       77, 77},
       {"empty text part", "", 0, 0},
   };
   for (const Case& c : cases) {
