@@ -69,6 +69,7 @@ void SetCursor(int column, int row);
 void GetCursor(int& column, int& row);
 // Cursor shape as BIOS scan lines (start, end); start with bit 5 set hides it.
 void SetCursorShape(uint8_t startLine, uint8_t endLine);
+void GetCursorShape(uint8_t& startLine, uint8_t& endLine);
 
 // BIOS data area: video mode byte (3 colour, 7 monochrome) and equipment byte (bits 4 and 5
 // both set for a monochrome adapter).
@@ -82,7 +83,9 @@ void SetVideoMode(uint8_t mode);
 // The terminal front end turns this into a terminal scroll where it can.
 void ScrollWindow(int x1, int y1, int x2, int y2, int lines, uint8_t attr);
 
-// Colour adapter status port 0x3DA: bit 3 set during vertical retrace. Always 0 here.
+// Colour adapter status port 0x3DA: bit 3 set during vertical retrace, bit 0 during display
+// blanking. Successive reads alternate between retrace and display time, so that any loop
+// waiting for the start or the end of a retrace ends within two reads.
 uint8_t DisplayStatus();
 
 // ---------------------------------------------------------------------------------------------
@@ -130,6 +133,8 @@ TimeOfDay CurrentTime();
 
 // A short tone; the terminal bell, rate-limited.
 void Beep(uint16_t frequency, uint16_t ms);
+// Beeps since the last start (tests check that a fault beeps).
+uint32_t BeepCount();
 
 // ---------------------------------------------------------------------------------------------
 // Files (DOS names over host files)

@@ -1,0 +1,196 @@
+// Parsing of key scripts into keys with their timing and dump marks.
+#include "platform/key_script.h"
+
+#include <charconv>
+
+#include "platform/codepage.h"
+#include "platform/keys.h"
+
+namespace platform {
+namespace {
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view start) {
+  if (text.size() < start.size()) return false;
+  for (std::size_t i = 0; i < start.size(); ++i) {
+    if (LowerAscii(text[i]) != LowerAscii(start[i])) return false;
+  }
+  return true;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && StartsWithIgnoringCase(a, b);
+}
+
+bool Fail(std::string& error, std::string_view what, std::string_view token, std::size_t pos) {
+  error = "key script: " + std::string(what) + " \"" + std::string(token) + "\" at position " +
+          std::to_string(pos + 1);
+  return false;
+}
+
+// The count of a <wait N> or <poll N> mark: spaces, then decimal digits, nothing else.
+bool ParseCount(std::string_view rest, uint32_t& count) {
+  std::size_t i = 0;
+  while (i < rest.size() && rest[i] == ' ') ++i;
+  if (i == 0 || i == rest.size()) return false;
+  const char* first = rest.data() + i;
+  const char* last = rest.data() + rest.size();
+  const auto [end, ec] = std::from_chars(first, last, count);
+  return ec == std::errc() && end == last;
+}
+
+// The code of an ordinary byte: its BIOS scan code where the keyboard has one.
+KeyCode ByteKey(uint8_t byte) {
+  if (byte < 0x20 || byte == 0x7F) {
+    const KeyInfo* info = FindKey(KeyCode{byte, 0});
+    return KeyCode{byte, info != nullptr ? info->scanCode : uint8_t{0}};
+  }
+  return KeyCode{byte, CharacterScanCode(byte)};
+}
+
+// Decodes one UTF-8 sequence at text[pos] (a lead byte of 0x80 or more). Returns its length,
+// or 0 when the bytes there are not well-formed UTF-8.
+std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& codePoint) {
+  const auto lead = static_cast<uint8_t>(text[pos]);
+  std::size_t length = 0;
+  char32_t value = 0;
+  char32_t least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, value = lead & 0x1Fu, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, value = lead & 0x0Fu, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, value = lead & 0x07u, least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (pos + length > text.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto b = static_cast<uint8_t>(text[pos + i]);
+    if ((b & 0xC0) != 0x80) return 0;
+    value = (value << 6) | (b & 0x3Fu);
+  }
+  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  codePoint = value;
+  return length;
+}
+
+// A key name inside <>, with its prefixes. False with error set when it names no PC key.
+bool ParseKeyName(std::string_view inner, std::string_view token, std::size_t pos, ScriptKey& key,
+                  std::string& error) {
+  uint8_t shift = 0;
+  std::string_view base = inner;
+  while (base.size() > 2 && base[1] == '-') {
+    const char p = LowerAscii(base[0]);
+    if (p == 's') {
+      shift |= shiftLeftShift;
+    } else if (p == 'c') {
+      shift |= shiftCtrl;
+    } else if (p == 'a') {
+      shift |= shiftAlt;
+    } else {
+      break;
+    }
+    base.remove_prefix(2);
+  }
+  const KeyInfo* plain = FindKeyNotation(base);
+  const bool isSpace = SameIgnoringCase(base, "Space");
+  const bool isCharacter = base.size() == 1 && static_cast<uint8_t>(base[0]) > ' ' &&
+                           static_cast<uint8_t>(base[0]) < 0x7F;
+  if (plain == nullptr && !isSpace && !isCharacter) return Fail(error, "unknown key", token, pos);
+  key.shift = shift;
+  if (shift == 0) {
+    if (plain != nullptr) {
+      key.key = KeyCode{plain->character, plain->scanCode};
+    } else {
+      key.key = ByteKey(isSpace ? uint8_t{' '} : static_cast<uint8_t>(base[0]));
+    }
+    return true;
+  }
+  // The BIOS gives one code for a combination: Alt wins over Ctrl, Ctrl over Shift.
+  const char* prefix = (shift & shiftAlt) ? "A-" : (shift & shiftCtrl) ? "C-" : "S-";
+  const std::string combined = std::string(prefix) + std::string(isSpace ? " " : base);
+  if (const KeyInfo* info = FindKeyNotation(combined)) {
+    key.key = KeyCode{info->character, info->scanCode};
+    return true;
+  }
+  // Shift with a key that has no shifted code of its own (Up, Home, Enter) types the key.
+  if (shift == shiftLeftShift && plain != nullptr) {
+    key.key = KeyCode{plain->character, plain->scanCode};
+    return true;
+  }
+  return Fail(error, "no such key combination", token, pos);
+}
+
+}  // namespace
+
+bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error) {
+  script = KeyScript{};
+  ScriptKey next;
+  std::size_t pos = 0;
+  auto typeKey = [&]() {
+    script.keys.push_back(next);
+    next = ScriptKey{};
+  };
+  while (pos < text.size()) {
+    const auto byte = static_cast<uint8_t>(text[pos]);
+    if (byte == '\r' || byte == '\n') {
+      ++pos;
+      continue;
+    }
+    if (byte >= 0x80) {
+      char32_t codePoint = 0;
+      const std::size_t length = DecodeUtf8(text, pos, codePoint);
+      if (length == 0) {  // not UTF-8: the byte is taken as a code-page-437 character
+        next.key = KeyCode{byte, 0};
+        typeKey();
+        ++pos;
+        continue;
+      }
+      uint8_t cp437 = 0;
+      if (!Cp437FromUnicode(codePoint, cp437)) {
+        return Fail(error, "character not in code page 437", text.substr(pos, length), pos);
+      }
+      next.key = KeyCode{cp437, 0};
+      typeKey();
+      pos += length;
+      continue;
+    }
+    if (byte != '<') {
+      next.key = ByteKey(byte);
+      typeKey();
+      ++pos;
+      continue;
+    }
+    const std::size_t close = text.find('>', pos + 1);
+    if (close == std::string_view::npos) return Fail(error, "unclosed", text.substr(pos), pos);
+    const std::string_view token = text.substr(pos, close - pos + 1);
+    const std::string_view inner = text.substr(pos + 1, close - pos - 1);
+    if (SameIgnoringCase(inner, "lt")) {
+      next.key = ByteKey('<');
+      typeKey();
+    } else if (SameIgnoringCase(inner, "dump")) {
+      ++next.dumpsBefore;
+    } else if (StartsWithIgnoringCase(inner, "wait") || StartsWithIgnoringCase(inner, "poll")) {
+      const bool isPoll = StartsWithIgnoringCase(inner, "poll");
+      uint32_t count = 0;
+      if (!ParseCount(inner.substr(4), count) || (isPoll && count == 0)) {
+        return Fail(error, "bad count", token, pos);
+      }
+      if (next.timing != KeyTiming::Normal) {
+        return Fail(error, "second timing for one key", token, pos);
+      }
+      next.timing = isPoll ? KeyTiming::Poll : KeyTiming::Wait;
+      next.amount = count;
+    } else {
+      if (!ParseKeyName(inner, token, pos, next, error)) return false;
+      typeKey();
+    }
+    pos = close + 1;
+  }
+  script.dumpsAfter = next.dumpsBefore;
+  return true;
+}
+
+}  // namespace platform
