@@ -1,0 +1,63 @@
+// What the compiler's own files share: the mutable state, the page builder, the writer and the
+// compile window. Not for use outside compiler/.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "compiler/compiler.h"
+#include "compiler/language.h"
+
+namespace compiler::internal {
+
+CompilerState& State();
+
+// True once the compile has ended (an error was reported or the user aborted).
+bool Stopped();
+// Reports error with its column offset added to base and leaves the error's code.
+void Fail(const SourceError& error, int baseColumn = 0);
+void Fail(std::string message, ErrorCode code, int column = 0);
+
+// --- Page building (compiling pass)
+void FirstPageOfCategory(int category, std::string_view titlePart);
+void StartPage(std::string_view line);
+void EndStage();
+void CompileTextLine(std::string_view line);
+void ResetPages();
+
+// --- Writer
+// Appends bytes to the output (counted always, written unless check only).
+void WriteOutput(std::string_view bytes);
+// Creates the temporary output file; false after reporting "Unable to create file ".
+bool CreateOutput();
+// Writes the page end sequence, the tables and the header fields, then renames the file into
+// place; false after reporting a write error.
+bool FinishOutput();
+// Closes and deletes the temporary output, if any (errors ignored).
+void DiscardOutput();
+// Reports a pending write failure ("Disk full writing " / "Error writing "); true if there was
+// one.
+bool ReportWriteFailure();
+// The page size check for the page that ends at the current position.
+void CheckPageSize(int baseColumn);
+
+// --- Compile window
+void DrawCompileWindow();
+void ShowCurrentName();
+void ShowOutputName();
+void ShowCategoryDeclared(int number, std::string_view name);
+// Writes the counters and handles a waiting key (the interrupt prompt, Esc aborts).
+void PollCompile();
+void ShowClosingLine();
+// The include status and error lines, then the message box.
+void ShowCompileError(uint32_t line, std::string_view text);
+// A message box at the usual place (for "File not found: " and write errors).
+void ShowMessageBox(std::string_view text);
+
+// --- Path names and files
+std::string CompleteSourceName(std::string_view name);  // full path, capitals, ".HLS" default
+std::string RelativeName(std::string_view name);
+std::string ShortenName(std::string_view text, std::size_t width);
+bool SourceFileExists(std::string_view name);
+
+}  // namespace compiler::internal

@@ -1,0 +1,567 @@
+// The compiler driver: the two passes, reading the sources and their includes, the directives
+// and the error report.
+#include "compiler/compiler.h"
+
+#include <cstring>
+
+#include "compiler/compile_internal.h"
+#include "viewer/viewer.h"
+
+namespace compiler {
+
+namespace {
+
+CompilerState state;
+
+constexpr std::size_t readBlock = 64 * 1024;
+constexpr char endOfFileChar = 26;  // ^Z ends a text file
+
+using internal::Fail;
+
+bool ConditionOn() { return state.conditions[static_cast<std::size_t>(state.conditionLevel)]; }
+
+IncludeLevel& Current() { return state.levels[static_cast<std::size_t>(state.level)]; }
+
+void CloseLevel(IncludeLevel& level) {
+  if (level.file != platform::noFile) {
+    (void)platform::CloseFile(level.file);
+    level.file = platform::noFile;
+  }
+}
+
+void CloseAllSources() {
+  for (IncludeLevel& level : state.levels) CloseLevel(level);
+}
+
+// Refills a disk level's read-ahead; false after reporting a read error.
+bool Refill(IncludeLevel& level) {
+  if (level.atFileEnd) return true;
+  if (level.buffer.size() < readBlock) level.buffer.resize(readBlock);
+  uint32_t got = 0;
+  platform::DosError error = platform::DosError::Ok;
+  if (level.file == platform::noFile) {
+    error = platform::DosError::InvalidHandle;
+  } else {
+    error = platform::ReadFile(level.file, level.buffer.data(), readBlock, got);
+  }
+  if (error != platform::DosError::Ok) {
+    Fail("Error reading " + state.currentName, ErrorCode::Fatal);
+    return false;
+  }
+  level.bufferStart = 0;
+  level.bufferEnd = got;
+  if (got < readBlock) level.atFileEnd = true;
+  const void* eof = std::memchr(level.buffer.data(), endOfFileChar, got);
+  if (eof != nullptr) {
+    level.bufferEnd = static_cast<std::size_t>(static_cast<const char*>(eof) - level.buffer.data());
+    level.atFileEnd = true;
+  }
+  return true;
+}
+
+bool HasBufferedBytes(IncludeLevel& level) {
+  if (level.bufferStart < level.bufferEnd) return true;
+  if (!Refill(level)) return false;
+  return level.bufferStart < level.bufferEnd;
+}
+
+// Reads the next line of a disk file: at most 255 characters, CRs removed, the rest skipped.
+void ReadFileLine(IncludeLevel& level, std::string& line) {
+  while (true) {
+    if (!HasBufferedBytes(level)) break;
+    const char* start = level.buffer.data() + level.bufferStart;
+    std::size_t available = level.bufferEnd - level.bufferStart;
+    const void* lf = std::memchr(start, '\n', available);
+    std::size_t take = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - start)
+                                     : available;
+    for (std::size_t i = 0; i < take && line.size() < maxLineLength + 1; ++i) {
+      if (start[i] != '\r') line.push_back(start[i]);
+    }
+    level.bufferStart += take;
+    if (lf != nullptr) {
+      ++level.bufferStart;
+      break;
+    }
+  }
+  if (internal::Stopped()) return;
+  if (line.size() > maxLineLength) line.resize(maxLineLength);
+  if (!HasBufferedBytes(level) && !internal::Stopped()) level.ended = true;
+}
+
+// Reads the next line of the editor's text, from the one reading position of the pass.
+void ReadEditorLine(IncludeLevel& level, std::string& line) {
+  std::string_view text = state.editor.text;
+  state.errorPosition = state.editorPosition;
+  std::size_t from = std::min<std::size_t>(state.editorPosition, text.size());
+  std::size_t lf = text.find('\n', from);
+  std::size_t end = lf == std::string_view::npos ? text.size() : lf + 1;
+  for (std::size_t i = from; i < end; ++i) {
+    if (text[i] != '\r' && text[i] != '\n') line.push_back(text[i]);
+  }
+  if (line.size() > maxLineLength) line.resize(maxLineLength);
+  state.editorPosition = static_cast<uint32_t>(end);
+  if (state.editorPosition >= text.size()) level.ended = true;
+}
+
+void ReadSourceLine(std::string& line) {
+  line.clear();
+  IncludeLevel& level = Current();
+  if (level.fromEditor) {
+    ReadEditorLine(level, line);
+  } else {
+    ReadFileLine(level, line);
+  }
+}
+
+bool LevelHasMoreLines(IncludeLevel& level) {
+  if (level.fromEditor) return state.editorPosition < state.editor.text.size();
+  return HasBufferedBytes(level);
+}
+
+// Back down the include stack past every level that has ended.
+void LeaveEndedLevels() {
+  while (Current().ended && state.level > 0 && !internal::Stopped()) {
+    CloseLevel(Current());
+    --state.level;
+    IncludeLevel& below = Current();
+    state.currentName = below.name;
+    if (LevelHasMoreLines(below)) below.ended = false;
+    if (internal::Stopped()) return;
+    internal::ShowCurrentName();
+  }
+}
+
+std::string_view AfterKeyword(std::string_view line, std::size_t keywordLength) {
+  std::string_view rest = line.substr(std::min(keywordLength, line.size()));
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  return rest;
+}
+
+// "!INCLUDE" file
+void IncludeFile(std::string_view line) {
+  if (state.level >= maxIncludeLevels) {
+    Fail("Too many nested include files", ErrorCode::Syntax);
+    return;
+  }
+  std::string_view rest = AfterKeyword(line, 8);
+  std::string_view word = rest.substr(0, rest.find(' '));
+  std::string full = internal::CompleteSourceName(word);
+  IncludeLevel next;
+  if (!state.editor.fileName.empty() && full == state.editor.fileName) {
+    next.fromEditor = true;
+  } else {
+    next.name = internal::RelativeName(full);
+    if (next.name.size() > 80) next.name.resize(80);
+    if (!internal::SourceFileExists(next.name)) {
+      Fail("File not found: " + internal::ShortenName(next.name, 50), ErrorCode::Fatal);
+      return;
+    }
+    if (platform::OpenFile(next.name, platform::OpenMode::Read, next.file) !=
+        platform::DosError::Ok) {
+      next.file = platform::noFile;
+      Fail("Unable to open file " + next.name, ErrorCode::Fatal);
+      return;
+    }
+  }
+  ++state.level;
+  Current() = std::move(next);
+  state.currentName = Current().name;
+  internal::ShowCurrentName();
+}
+
+bool SameCategoriesSoFar(int number, std::string_view name) {
+  if (number > state.scanningCategoryCount) return false;
+  const auto& stored = viewer::Engine().categoryNames[static_cast<std::size_t>(number)];
+  return stored.View() == name;
+}
+
+// "!CATEGORY" [spaces] "=" [spaces] name [space title-part]
+void DeclareCategory(std::string_view line) {
+  if (state.categoryCount >= maxCategories) {
+    Fail("Too many categories", ErrorCode::Structure);
+    return;
+  }
+  CategoryLine parsed;
+  SourceError error = ParseCategoryLine(line, parsed);
+  if (Failed(error)) {
+    Fail(error);
+    return;
+  }
+  viewer::ViewerEngine& engine = viewer::Engine();
+  int number = state.categoryCount + 1;
+  if (state.pass == 1) {
+    for (int k = 1; k < number; ++k) {
+      if (engine.categoryNames[static_cast<std::size_t>(k)].View() == parsed.name) {
+        Fail("!CATEGORY=" + parsed.name + " already defined", ErrorCode::Fatal, 10);
+        return;
+      }
+    }
+  } else if (!SameCategoriesSoFar(number, parsed.name)) {
+    // Links and the category table rest on the scanning pass's names.
+    Fail("!CATEGORY=" + parsed.name + " depends on !DEFINE: keep it out of !IF", ErrorCode::Structure,
+         10);
+    return;
+  }
+  state.categoryCount = number;
+  viewer::SetText(engine.categoryNames[static_cast<std::size_t>(number)], parsed.name);
+  if (state.pass == 1) {
+    internal::ShowCategoryDeclared(number, parsed.name);
+  } else {
+    internal::FirstPageOfCategory(number, parsed.titlePart);
+  }
+}
+
+void HandleConditional(LineKind kind, std::string_view line) {
+  if (kind == LineKind::If) {
+    if (state.conditionLevel >= maxConditionLevels) {
+      Fail("Too many nested !if's", ErrorCode::Syntax);
+      return;
+    }
+    ++state.conditionLevel;
+    state.conditions[static_cast<std::size_t>(state.conditionLevel)] =
+        IfCondition(line, state.defines);
+    return;
+  }
+  if (state.conditionLevel == 0) {
+    Fail("!if not open", ErrorCode::Syntax);
+    return;
+  }
+  if (kind == LineKind::Else) {
+    auto& flag = state.conditions[static_cast<std::size_t>(state.conditionLevel)];
+    flag = !flag;
+  } else {
+    --state.conditionLevel;
+  }
+}
+
+void RequireCategory() {
+  if (state.categoryCount == 0) Fail("!CATEGORY= expected", ErrorCode::Structure);
+}
+
+// The directives that act in the compiling pass only.
+void HandleCompileDirective(LineKind kind, std::string_view line) {
+  viewer::ViewerEngine& engine = viewer::Engine();
+  switch (kind) {
+    case LineKind::Define: {
+      SourceError error = DefineName(line, state.defines);
+      if (Failed(error)) Fail(error);
+      break;
+    }
+    case LineKind::TextMemory: {
+      SourceError error = DefineTextMemory(line, state.memories);
+      if (Failed(error)) Fail(error);
+      break;
+    }
+    case LineKind::Window: {
+      Window window;
+      if (!ParseWindowLine(line, window)) {
+        Fail("!WINDOW x1 y1 x2 y2 (range: 1 1 80 25)", ErrorCode::Syntax);
+        break;
+      }
+      engine.x1 = engine.defaultPageAttributes.x1 = window.x1;
+      engine.y1 = engine.defaultPageAttributes.y1 = window.y1;
+      engine.x2 = engine.defaultPageAttributes.x2 = window.x2;
+      engine.y2 = engine.defaultPageAttributes.y2 = window.y2;
+      break;
+    }
+    case LineKind::Colors:
+      ParseColorsLine(line, engine.defaultPageAttributes);
+      break;
+    case LineKind::Border:
+      engine.defaultPageAttributes.borderStyle = ParseBorderLine(line);
+      break;
+    case LineKind::Page: {
+      RequireCategory();
+      if (internal::Stopped()) break;
+      int category = state.categoryCount;
+      int expected = engine.pageCount - engine.firstPage[static_cast<std::size_t>(category)] + 2;
+      int16_t n = ParsePageNumber(line);
+      if (n != expected) {
+        Fail(" !Page" + std::to_string(n) + " (should be !Page" + std::to_string(expected) + ")",
+             ErrorCode::PageOrder);
+        break;
+      }
+      internal::StartPage(line);
+      state.autoPage = false;
+      break;
+    }
+    case LineKind::Overlay:
+      RequireCategory();
+      if (!internal::Stopped()) internal::EndStage();
+      break;
+    case LineKind::Delay:
+      if (!ParseDelayLine(line, state.delayParameter)) {
+        Fail("Delay 1..60000 msec (0.001 to 60 sec)", ErrorCode::Syntax);
+      }
+      break;
+    case LineKind::AutoPage:
+      state.autoPage = true;
+      break;
+    case LineKind::Comment:
+      break;
+    default:
+      Fail(UnrecognisedMessage(line), ErrorCode::Syntax);
+      break;
+  }
+}
+
+void HandleLine(std::string_view line) {
+  LineKind kind = ClassifyLine(line);
+  if (kind == LineKind::Text) {
+    if (state.pass == 2 && ConditionOn()) internal::CompileTextLine(line);
+    return;
+  }
+  if (kind == LineKind::If || kind == LineKind::Else || kind == LineKind::EndIf) {
+    HandleConditional(kind, line);
+    return;
+  }
+  if (!ConditionOn()) return;
+  switch (kind) {
+    case LineKind::Include:
+      IncludeFile(line);
+      return;
+    case LineKind::Category:
+      DeclareCategory(line);
+      return;
+    case LineKind::End:
+      Current().ended = true;
+      return;
+    default:
+      break;
+  }
+  if (state.pass == 1) return;
+  HandleCompileDirective(kind, line);
+}
+
+void ResetPass() {
+  viewer::ViewerEngine& engine = viewer::Engine();
+  state.currentName = state.sourceName;
+  if (state.pass == 2) engine.categoryCount = static_cast<uint8_t>(state.scanningCategoryCount);
+  state.categoryCount = 0;
+  engine.pageCount = 0;
+  state.linesRead = 0;
+  state.autoPage = false;
+  state.aborted = false;
+  state.editorPosition = 0;
+  state.errorPosition = 0;
+  state.errorColumn = 0;
+  engine.defaultPageAttributes = viewer::defaultPageAttributes;
+  engine.x1 = 1;
+  engine.y1 = 1;
+  engine.x2 = 80;
+  engine.y2 = 25;
+  state.level = 0;
+  for (IncludeLevel& level : state.levels) level = IncludeLevel{};
+}
+
+void ClearTables() {
+  viewer::ViewerEngine& engine = viewer::Engine();
+  engine.navigation.categoryPage.fill(0);
+  engine.firstPage.fill(0);
+  state.pageOffsets.fill(0);
+  state.memories = TextMemoryTable{};
+  state.defines = DefineTable{};
+  state.conditions.fill(false);
+  state.conditions[0] = true;
+  state.conditionLevel = 0;
+  state.delayParameter = 0;
+  state.stageLines = 0;
+  internal::ResetPages();
+}
+
+bool HasWildcard(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
+
+// Steps 3 and 4 of a pass: the main source and the output name. False when the compile ends.
+bool ChooseSource() {
+  std::string full = internal::CompleteSourceName(state.currentName);
+  state.mainFromEditor =
+      HasWildcard(state.currentName) ||
+      (!state.editor.fileName.empty() && full == state.editor.fileName);
+  std::string sourceFile = state.mainFromEditor ? std::string(state.editor.fileName)
+                                                : state.currentName;
+  IncludeLevel& main = state.levels[0];
+  if (state.mainFromEditor) {
+    state.currentName.clear();
+    main.fromEditor = true;
+  }
+  if (Capitals(sourceFile).find(".HLP") != std::string::npos) {
+    Fail("Input filename not allowed : " + sourceFile, ErrorCode::Syntax);
+    return false;
+  }
+  if (!state.mainFromEditor) {
+    if (!internal::SourceFileExists(sourceFile)) {
+      internal::ShowMessageBox("File not found: " + internal::ShortenName(sourceFile, 50));
+      state.errorCode = static_cast<uint8_t>(ErrorCode::Syntax);
+      state.report.failed = true;
+      state.report.message = "File not found: " + sourceFile;
+      state.report.fileName = sourceFile;
+      return false;
+    }
+    main.name = state.currentName;
+    if (platform::OpenFile(sourceFile, platform::OpenMode::Read, main.file) !=
+        platform::DosError::Ok) {
+      main.file = platform::noFile;  // shows as "Error reading " at the first read
+    }
+  }
+  state.runFileName = OutputNameFor(sourceFile);
+  internal::ShowCurrentName();
+  internal::ShowOutputName();
+  return true;
+}
+
+void RunPass() {
+  ResetPass();
+  internal::DrawCompileWindow();
+  internal::PollCompile();
+  internal::ShowCurrentName();
+  if (internal::Stopped()) return;
+  if (!ChooseSource()) return;
+  if (state.pass == 2 && !state.checkOnly && !internal::CreateOutput()) return;
+  ClearTables();
+  std::string line;
+  line.reserve(maxLineLength + 1);
+  do {
+    ReadSourceLine(line);
+    if (internal::Stopped()) return;
+    ++state.linesRead;
+    ++Current().lineCounter;
+    state.errorColumn = 0;
+    HandleLine(line);
+    if (internal::Stopped()) return;
+    if (state.linesRead % 16 == 0) {
+      internal::PollCompile();
+      if (internal::Stopped()) return;
+    }
+    LeaveEndedLevels();
+    if (internal::Stopped()) return;
+  } while (!state.levels[0].ended);
+  CloseAllSources();
+}
+
+// Ends the compiling pass: refuses sources that make no file, then writes the tables.
+void FinishCompile() {
+  if (state.categoryCount == 0) {
+    Fail("No !CATEGORY= line: nothing to compile", ErrorCode::Structure);
+    return;
+  }
+  if (state.categoryCount != state.scanningCategoryCount) {
+    Fail("Categories differ between passes: keep !CATEGORY out of !IF", ErrorCode::Structure);
+    return;
+  }
+  if (!state.checkOnly && !internal::FinishOutput()) return;
+  internal::PollCompile();
+}
+
+}  // namespace
+
+namespace internal {
+
+CompilerState& State() { return state; }
+
+bool Stopped() { return state.errorCode != 0 || state.aborted; }
+
+void Fail(const SourceError& error, int baseColumn) {
+  state.errorColumn = baseColumn + error.column;
+  ReportCompileError(error.message);
+  state.errorCode = static_cast<uint8_t>(error.code);
+}
+
+void Fail(std::string message, ErrorCode code, int column) {
+  Fail(SourceError{std::move(message), code, column});
+}
+
+}  // namespace internal
+
+const CompilerState& Compiler() { return state; }
+
+void ResetCompiler() {
+  CloseAllSources();
+  internal::DiscardOutput();
+  state = CompilerState{};
+}
+
+void SetCompileWindowColour(uint8_t colour) { state.windowColour = colour; }
+void SetInteractive(bool interactive) { state.interactive = interactive; }
+void SetCompilerEditor(const EditorSource& source) { state.editor = source; }
+
+std::string OutputNameFor(std::string_view sourceName) {
+  std::string name(sourceName);
+  std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && name.size() - dot - 1 <= 3 &&
+      name.find('\\', dot) == std::string::npos && name.find('/', dot) == std::string::npos) {
+    name.resize(dot);
+  }
+  name += ".HLP";
+  if (name.size() > 80) name.resize(80);
+  return name;
+}
+
+void ReportCompileError(std::string_view message) {
+  const IncludeLevel& level = state.levels[static_cast<std::size_t>(state.level)];
+  uint32_t n = level.lineCounter < 1 ? 1 : level.lineCounter;
+  bool fromFile = !level.fromEditor;
+  std::string text = "Line " + std::to_string(n) + ". " + std::string(message);
+  if (fromFile) text = "File: " + state.currentName + "\r\n " + text;
+
+  CompileReport& report = state.report;
+  report = CompileReport{};
+  report.failed = true;
+  report.message = message;
+  report.fileName = fromFile ? state.currentName : std::string(state.editor.fileName);
+  report.line = n;
+  report.column = state.errorColumn;
+  for (int i = 0; i < state.level; ++i) {
+    const IncludeLevel& outer = state.levels[static_cast<std::size_t>(i)];
+    report.includedFrom.push_back(
+        {outer.fromEditor ? std::string(state.editor.fileName) : outer.name, outer.lineCounter});
+  }
+
+  internal::ShowCompileError(n, text);
+  state.errorCode = static_cast<uint8_t>(ErrorCode::Fatal);
+  state.errorText = text.substr(0, 80);
+  if (state.mainFromEditor) {
+    uint32_t position = state.errorPosition;
+    if (level.fromEditor) position += static_cast<uint32_t>(state.errorColumn);
+    SetEditorCursor(state.editor, position);
+  }
+  CloseAllSources();
+  internal::DiscardOutput();
+  state.runFileName.clear();
+}
+
+void CompileHelpSource(std::string_view sourceName, std::string& errorText, uint8_t& errorCode,
+                       bool checkOnly) {
+  errorText.clear();
+  viewer::CloseHelpFile();
+  viewer::ViewerEngine& engine = viewer::Engine();
+  for (auto& name : engine.categoryNames) name = viewer::CategoryName{};
+  state.sourceName = std::string(sourceName);
+  state.checkOnly = checkOnly;
+  state.errorCode = errorCode;
+  state.errorText.clear();
+  state.report = CompileReport{};
+  state.summary = CompileSummary{};
+  state.mainFromEditor = false;
+  state.scanningCategoryCount = 0;
+  for (state.pass = 1; state.pass <= 2 && state.errorCode == 0 && !state.aborted; ++state.pass) {
+    RunPass();
+    if (state.pass == 1) state.scanningCategoryCount = state.categoryCount;
+  }
+  state.pass = 2;
+  if (state.errorCode == 0 && !state.aborted) FinishCompile();
+  CloseAllSources();
+  if (state.errorCode == 0 && !state.aborted) {
+    state.summary = CompileSummary{state.categoryCount, engine.pageCount, state.position,
+                                   state.linesRead};
+    if (checkOnly) state.summary.bytesWritten = 0;
+    internal::ShowClosingLine();
+  } else {
+    internal::DiscardOutput();
+  }
+  errorCode = state.errorCode;
+  errorText = state.errorText;
+}
+
+}  // namespace compiler

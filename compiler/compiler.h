@@ -1,0 +1,138 @@
+// The help compiler: CompileHelpSource runs the scanning pass and the compiling pass over a
+// help source (a disk file or the editor's text) and its included files, writes the compiled
+// help file through the viewer engine's tables, shows its progress window and reports the first
+// error with its file, line and position.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/language.h"
+#include "compiler/source_text.h"
+#include "platform/platform.h"
+
+namespace compiler {
+
+// One open include level: level 0 is the main source.
+struct IncludeLevel {
+  bool fromEditor = false;
+  platform::FileHandle file = platform::noFile;
+  std::string name;          // DOS name, at most 80; empty for the editor's text
+  uint32_t lineCounter = 0;  // lines read from this source
+  bool ended = false;
+  std::vector<char> buffer;  // read-ahead of a disk file
+  std::size_t bufferStart = 0, bufferEnd = 0;
+  bool atFileEnd = false;  // the last read reached the end of the file (or a ^Z)
+};
+
+// Where an included source was entered from, for tools' notes.
+struct IncludeNote {
+  std::string name;  // DOS name of the including source (the editor's file for its text)
+  uint32_t line = 0;
+  bool operator==(const IncludeNote&) const = default;
+};
+
+// The first error of the last compile, for tools that print it instead of showing it.
+struct CompileReport {
+  bool failed = false;
+  bool writeError = false;     // a write, create or close of the output failed
+  std::string message;         // the message alone ("Too many lines")
+  std::string fileName;        // DOS name of the source the line came from
+  uint32_t line = 0;           // 1-based line within that source
+  int column = 0;              // 0-based offset of the error within the line
+  std::vector<IncludeNote> includedFrom;  // open include levels, outermost first
+};
+
+// Counters of the last compile, for tools' summaries.
+struct CompileSummary {
+  int categories = 0;
+  int pages = 0;
+  uint32_t bytesWritten = 0;
+  uint32_t linesRead = 0;
+};
+
+struct CompilerState {
+  // --- Settings that outlive a compile
+  uint8_t windowColour = 0x3F;  // the compile window's attribute (colour 7 of the colour set)
+  bool interactive = true;      // draw the window, poll the keyboard and show message boxes
+  EditorSource editor;          // the text loaded in the editor, if any
+  std::string runFileName;      // the output name of the last compile; empty after a failure
+
+  // --- One compile
+  std::string sourceName;  // as given by the caller
+  int pass = 1;
+  bool checkOnly = false;
+  bool mainFromEditor = false;
+  std::array<IncludeLevel, maxIncludeLevels + 1> levels{};
+  int level = 0;
+  std::string currentName;  // name of the source being read; empty for the editor's text
+  uint32_t editorPosition = 0;  // offset of the next line in the editor's text
+  uint32_t errorPosition = 0;   // offset handed to the editor after an error
+  int errorColumn = 0;          // column offset of the error within its line
+  uint32_t linesRead = 0;
+  int categoryCount = 0;         // categories declared so far in this pass
+  int scanningCategoryCount = 0; // what the scanning pass found
+  bool aborted = false;
+  uint8_t errorCode = 0;
+  std::string errorText;
+
+  // --- Language tables
+  DefineTable defines;
+  TextMemoryTable memories;
+  std::array<bool, maxConditionLevels + 1> conditions{};
+  int conditionLevel = 0;
+
+  // --- Pages (the window, attribute record, counts and firstPage live in the viewer engine)
+  std::string currentTitle;  // effect byte and title, at most 80
+  int stageLines = 0;
+  uint8_t delayParameter = 0;
+  bool autoPage = false;
+  std::array<uint32_t, maxPages + 1> pageOffsets{};
+  uint32_t firstPosition = 0;
+
+  // --- Output
+  platform::FileHandle output = platform::noFile;
+  bool outputCreated = false;
+  std::string temporaryName;  // the output is written here and renamed into place at the end
+  uint32_t position = 0;      // bytes of output so far (also counted in a check-only compile)
+  std::string outputBuffer;   // bytes not yet handed to the file
+  uint16_t writeFailure = 0;  // I/O error number of the first failed write
+
+  CompileReport report;
+  CompileSummary summary;
+};
+
+// The compiler's state (read-only outside the compiler).
+const CompilerState& Compiler();
+// Back to the start values, settings included (tests).
+void ResetCompiler();
+
+// Settings: the compile window's attribute, whether a window is drawn and the keyboard polled
+// (a batch tool turns this off), and the editor's text.
+void SetCompileWindowColour(uint8_t colour);
+void SetInteractive(bool interactive);
+void SetCompilerEditor(const EditorSource& source);
+
+// Compiles the source named sourceName (a DOS name; wildcards or the editor's file name select
+// the editor's text). errorCode must be 0 on entry; on success it stays 0, the run file name
+// holds the output name and (interactive) the window shows its closing line. On failure
+// errorCode is the error's code (or the I/O error number of a failed write), errorText holds
+// the message shown (empty for write errors and the main source's "File not found: "), no
+// output file is left and an existing file of the output name is untouched. With checkOnly both
+// passes run and no file is written.
+void CompileHelpSource(std::string_view sourceName, std::string& errorText, uint8_t& errorCode,
+                       bool checkOnly);
+
+// The output name for a source name: its extension (a "." and at most three characters, no
+// backslash among them) replaced by ".HLP", cut to 80.
+std::string OutputNameFor(std::string_view sourceName);
+
+// Reports an error of the current line and ends the compile: window lines, message box, error
+// code 255, error text, editor cursor, sources closed and the output removed. Callers may set
+// their own code afterwards.
+void ReportCompileError(std::string_view message);
+
+}  // namespace compiler

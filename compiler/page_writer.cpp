@@ -1,0 +1,306 @@
+// Page building and the help file writer: page starts and stage ends, text lines, the header
+// with its placeholders, the tables at the end and the header patch. The output goes to a
+// temporary file that is renamed over the output name only when it is complete.
+#include "compiler/compile_internal.h"
+#include "compiler/encoder.h"
+#include "viewer/viewer.h"
+
+namespace compiler::internal {
+
+namespace {
+
+constexpr std::size_t flushSize = 32 * 1024;
+constexpr uint32_t pageEndSize = 16;
+
+// The link target lookup of the compiling pass: the scanning pass's names.
+uint8_t LookUpCategory(std::string_view name, const void*) { return viewer::FindCategory(name); }
+
+void Flush() {
+  CompilerState& s = State();
+  if (s.outputBuffer.empty() || s.output == platform::noFile || s.writeFailure != 0) {
+    s.outputBuffer.clear();
+    return;
+  }
+  uint32_t written = 0;
+  platform::DosError error = platform::WriteFile(
+      s.output, s.outputBuffer.data(), static_cast<uint32_t>(s.outputBuffer.size()), written);
+  if (error == platform::DosError::Ok && written != s.outputBuffer.size()) {
+    error = platform::DosError::DiskFull;
+  }
+  if (error != platform::DosError::Ok) s.writeFailure = static_cast<uint16_t>(error);
+  s.outputBuffer.clear();
+}
+
+// After writing: a failed write ends the compile at this line.
+bool WriteFailed() { return State().writeFailure != 0 && ReportWriteFailure(); }
+
+void WritePageEnd() {
+  CompilerState& s = State();
+  std::string bytes{'\0', '\0', static_cast<char>(s.delayParameter)};
+  viewer::AppendPageAttributes(bytes, viewer::Engine().defaultPageAttributes);
+  WriteOutput(bytes);
+}
+
+void WriteHeader() {
+  CompilerState& s = State();
+  const viewer::ViewerEngine& engine = viewer::Engine();
+  std::string header(viewer::helpMagic);
+  header.push_back(static_cast<char>(engine.x1));
+  header.push_back(static_cast<char>(engine.y1));
+  header.push_back(static_cast<char>(engine.x2));
+  header.push_back(static_cast<char>(engine.y2));
+  header.append(11, '0');
+  WriteOutput(header);
+  s.firstPosition = s.position;
+}
+
+// Page number pageCount + 1 begins: the end of the page before, the size check, the offset.
+bool BeginPage(int baseColumn) {
+  CompilerState& s = State();
+  viewer::ViewerEngine& engine = viewer::Engine();
+  if (engine.pageCount >= maxPages) {
+    Fail("Too many pages - contact author", ErrorCode::Structure, baseColumn);
+    return false;
+  }
+  WritePageEnd();
+  if (WriteFailed()) return false;
+  s.stageLines = 0;
+  CheckPageSize(baseColumn);
+  if (Stopped()) return false;
+  ++engine.pageCount;
+  s.pageOffsets[engine.pageCount] = s.position;
+  return true;
+}
+
+void WriteTitle() {
+  WriteOutput(State().currentTitle);
+  (void)WriteFailed();
+}
+
+}  // namespace
+
+void ResetPages() {
+  CompilerState& s = State();
+  s.currentTitle.assign(1, '\0');
+  s.position = 0;
+  s.firstPosition = 0;
+  s.outputBuffer.clear();
+  s.writeFailure = 0;
+}
+
+void WriteOutput(std::string_view bytes) {
+  CompilerState& s = State();
+  if (s.pass != 2) return;
+  s.position += static_cast<uint32_t>(bytes.size());
+  if (s.checkOnly) return;
+  s.outputBuffer.append(bytes);
+  if (s.outputBuffer.size() >= flushSize) Flush();
+}
+
+void CheckPageSize(int baseColumn) {
+  CompilerState& s = State();
+  const viewer::ViewerEngine& engine = viewer::Engine();
+  uint32_t start = engine.pageCount == 0 ? s.firstPosition : s.pageOffsets[engine.pageCount];
+  if (s.position - start >= maxPageBytes) {
+    Fail("Too much overlay text", ErrorCode::Structure, baseColumn);
+  }
+}
+
+void FirstPageOfCategory(int category, std::string_view titlePart) {
+  CompilerState& s = State();
+  viewer::ViewerEngine& engine = viewer::Engine();
+  if (engine.pageCount == 0) WriteHeader();
+  if (!BeginPage(10)) return;
+  engine.firstPage[static_cast<std::size_t>(category)] = engine.pageCount;
+  std::string title;
+  SourceError error = ParseTitle(titlePart, s.memories, title);
+  if (Failed(error)) {
+    Fail(error, 10);
+    return;
+  }
+  if (title.size() > maxTitleLength) title.resize(maxTitleLength);
+  s.currentTitle = std::move(title);
+  WriteTitle();
+}
+
+void StartPage(std::string_view line) {
+  CompilerState& s = State();
+  if (!BeginPage(0)) return;
+  std::string title;
+  SourceError error = ParseTitle(line, s.memories, title);
+  if (Failed(error)) {
+    Fail(error);
+    return;
+  }
+  if (title.size() > 1) {
+    if (title.size() > maxTitleLength) title.resize(maxTitleLength);
+    s.currentTitle = std::move(title);
+  }
+  WriteTitle();
+}
+
+void EndStage() {
+  CompilerState& s = State();
+  std::string bytes{'\0', '\0', static_cast<char>(s.delayParameter)};
+  WriteOutput(bytes);
+  if (WriteFailed()) return;
+  s.stageLines = 0;
+  CheckPageSize(0);
+}
+
+void CompileTextLine(std::string_view line) {
+  CompilerState& s = State();
+  if (s.categoryCount == 0) {
+    Fail("!CATEGORY= expected", ErrorCode::Structure);
+    return;
+  }
+  std::string converted;
+  SourceError error = ConvertTextLine(line, s.memories, converted);
+  if (Failed(error)) {
+    Fail(error);
+    return;
+  }
+  const viewer::ViewerEngine& engine = viewer::Engine();
+  Window window{engine.x1, engine.y1, engine.x2, engine.y2};
+  std::string encoded;
+  encoded.reserve(converted.size() + 8);
+  error = EncodeTextLine(converted, window, LookUpCategory, nullptr, encoded);
+  if (Failed(error)) {
+    Fail(error);
+    return;
+  }
+  WriteOutput(encoded);
+  if (WriteFailed()) return;
+  ++s.stageLines;
+  int height = engine.y2 - engine.y1 - 1;
+  if (!s.autoPage) {
+    if (s.stageLines > height) Fail("Too many lines", ErrorCode::Layout);
+  } else if (s.stageLines >= height) {
+    StartPage({});
+  }
+}
+
+bool CreateOutput() {
+  CompilerState& s = State();
+  std::string stem = s.runFileName.substr(0, s.runFileName.size() - 4);
+  s.temporaryName = stem + ".$$$";
+  if (Capitals(CompleteSourceName(s.temporaryName)) == Capitals(CompleteSourceName(s.sourceName))) {
+    s.temporaryName = stem + ".$$%";
+  }
+  if (platform::CreateFile(s.temporaryName, s.output) != platform::DosError::Ok) {
+    s.output = platform::noFile;
+    s.temporaryName.clear();
+    Fail("Unable to create file " + s.runFileName, ErrorCode::Syntax);
+    return false;
+  }
+  s.outputCreated = true;
+  return true;
+}
+
+bool FinishOutput() {
+  CompilerState& s = State();
+  viewer::ViewerEngine& engine = viewer::Engine();
+  WritePageEnd();
+  CheckPageSize(0);
+  if (Stopped()) return false;
+  uint32_t categoryTableOffset = s.position;
+  std::string tables;
+  viewer::AppendCategoryTable(tables, engine.firstPage, s.categoryCount, engine.categoryNames,
+                              s.scanningCategoryCount);
+  uint32_t pageIndexOffset = categoryTableOffset + static_cast<uint32_t>(tables.size());
+  for (int p = 1; p <= engine.pageCount; ++p) viewer::AppendU32(tables, s.pageOffsets[static_cast<std::size_t>(p)]);
+  WriteOutput(tables);
+  Flush();
+  engine.categoryCount = static_cast<uint8_t>(s.categoryCount);
+  engine.categoryTableOffset = categoryTableOffset;
+  engine.pageIndexOffset = pageIndexOffset;
+
+  std::string patch;
+  viewer::AppendU8(patch, static_cast<uint8_t>(s.categoryCount));
+  viewer::AppendU16(patch, engine.pageCount);
+  viewer::AppendU32(patch, categoryTableOffset);
+  for (int i = 0; i < 3; ++i) viewer::AppendU32(patch, pageIndexOffset);
+  if (s.writeFailure == 0) {
+    platform::DosError error = platform::SeekFile(s.output, 7);
+    uint32_t written = 0;
+    if (error == platform::DosError::Ok) {
+      error = platform::WriteFile(s.output, patch.data(), static_cast<uint32_t>(patch.size()),
+                                  written);
+    }
+    if (error == platform::DosError::Ok && written != patch.size()) {
+      error = platform::DosError::DiskFull;
+    }
+    if (error == platform::DosError::Ok) error = platform::FlushFile(s.output);
+    if (error != platform::DosError::Ok) s.writeFailure = static_cast<uint16_t>(error);
+  }
+  if (s.writeFailure != 0) {
+    ReportWriteFailure();
+    return false;
+  }
+  PollCompile();
+  platform::DosError closed = platform::CloseFile(s.output);
+  s.output = platform::noFile;
+  if (closed == platform::DosError::Ok) {
+    // Replace the old file only now that the new one is complete.
+    closed = platform::RenameFile(s.temporaryName, s.runFileName);
+    if (closed != platform::DosError::Ok && closed != platform::DosError::DiskFull) {
+      if (platform::DeleteFile(s.runFileName) == platform::DosError::Ok) {
+        closed = platform::RenameFile(s.temporaryName, s.runFileName);
+      }
+    }
+  }
+  if (closed != platform::DosError::Ok) {
+    s.writeFailure = static_cast<uint16_t>(closed);
+    ReportWriteFailure();
+    return false;
+  }
+  s.outputCreated = false;
+  s.temporaryName.clear();
+  return true;
+}
+
+void DiscardOutput() {
+  CompilerState& s = State();
+  if (s.output != platform::noFile) {
+    (void)platform::CloseFile(s.output);
+    s.output = platform::noFile;
+  }
+  if (s.outputCreated && !s.temporaryName.empty()) {
+    (void)platform::DeleteFile(s.temporaryName);
+  }
+  s.outputCreated = false;
+  s.temporaryName.clear();
+  s.outputBuffer.clear();
+}
+
+bool ReportWriteFailure() {
+  CompilerState& s = State();
+  if (s.writeFailure == 0) return false;
+  uint16_t number = s.writeFailure;
+  std::string message =
+      (number == static_cast<uint16_t>(platform::DosError::DiskFull) ? "Disk full writing "
+                                                                      : "Error writing ") +
+      s.runFileName;
+  CompileReport& report = s.report;
+  report = CompileReport{};
+  report.failed = true;
+  report.writeError = true;
+  report.message = message;
+  report.fileName = s.runFileName;
+  ShowMessageBox(message);
+  s.errorCode = static_cast<uint8_t>(number & 0xFF);
+  if (s.errorCode == 0) s.errorCode = static_cast<uint8_t>(ErrorCode::Fatal);
+  s.errorText.clear();
+  for (IncludeLevel& level : s.levels) {
+    if (level.file != platform::noFile) {
+      (void)platform::CloseFile(level.file);
+      level.file = platform::noFile;
+    }
+  }
+  DiscardOutput();
+  s.runFileName.clear();
+  s.writeFailure = 0;
+  return true;
+}
+
+}  // namespace compiler::internal
