@@ -1,0 +1,155 @@
+// Searching forward through the page bodies of the open help file for the search text, with
+// the letters a..z folded to capitals, and the F3 prompt that asks for the text.
+#include "viewer/search.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "console/input.h"
+#include "console/screen.h"
+#include "viewer/help_format.h"
+#include "viewer/viewer.h"
+
+namespace viewer {
+
+namespace {
+
+// Byte -> the byte with a..z made capitals; every other byte stays.
+constexpr std::array<char, 256> foldTable = [] {
+  std::array<char, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    int folded = b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b;
+    table[static_cast<std::size_t>(b)] = static_cast<char>(static_cast<uint8_t>(folded));
+  }
+  return table;
+}();
+static_assert(foldTable['a'] == 'A' && foldTable['z'] == 'Z' && foldTable['{'] == '{');
+static_assert(foldTable[0x84] == static_cast<char>(0x84));  // a-umlaut of code page 437 stays
+
+// Bodies are folded and scanned in pieces of this many bytes; the tail of each piece is carried
+// into the next so that a match across the boundary is found.
+constexpr std::size_t searchPiece = 4096;
+constexpr std::size_t maxPattern = 255;
+
+// Columns of the page window that are not the Find field: frame, " Find: " and margins.
+constexpr int findPromptColumns = 12;
+
+void WaitForEsc() {
+  while (console::ReadKeyCode() != console::keyEsc) {
+  }
+}
+
+// The category of a hit on page found: the last category if it starts at or before found,
+// otherwise the category from the current one on whose run holds found.
+uint8_t CategoryOfHit(const ViewerEngine& e, uint16_t found) {
+  int count = e.categoryCount;
+  if (count < 1) return 1;
+  if (e.firstPage[static_cast<std::size_t>(count)] <= found) return static_cast<uint8_t>(count);
+  int start = e.navigation.currentCategory < 1 ? 1 : e.navigation.currentCategory;
+  for (int k = start; k < count; ++k) {
+    auto ku = static_cast<std::size_t>(k);
+    if (e.firstPage[ku] <= found && found < e.firstPage[ku + 1]) return static_cast<uint8_t>(k);
+  }
+  // A category table out of page order: the last category that starts at or before the hit.
+  return static_cast<uint8_t>(CategoryOfPage(e.firstPage, count, found));
+}
+
+}  // namespace
+
+bool ContainsFolded(std::span<const uint8_t> bytes, std::string_view pattern) {
+  if (pattern.empty()) return true;
+  if (pattern.size() > bytes.size()) return false;
+  if (pattern.size() > maxPattern) {
+    std::string folded(bytes.size(), '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) folded[i] = foldTable[bytes[i]];
+    return folded.find(pattern) != std::string::npos;
+  }
+  std::array<char, searchPiece + maxPattern> piece;
+  std::size_t carried = 0;
+  std::size_t position = 0;
+  while (position < bytes.size()) {
+    std::size_t n = bytes.size() - position < searchPiece ? bytes.size() - position : searchPiece;
+    const uint8_t* source = bytes.data() + position;
+    char* target = piece.data() + carried;
+    for (std::size_t i = 0; i < n; ++i) target[i] = foldTable[source[i]];
+    std::string_view text(piece.data(), carried + n);
+    if (text.find(pattern) != std::string_view::npos) return true;
+    position += n;
+    carried = pattern.size() - 1 < text.size() ? pattern.size() - 1 : text.size();
+    std::memmove(piece.data(), piece.data() + text.size() - carried, carried);
+  }
+  return false;
+}
+
+bool FindPrompt() {
+  ViewerEngine& e = Engine();
+  console::GotoXY(2, 1);
+  console::TextAttr(e.currentLinkColour);
+  console::WriteText(" Find: ");
+  int field = (int{e.x2} - int{e.x1}) - findPromptColumns;
+  if (field > maxSearchText) field = maxSearchText;
+
+  std::string copy(e.searchText.View());
+  bool accepted = false;
+  if (field >= 1) {
+    accepted = console::EditLine(copy, static_cast<uint8_t>(field));
+  } else {
+    // No room for a field: Enter searches again for the text kept from before, Esc cancels.
+    for (;;) {
+      uint8_t key = console::ReadKeyCode();
+      if (key == console::keyEnter || key == console::keyEsc) {
+        accepted = key == console::keyEnter;
+        break;
+      }
+    }
+  }
+  if (!accepted) return false;
+  e.searchText.Assign(copy);
+  if (e.currentPage < e.pageCount) SearchForward();
+  return true;
+}
+
+void SearchForward() {
+  ViewerEngine& e = Engine();
+  if (e.searchText.length == 0) return;
+  std::string pattern = console::UpperCase(e.searchText.View());
+  console::GotoXY(2, 1);
+  console::TextAttr(e.currentLinkColour);
+  console::WriteText(" Searching: ");
+  console::WriteText(e.searchText.View());
+
+  uint16_t found = 0;
+  bool earlierError = e.readError;
+  for (uint32_t candidate = uint32_t{e.currentPage} + 1; candidate <= e.pageCount; ++candidate) {
+    e.readError = false;
+    uint32_t length = 0;
+    FetchPage(static_cast<uint16_t>(candidate), length);
+    if (e.readError) return;
+    uint32_t bodyLength = e.bodyLength < e.pageBuffer.size()
+                              ? e.bodyLength
+                              : static_cast<uint32_t>(e.pageBuffer.size());
+    if (ContainsFolded(std::span<const uint8_t>(e.pageBuffer.data(), bodyLength), pattern)) {
+      found = static_cast<uint16_t>(candidate);
+      break;
+    }
+  }
+  e.readError = earlierError;
+
+  if (found != 0) {
+    PushHistory();
+    e.navigation.currentCategory = CategoryOfHit(e, found);
+    e.currentPage = found;
+  } else {
+    console::GotoXY(1, 1);
+    console::TextAttr(e.currentLinkColour);
+    console::WriteText(" Not found. <ESC>");
+    console::ClrEol();
+    WaitForEsc();
+    e.keepScreen = true;
+  }
+  uint32_t length = 0;
+  FetchPage(e.currentPage, length);
+}
+
+}  // namespace viewer
