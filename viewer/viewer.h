@@ -53,14 +53,6 @@ struct ImageCell {
   bool operator==(const ImageCell&) const = default;
 };
 
-// Hooks into printing and searching (set by those modules' start-up; empty: the key does
-// nothing). scope is 'A', 'C' or 'P'.
-struct ViewerHooks {
-  void (*printMenu)() = nullptr;                  // F2
-  void (*printScope)(char scope) = nullptr;       // special codes 252..254
-  bool (*findPrompt)(uint16_t& page) = nullptr;   // F3; false when the prompt is cancelled
-  void (*searchAgain)(uint16_t& page) = nullptr;  // F4
-};
 
 struct ViewerEngine {
   // --- The open file (loader)
@@ -116,7 +108,6 @@ struct ViewerEngine {
   // --- Commands of this run that the reader allowed, per file (name, command)
   std::vector<std::pair<std::string, std::string>> allowedCommands;
 
-  ViewerHooks hooks;
 };
 
 // The one engine.
@@ -152,7 +143,15 @@ std::string LinkText(int n, bool withArgument);
 // any other value keeps the current one. keys are pre-typed keys (0, scan for extended keys).
 void RunViewer(uint8_t category, std::string keys);
 
-// Navigation steps shared with printing and searching.
+// Navigation steps shared with printing and searching: PushHistory records the shown position
+// (currentCategory, currentPage and its selected link) before a jump.
 void PushHistory();
+
+// The order of the steps of a reveal effect: rows (effects 1, 2) or columns (3..6), 1-based;
+// empty for effects that show everything at once.
+std::vector<int> RevealOrder(RevealEffect effect, int rows, int columns);
+// The scroll-bar thumb row of page within first..last in a window of the given interior height
+// (0 for a category of one page).
+int ThumbRow(int page, int first, int last, int height);
 
 }  // namespace viewer

@@ -1,0 +1,365 @@
+// The viewer's key loop: link selection by arrows and letters, following links (with the
+// special functions), paging through a category, history, bookmarks and the host's exit keys.
+#include <algorithm>
+
+#include "console/dos.h"
+#include "console/input.h"
+#include "console/screen.h"
+#include "viewer/print.h"
+#include "viewer/search.h"
+#include "viewer/viewer.h"
+
+namespace viewer {
+
+namespace {
+
+constexpr uint8_t keyBackSpace = 8;
+constexpr uint8_t keyEnter = 13;
+constexpr uint8_t keyEsc = 27;
+
+constexpr uint8_t scanHome = 71, scanUp = 72, scanPgUp = 73, scanLeft = 75, scanRight = 77,
+                  scanEnd = 79, scanDown = 80, scanPgDn = 81, scanF1 = 59, scanF2 = 60,
+                  scanF3 = 61, scanF4 = 62, scanCtrlF1 = 94, scanCtrlF10 = 103,
+                  scanAltF1 = 104, scanAltF10 = 113, scanCtrlPgUp = 132, scanCtrlPgDn = 118;
+
+ViewerState& Nav() { return Engine().navigation; }
+
+uint8_t& SelectedOf(uint16_t page) {
+  static_assert(maxPages < 65535);
+  return Nav().pageLink[std::min<std::size_t>(page, maxPages)];
+}
+
+uint8_t& Selected() { return SelectedOf(Engine().currentPage); }
+
+std::size_t Index(int i) { return static_cast<std::size_t>(i); }
+
+bool HistorySlotHasPage() {
+  const ViewerState& n = Nav();
+  return n.history[Index(std::clamp<int>(n.historyIndex, 1, historySize))].page != 0;
+}
+
+void GoBack() {
+  ViewerEngine& e = Engine();
+  ViewerState& n = Nav();
+  n.historyIndex = static_cast<uint8_t>(std::clamp<int>(n.historyIndex, 1, historySize));
+  const HistoryEntry slot = n.history[n.historyIndex];
+  n.currentCategory = slot.category;
+  e.currentPage = slot.page;
+  SelectedOf(slot.page) = slot.link;
+  n.historyIndex = n.historyIndex == 1 ? historySize : static_cast<uint8_t>(n.historyIndex - 1);
+}
+
+void MoveSelection(int link) {
+  HighlightLink(false);
+  Selected() = static_cast<uint8_t>(link);
+  HighlightLink(true);
+}
+
+int Row(int link) { return Engine().linkRow[Index(link)]; }
+int Column(int link) { return Engine().linkColumn[Index(link)]; }
+
+// Down: on the nearest lower row holding links, the first link at or right of the selected
+// link's column, else the last link of that row; the last link when no row is lower.
+int LinkBelow(int link) {
+  const int count = Engine().linkCount;
+  const int r0 = Row(link), c0 = Column(link);
+  int l = link + 1;
+  while (l < count && Row(l) <= r0) ++l;
+  const int r1 = Row(l);
+  while (Column(l) < c0 && l < count && Row(l + 1) == r1) ++l;
+  return l;
+}
+
+// Up: on the nearest higher row holding links, the last link at or left of the column, else the
+// first link of that row; link 1 when no row is higher.
+int LinkAbove(int link) {
+  const int r0 = Row(link), c0 = Column(link);
+  int l = link - 1;
+  while (l > 1 && Row(l) >= r0) --l;
+  const int r1 = Row(l);
+  while (l > 1 && Column(l) > c0 && Row(l - 1) == r1) --l;
+  return l;
+}
+
+void LetterNavigation(uint8_t letter) {
+  const int count = Engine().linkCount;
+  const int start = std::clamp<int>(Selected(), 1, count);
+  auto matches = [&](int l) {
+    return LinkText(l, false).find(static_cast<char>(letter)) != std::string::npos;
+  };
+  int found = 0;
+  for (int l = start + 1; l <= count && found == 0; ++l) {
+    if (matches(l)) found = l;
+  }
+  for (int l = 1; l <= start && found == 0; ++l) {
+    if (matches(l)) found = l;
+  }
+  if (found != 0 && found != Selected()) MoveSelection(found);
+}
+
+bool TrustCommands() { return platform::GetEnvironment("CORVIL_TRUST_COMMANDS") == "1"; }
+
+// Writes text from the top-left of the page window's interior onwards, every byte as its glyph,
+// wrapping at the interior's right edge; the rest of the last row is cleared. When the text does
+// not fit in the interior it uses the whole screen. False when it does not fit there either.
+bool ShowQuestion(std::string_view text, uint8_t attribute) {
+  const ViewerEngine& e = Engine();
+  int left = e.x1 + 1, top = e.y1 + 1;
+  int width = e.x2 - e.x1 - 1, height = e.y2 - e.y1 - 1;
+  if (width < 1 || height < 1 ||
+      text.size() > static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    left = 1;
+    top = 1;
+    width = console::screenColumns;
+    height = console::screenRows;
+    if (text.size() > static_cast<std::size_t>(width * height)) return false;
+  }
+  std::size_t rows = (text.size() + static_cast<std::size_t>(width) - 1) /
+                     static_cast<std::size_t>(width);
+  for (std::size_t r = 0; r < rows; ++r) {
+    std::string line(text.substr(r * static_cast<std::size_t>(width),
+                                 static_cast<std::size_t>(width)));
+    line.resize(static_cast<std::size_t>(width), ' ');
+    console::WriteDirect(attribute, left, top + static_cast<int>(r), line);
+  }
+  return true;
+}
+
+// Asks before a link's command runs for the first time in this file. True to run it.
+bool ConfirmCommand(std::string_view command) {
+  ViewerEngine& e = Engine();
+  if (TrustCommands()) return true;
+  for (const auto& [file, allowed] : e.allowedCommands) {
+    if (file == e.fileName && allowed == command) return true;
+  }
+  std::string question = " Run: " + std::string(command) + " (Y/N)? ";
+  if (!ShowQuestion(question, e.currentLinkColour)) return false;
+  for (;;) {
+    platform::KeyCode key = platform::ReadKey();
+    uint8_t c = key.character;
+    if (c == 'Y' || c == 'y') return true;
+    // Esc answers no as well, so the question can always be left.
+    if (c == 'N' || c == 'n' || c == keyEsc) return false;
+  }
+}
+
+void RunLinkCommand(int link, uint8_t code) {
+  ViewerEngine& e = Engine();
+  std::string command = LinkText(link, true);
+  uint8_t result = 1;
+  if (ConfirmCommand(command)) {
+    result = console::RunCommand(command);
+    if (!TrustCommands()) {
+      bool known = false;
+      for (const auto& [file, allowed] : e.allowedCommands) {
+        known = known || (file == e.fileName && allowed == command);
+      }
+      if (!known) e.allowedCommands.emplace_back(e.fileName, command);
+    }
+  }
+  if (code == commandWaitThenNext || code == commandWait || result != 0) console::WaitAnyKey();
+  if ((code == commandWaitThenNext || code == commandNext) && link + 1 <= e.linkCount) {
+    Selected() = static_cast<uint8_t>(link + 1);
+  }
+}
+
+void CommandPrompt() {
+  ViewerEngine& e = Engine();
+  console::TextAttr(e.currentLinkColour);
+  console::GotoXY(1, 1);
+  console::ClrEol();
+  console::WriteLine(" DOS command, or <Enter> for shell");
+  console::ClrEol();
+  console::WriteText(" >");
+  console::DosShell();
+}
+
+enum class Follow : uint8_t { Stay = 0, Redraw = 1, ReturnToHost = 2 };
+
+Follow FollowLink() {
+  ViewerEngine& e = Engine();
+  ViewerState& n = Nav();
+  const int link = Selected();
+  if (link < 1 || link > e.linkCount) return Follow::Stay;
+  const uint32_t at = e.linkStart[Index(link)];  // 1-based position of the LinkMark
+  BodyWalk walk = StartBodyWalk(std::span<const uint8_t>(e.pageBuffer.data(), e.bodyLength));
+  walk.next = at - 1;
+  BodyEvent open;
+  if (!NextBodyEvent(walk, open) || open.kind != BodyEventKind::LinkOpen) return Follow::Stay;
+  if (open.keepScreen) e.keepScreen = true;
+
+  if (open.category == specialCategory) {
+    const uint8_t code = open.page;
+    if (code == specialGoBack) {
+      if (HistorySlotHasPage()) GoBack();
+    } else if (code >= firstUserFunction && code <= lastUserFunction) {
+      e.viewerResult.Assign(std::string{static_cast<char>(0xFF), static_cast<char>(code)});
+      return Follow::ReturnToHost;
+    } else if (IsCommandCode(code)) {
+      RunLinkCommand(link, code);
+    } else if (code == commandPrompt) {
+      CommandPrompt();
+    } else if (code >= printAllPages && code <= printCurrentPage) {
+      const char scopes[] = {'A', 'C', 'P'};
+      PrintPages(scopes[code - printAllPages]);
+    }
+    return Follow::Redraw;
+  }
+
+  const int category = open.category == currentCategoryByte ? n.currentCategory : open.category;
+  if (category < 1 || category > e.categoryCount) return Follow::Stay;
+  const int target = open.page == rememberedPageByte
+                         ? n.categoryPage[Index(category)]
+                         : e.firstPage[Index(category)] + open.page - 1;
+  if (target == e.currentPage) return Follow::Stay;
+  PushHistory();
+  n.currentCategory = static_cast<uint8_t>(category);
+  e.currentPage = static_cast<uint16_t>(std::min(target, int{maxPages}));
+  return Follow::Redraw;
+}
+
+bool InText(std::string_view set, uint8_t key) {
+  return set.find(static_cast<char>(key)) != std::string_view::npos;
+}
+
+}  // namespace
+
+void PushHistory() {
+  ViewerEngine& e = Engine();
+  ViewerState& n = Nav();
+  n.historyIndex = n.historyIndex >= historySize ? 1 : static_cast<uint8_t>(n.historyIndex + 1);
+  n.history[n.historyIndex] = HistoryEntry{n.currentCategory, e.currentPage, Selected()};
+}
+
+void RunViewer(uint8_t category, std::string keys) {
+  ViewerEngine& e = Engine();
+  ViewerState& n = Nav();
+  if (!e.helpFileOpen) {
+    e.viewerResult.Assign("\x1B");
+    return;
+  }
+  e.readError = false;
+  e.revealDelay = 0;
+  if (category >= 1 && category <= e.categoryCount) n.currentCategory = category;
+  n.currentCategory = static_cast<uint8_t>(std::clamp<int>(n.currentCategory, 1, e.categoryCount));
+  e.currentPage = n.categoryPage[n.currentCategory];
+  bool redraw = keys.empty();
+  std::size_t next = 0;  // keys[next] is the next pre-typed key
+
+  for (;;) {
+    e.pageLast = static_cast<uint16_t>(
+        LastPageOfCategory(e.firstPage, e.categoryCount, e.pageCount, n.currentCategory));
+    if (e.currentPage > e.pageLast) e.currentPage = e.pageLast;
+    if (e.currentPage < 1) e.currentPage = 1;
+    if (redraw) DrawPage();
+    n.categoryPage[n.currentCategory] = e.currentPage;
+    console::ParkCursor();
+    if (category == 255 && next >= keys.size()) return;
+    e.keepScreen = false;
+    if (e.readError) return;
+
+    uint8_t key = 0;
+    bool typed = next < keys.size();
+    platform::KeyCode read;
+    if (typed) {
+      key = static_cast<uint8_t>(keys[next++]);
+    } else {
+      read = platform::ReadKey();
+      key = read.character;
+      if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
+    }
+    redraw = true;
+
+    if (key != 0) {
+      if (InText(e.exitChars.View(), key)) {
+        e.viewerResult.Assign(std::string(1, static_cast<char>(key)));
+        return;
+      }
+      if (key >= 'A' && key <= 'Z' && e.linkCount > 1) {
+        LetterNavigation(key);
+        redraw = false;
+      } else if (key == keyBackSpace && HistorySlotHasPage()) {
+        GoBack();
+      } else if (key == keyEnter && e.linkCount > 0) {
+        Follow follow = FollowLink();
+        if (follow == Follow::ReturnToHost) return;
+        redraw = follow == Follow::Redraw;
+      } else if (key == keyEsc) {
+        break;
+      } else {
+        redraw = false;
+      }
+      continue;
+    }
+
+    // An extended key: its scan code from the keys or from the keyboard.
+    uint8_t scan = 0;
+    if (typed) {
+      if (next < keys.size()) {
+        scan = static_cast<uint8_t>(keys[next++]);
+      } else {
+        platform::KeyCode more = platform::ReadKey();
+        scan = more.character != 0 ? more.character : more.scanCode;
+      }
+    } else {
+      scan = read.scanCode;
+    }
+    const int selected = Selected();
+    const int count = e.linkCount;
+    uint8_t code = scan;
+    if (InText(e.exitScanCodes.View(), scan)) {
+      e.viewerResult.Assign(std::string{'\0', static_cast<char>(scan)});
+      return;
+    }
+    if (scan == scanPgUp && e.currentPage > e.pageFirst) {
+      --e.currentPage;
+    } else if (scan == scanPgDn && e.currentPage < e.pageLast) {
+      ++e.currentPage;
+    } else if ((scan == scanRight || scan == scanDown) && selected >= 0 &&
+               selected + 1 <= maxLinks && e.linkStart[Index(selected + 1)] != 0) {
+      MoveSelection(scan == scanRight || selected < 1 ? selected + 1 : LinkBelow(selected));
+      redraw = false;
+    } else if ((scan == scanUp || scan == scanLeft) && selected > 1) {
+      MoveSelection(scan == scanLeft || selected > count ? selected - 1 : LinkAbove(selected));
+      redraw = false;
+    } else if (scan == scanHome && selected > 1) {
+      MoveSelection(1);
+      redraw = false;
+    } else if (scan == scanEnd && selected < count) {
+      MoveSelection(count);
+      redraw = false;
+    } else if (scan >= scanCtrlF1 && scan <= scanCtrlF10 &&
+               n.bookmarks[Index(scan - scanCtrlF1 + 1)].category != 0 &&
+               (n.bookmarks[Index(scan - scanCtrlF1 + 1)].category != n.currentCategory ||
+                n.bookmarks[Index(scan - scanCtrlF1 + 1)].page != e.currentPage)) {
+      const Bookmark mark = n.bookmarks[Index(scan - scanCtrlF1 + 1)];
+      PushHistory();
+      n.currentCategory = static_cast<uint8_t>(std::clamp<int>(mark.category, 1, e.categoryCount));
+      e.currentPage = mark.page;
+    } else if (scan >= scanAltF1 && scan <= scanAltF10) {
+      n.bookmarks[Index(scan - scanAltF1 + 1)] = Bookmark{n.currentCategory, e.currentPage};
+      e.keepScreen = true;
+    } else if (scan == scanCtrlPgUp && e.currentPage > e.pageFirst) {
+      e.currentPage = e.firstPage[n.currentCategory];
+    } else if (scan == scanCtrlPgDn && e.currentPage < e.pageLast) {
+      e.currentPage = e.pageLast;
+    } else if (scan == scanF1 && n.currentCategory != 1) {
+      PushHistory();
+      n.currentCategory = 1;
+      e.currentPage = n.categoryPage[1];
+    } else if (scan == scanF2 && e.currentPage <= e.pageCount) {
+      PrintMenu();
+      e.keepScreen = true;
+    } else if (scan == scanF3 && e.currentPage <= e.pageCount) {
+      if (!FindPrompt()) code = keyEsc;
+    } else if (scan == scanF4 && e.currentPage < e.pageCount) {
+      SearchForward();
+    } else {
+      redraw = false;
+    }
+    if (code == keyEsc) break;
+  }
+  e.viewerResult.Assign("\x1B");
+}
+
+}  // namespace viewer
