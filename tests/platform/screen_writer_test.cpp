@@ -1,0 +1,480 @@
+// Screen writer: the bytes it sends, read back by a small terminal model that accepts only the
+// writer's own sequences. The model's screen must equal video memory after every frame.
+#include "platform/screen_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/codepage.h"
+
+namespace platform {
+namespace {
+
+// The colours each PC colour number must show as, per mode, written out from the PC palette.
+constexpr std::array<int, 16> sgr16Foreground = {30, 34, 32, 36, 31, 35, 33, 37,
+                                                 90, 94, 92, 96, 91, 95, 93, 97};
+constexpr std::array<int, 16> cube256 = {16,  19,  34, 37, 124, 127, 130, 248,
+                                         240, 63, 83, 87, 203, 207, 227, 231};
+constexpr std::array<uint32_t, 16> vgaRgb = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA,
+                                             0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                             0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                             0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// The rendition of one cell as a terminal would hold it.
+struct Pen {
+  std::string fg = "default";
+  std::string bg = "default";
+  bool bold = false, underline = false, blink = false, reverse = false;
+  bool operator==(const Pen&) const = default;
+};
+
+struct ModelCell {
+  char32_t glyph = ' ';
+  Pen pen;
+  bool operator==(const ModelCell&) const = default;
+};
+
+// A terminal of 25 rows and 80 columns (autowrap off) that understands exactly the writer's
+// allow-list: CUP, CHA, VPA, cursor steps, SGR, erase display, scroll region, SU/SD, cursor
+// show/hide and shape, CR, LF. Anything else is recorded as a fault.
+struct TerminalModel {
+  std::array<ModelCell, 2000> cells{};
+  int row = 1, column = 1;
+  int top = 1, bottom = 25;
+  Pen pen;
+  bool cursorVisible = true;
+  std::vector<std::string> faults;
+
+  ModelCell& At(int r, int c) { return cells[static_cast<std::size_t>((r - 1) * 80 + (c - 1))]; }
+
+  void Scroll(int n) {  // n > 0 up, < 0 down, inside the region
+    for (int k = 0; k < (n > 0 ? n : -n); ++k) {
+      if (n > 0) {
+        for (int r = top; r < bottom; ++r)
+          for (int c = 1; c <= 80; ++c) At(r, c) = At(r + 1, c);
+        for (int c = 1; c <= 80; ++c) At(bottom, c) = ModelCell{' ', pen};
+      } else {
+        for (int r = bottom; r > top; --r)
+          for (int c = 1; c <= 80; ++c) At(r, c) = At(r - 1, c);
+        for (int c = 1; c <= 80; ++c) At(top, c) = ModelCell{' ', pen};
+      }
+    }
+  }
+
+  static std::string Colour(const std::vector<int>& p, std::size_t& i, bool& ok) {
+    if (i + 2 < p.size() && p[i + 1] == 5) {
+      i += 2;
+      return "256:" + std::to_string(p[i]);
+    }
+    if (i + 4 < p.size() && p[i + 1] == 2) {
+      const uint32_t rgb = static_cast<uint32_t>(p[i + 2] << 16 | p[i + 3] << 8 | p[i + 4]);
+      i += 4;
+      return "rgb:" + std::to_string(rgb);
+    }
+    ok = false;
+    return "";
+  }
+
+  void Sgr(const std::vector<int>& p) {
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      const int v = p[i];
+      bool ok = true;
+      if (v == 0) pen = Pen{};
+      else if (v == 1) pen.bold = true;
+      else if (v == 22) pen.bold = false;
+      else if (v == 4) pen.underline = true;
+      else if (v == 24) pen.underline = false;
+      else if (v == 5) pen.blink = true;
+      else if (v == 25) pen.blink = false;
+      else if (v == 7) pen.reverse = true;
+      else if (v == 27) pen.reverse = false;
+      else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) pen.fg = "sgr:" + std::to_string(v);
+      else if (v >= 40 && v <= 47) pen.bg = "sgr:" + std::to_string(v);
+      else if (v == 38) pen.fg = Colour(p, i, ok);
+      else if (v == 48) pen.bg = Colour(p, i, ok);
+      else ok = false;
+      if (!ok) faults.push_back("SGR parameter " + std::to_string(v));
+    }
+  }
+
+  void Csi(const std::string& params, const std::string& inter, char final) {
+    bool isPrivate = !params.empty() && params[0] == '?';
+    std::vector<int> p;
+    std::string digits = isPrivate ? params.substr(1) : params;
+    int value = -1;
+    for (char ch : digits) {
+      if (ch == ';') {
+        p.push_back(value < 0 ? 0 : value);
+        value = -1;
+      } else if (ch >= '0' && ch <= '9') {
+        value = (value < 0 ? 0 : value * 10) + (ch - '0');
+      } else {
+        faults.push_back("parameter byte " + std::string(1, ch));
+      }
+    }
+    if (value >= 0 || !p.empty()) p.push_back(value < 0 ? 0 : value);
+    auto arg = [&p](std::size_t i, int dflt) {
+      return i < p.size() && p[i] != 0 ? p[i] : dflt;
+    };
+    const std::string seq = params + inter + final;
+    if (isPrivate) {
+      if (!inter.empty() || (final != 'h' && final != 'l') || p.size() != 1 ||
+          (p[0] != 25 && p[0] != 1049 && p[0] != 7 && p[0] != 1036 && p[0] != 1)) {
+        faults.push_back("private mode " + seq);
+      } else if (p[0] == 25) {
+        cursorVisible = final == 'h';
+      }
+      return;
+    }
+    if (inter == " " && final == 'q') return;  // cursor shape
+    if (!inter.empty()) {
+      faults.push_back("intermediate in " + seq);
+      return;
+    }
+    switch (final) {
+      case 'H': row = arg(0, 1); column = arg(1, 1); break;
+      case 'G': column = arg(0, 1); break;
+      case 'd': row = arg(0, 1); break;
+      case 'A': row -= arg(0, 1); break;
+      case 'B': row += arg(0, 1); break;
+      case 'C': column += arg(0, 1); break;
+      case 'D': column -= arg(0, 1); break;
+      case 'm': Sgr(p.empty() ? std::vector<int>{0} : p); break;
+      case 'J':
+        if (arg(0, 0) != 2) faults.push_back("erase " + seq);
+        for (ModelCell& c : cells) c = ModelCell{' ', pen};
+        break;
+      case 'r': top = arg(0, 1); bottom = arg(1, 25); row = 1; column = 1; break;
+      case 'S': Scroll(arg(0, 1)); break;
+      case 'T': Scroll(-arg(0, 1)); break;
+      default: faults.push_back("sequence CSI " + seq); break;
+    }
+    if (row < 1 || row > 25 || column < 1 || column > 80) {
+      faults.push_back("cursor outside the screen after CSI " + seq);
+      row = row < 1 ? 1 : row > 25 ? 25 : row;
+      column = column < 1 ? 1 : column > 80 ? 80 : column;
+    }
+  }
+
+  void Put(char32_t cp) {
+    if (column > 80) {
+      faults.push_back("write past the last column");
+      return;
+    }
+    At(row, column) = ModelCell{cp, pen};
+    if (column < 80) ++column;  // autowrap off: the cursor stays in the last column
+  }
+
+  // Reads a byte stream. C0 bytes other than CR and LF, DEL, C1 code points, bad UTF-8, ESC
+  // not followed by '[', and CSI sequences outside the allow-list are faults.
+  void Feed(const std::string& bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+      const auto b = static_cast<uint8_t>(bytes[i]);
+      if (b == 0x1b) {
+        if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
+          faults.push_back("ESC not starting a CSI");
+          ++i;
+          continue;
+        }
+        std::size_t j = i + 2;
+        std::string params, inter;
+        while (j < bytes.size() && bytes[j] >= 0x30 && bytes[j] <= 0x3F) params += bytes[j++];
+        while (j < bytes.size() && bytes[j] >= 0x20 && bytes[j] <= 0x2F) inter += bytes[j++];
+        if (j >= bytes.size() || bytes[j] < 0x40 || bytes[j] > 0x7E) {
+          faults.push_back("unfinished CSI");
+          i = j;
+          continue;
+        }
+        Csi(params, inter, bytes[j]);
+        i = j + 1;
+      } else if (b == '\r') {
+        column = 1;
+        ++i;
+      } else if (b == '\n') {
+        if (row == bottom) Scroll(1); else ++row;
+        ++i;
+      } else if (b < 0x20 || b == 0x7f) {
+        faults.push_back("control byte " + std::to_string(b));
+        ++i;
+      } else if (b < 0x80) {
+        Put(b);
+        ++i;
+      } else {
+        const std::size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+        if (n == 0 || i + n > bytes.size()) {
+          faults.push_back("bad UTF-8 lead " + std::to_string(b));
+          ++i;
+          continue;
+        }
+        char32_t cp = b & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+        bool ok = true;
+        for (std::size_t k = 1; k < n; ++k) {
+          const auto cont = static_cast<uint8_t>(bytes[i + k]);
+          if ((cont & 0xC0) != 0x80) ok = false;
+          cp = cp << 6 | (cont & 0x3Fu);
+        }
+        if (!ok || (cp >= 0x80 && cp <= 0x9F)) faults.push_back("bad UTF-8 or C1 character");
+        Put(cp);
+        i += n;
+      }
+    }
+  }
+};
+
+// The pen a PC attribute must be drawn with in a mode.
+Pen ExpectedPen(ColourMode mode, uint8_t attr) {
+  Pen pen;
+  const int fg = attr & 0x0F;
+  const int bg = (attr >> 4) & 0x07;
+  pen.blink = (attr & 0x80) != 0;
+  switch (mode) {
+    case ColourMode::TrueColour:
+      pen.fg = "rgb:" + std::to_string(vgaRgb[static_cast<std::size_t>(fg)]);
+      pen.bg = "rgb:" + std::to_string(vgaRgb[static_cast<std::size_t>(bg)]);
+      break;
+    case ColourMode::Ansi256:
+      pen.fg = "256:" + std::to_string(cube256[static_cast<std::size_t>(fg)]);
+      pen.bg = "256:" + std::to_string(cube256[static_cast<std::size_t>(bg)]);
+      break;
+    case ColourMode::Ansi16:
+      pen.fg = "sgr:" + std::to_string(sgr16Foreground[static_cast<std::size_t>(fg)]);
+      pen.bg = "sgr:" + std::to_string(sgr16Foreground[static_cast<std::size_t>(bg)] + 10);
+      break;
+    case ColourMode::Ansi8:
+      pen.fg = "sgr:" + std::to_string(sgr16Foreground[static_cast<std::size_t>(fg & 7)]);
+      pen.bg = "sgr:" + std::to_string(sgr16Foreground[static_cast<std::size_t>(bg)] + 10);
+      pen.bold = fg >= 8;
+      break;
+    case ColourMode::Mono:
+      pen.bold = fg >= 8;
+      pen.reverse = bg == 7 && (fg & 7) == 0;
+      pen.underline = bg == 0 && (fg & 7) == 1;
+      break;
+  }
+  return pen;
+}
+
+struct Frame {
+  std::array<uint8_t, 4000> cells{};
+  ScreenImage image;
+  Frame() {
+    for (std::size_t i = 0; i < cells.size(); i += 2) {
+      cells[i] = ' ';
+      cells[i + 1] = 0x07;
+    }
+    image.cells = cells.data();
+  }
+  void Set(int column, int row, uint8_t ch, uint8_t attr) {
+    const std::size_t at = static_cast<std::size_t>((row - 1) * 160 + (column - 1) * 2);
+    cells[at] = ch;
+    cells[at + 1] = attr;
+  }
+};
+
+// Compares the model's screen with the frame cell by cell; returns the first difference.
+std::string FirstDifference(const TerminalModel& model, const Frame& frame, ColourMode mode) {
+  for (int i = 0; i < 2000; ++i) {
+    const uint8_t ch = frame.cells[static_cast<std::size_t>(i * 2)];
+    const uint8_t attr = frame.cells[static_cast<std::size_t>(i * 2 + 1)];
+    const ModelCell want{cp437Glyphs[ch], ExpectedPen(mode, attr)};
+    if (!(model.cells[static_cast<std::size_t>(i)] == want)) {
+      return "cell " + std::to_string(i % 80 + 1) + "," + std::to_string(i / 80 + 1) +
+             " char " + std::to_string(ch) + " attr " + std::to_string(attr);
+    }
+  }
+  return "";
+}
+
+const std::array<ColourMode, 5> allModes = {ColourMode::Mono, ColourMode::Ansi8,
+                                            ColourMode::Ansi16, ColourMode::Ansi256,
+                                            ColourMode::TrueColour};
+
+// Every one of the 256 codes in every one of the 256 attributes, in every colour mode: the
+// stream holds only the writer's own sequences and printable glyphs, and shows each cell as its
+// glyph in its colours.
+TEST(ScreenWriter, EveryCodeInEveryAttributeShowsItsGlyphAndNothingElse) {
+  for (const ColourMode mode : allModes) {
+    SCOPED_TRACE("mode " + std::to_string(static_cast<int>(mode)));
+    ScreenWriter writer;
+    ResetScreenWriter(writer, mode);
+    TerminalModel model;
+    Frame frame;
+    for (int pair = 0; pair < 65536; pair += 2000) {
+      for (int i = 0; i < 2000; ++i) {
+        const int value = (pair + i) % 65536;
+        frame.Set(i % 80 + 1, i / 80 + 1, static_cast<uint8_t>(value & 0xFF),
+                  static_cast<uint8_t>(value >> 8));
+      }
+      frame.image.cursorRow = 26;
+      std::string out;
+      WriteFrame(writer, frame.image, out);
+      model.Feed(out);
+      ASSERT_TRUE(model.faults.empty()) << model.faults.front();
+      ASSERT_EQ(FirstDifference(model, frame, mode), "") << "after pair " << pair;
+      EXPECT_FALSE(model.cursorVisible);
+    }
+  }
+}
+
+// Random frames, random scrolls and random cursors: after every frame the terminal shows
+// exactly video memory, and a frame without changes costs nothing.
+TEST(ScreenWriter, RandomFramesAndScrollsAlwaysMatchVideoMemory) {
+  std::mt19937 random(20261220);
+  for (const ColourMode mode : {ColourMode::Ansi16, ColourMode::TrueColour, ColourMode::Mono}) {
+    ScreenWriter writer;
+    ResetScreenWriter(writer, mode);
+    TerminalModel model;
+    Frame frame;
+    for (int step = 0; step < 300; ++step) {
+      SCOPED_TRACE("step " + std::to_string(step));
+      std::string out;
+      const int changes = static_cast<int>(random() % 40);
+      for (int k = 0; k < changes; ++k) {
+        frame.Set(static_cast<int>(random() % 80) + 1, static_cast<int>(random() % 25) + 1,
+                  static_cast<uint8_t>(random()), static_cast<uint8_t>(random() % 4 == 0 ? random() : 0x1E));
+      }
+      if (random() % 4 == 0) {
+        // A BIOS scroll of a full-width band, done in video memory and told to the writer.
+        const int y1 = static_cast<int>(random() % 20) + 1;
+        const int y2 = y1 + static_cast<int>(random() % static_cast<unsigned>(25 - y1)) + 1;
+        const int n = static_cast<int>(random() % 3) + 1;
+        const int lines = random() % 2 ? n : -n;
+        std::array<uint8_t, 4000> before = frame.cells;
+        for (int row = y1; row <= y2; ++row) {
+          const int from = row + lines;
+          for (int c = 1; c <= 80; ++c) {
+            const std::size_t at = static_cast<std::size_t>((row - 1) * 160 + (c - 1) * 2);
+            if (from >= y1 && from <= y2) {
+              const std::size_t src = static_cast<std::size_t>((from - 1) * 160 + (c - 1) * 2);
+              frame.cells[at] = before[src];
+              frame.cells[at + 1] = before[src + 1];
+            } else {
+              frame.cells[at] = ' ';
+              frame.cells[at + 1] = 0x17;
+            }
+          }
+        }
+        WriteScroll(writer, 1, y1, 80, y2, lines, out);
+      }
+      frame.image.cursorColumn = static_cast<int>(random() % 80) + 1;
+      frame.image.cursorRow = static_cast<int>(random() % 27) + 1;
+      WriteFrame(writer, frame.image, out);
+      model.Feed(out);
+      ASSERT_TRUE(model.faults.empty()) << model.faults.front();
+      ASSERT_EQ(FirstDifference(model, frame, mode), "");
+      if (frame.image.cursorRow <= 25) {
+        EXPECT_TRUE(model.cursorVisible);
+        EXPECT_EQ(model.row, frame.image.cursorRow);
+        EXPECT_EQ(model.column, frame.image.cursorColumn);
+      } else {
+        EXPECT_FALSE(model.cursorVisible);
+      }
+      std::string again;
+      WriteFrame(writer, frame.image, again);
+      ASSERT_EQ(again, "") << "an unchanged frame sends nothing";
+    }
+  }
+}
+
+// What small changes cost: one cell, ten cells in a new attribute, a scrolled band.
+TEST(ScreenWriter, SmallChangesCostFewBytes) {
+  ScreenWriter writer;
+  ResetScreenWriter(writer, ColourMode::Ansi16);
+  Frame frame;
+  for (int r = 1; r <= 25; ++r)
+    for (int c = 1; c <= 80; ++c) frame.Set(c, r, static_cast<uint8_t>('A' + (r + c) % 26), 0x1E);
+  frame.image.cursorRow = 26;
+  std::string out;
+  WriteFrame(writer, frame.image, out);
+
+  out.clear();
+  frame.Set(40, 12, 'z', 0x1E);
+  WriteFrame(writer, frame.image, out);
+  EXPECT_EQ(out, "\x1b[12;40Hz");
+
+  out.clear();
+  for (int c = 30; c < 40; ++c) frame.Set(c, 5, static_cast<uint8_t>('0' + c % 10), 0x4F);
+  WriteFrame(writer, frame.image, out);
+  EXPECT_EQ(out, "\x1b[5;30H\x1b[97;41m0123456789");
+
+  // Deleting line 3 of a text area: scroll rows 3..25 up by one, then only row 25 is drawn.
+  out.clear();
+  std::array<uint8_t, 4000> before = frame.cells;
+  std::copy(before.begin() + 3 * 160, before.end(), frame.cells.begin() + 2 * 160);
+  for (int c = 1; c <= 80; ++c) frame.Set(c, 25, ' ', 0x1E);
+  WriteScroll(writer, 1, 3, 80, 25, 1, out);
+  WriteFrame(writer, frame.image, out);
+  EXPECT_EQ(out.substr(0, 13), "\x1b[3;25r\x1b[S\x1b[r");
+  EXPECT_LT(out.size(), 110u);
+
+  // A narrow rectangle is left to the diff.
+  out.clear();
+  WriteScroll(writer, 2, 3, 79, 25, 1, out);
+  EXPECT_EQ(out, "");
+}
+
+// The attribute changes per mode, as sequences.
+TEST(ScreenWriter, AttributeChanges) {
+  struct Case {
+    ColourMode mode;
+    int from;
+    uint8_t to;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {ColourMode::Ansi16, -1, 0x1E, "\x1b[0;93;44m"},
+      {ColourMode::Ansi16, 0x1E, 0x1F, "\x1b[97m"},
+      {ColourMode::Ansi16, 0x1E, 0x9E, "\x1b[5m"},
+      {ColourMode::Ansi16, 0x9E, 0x1E, "\x1b[25m"},
+      {ColourMode::Ansi16, 0x1E, 0x1E, ""},
+      {ColourMode::Ansi8, 0x07, 0x0F, "\x1b[1m"},
+      {ColourMode::Ansi8, 0x0F, 0x06, "\x1b[22;33m"},
+      {ColourMode::Ansi256, -1, 0x06, "\x1b[0;38;5;130;48;5;16m"},
+      {ColourMode::TrueColour, 0x07, 0x01, "\x1b[38;2;0;0;170m"},
+      {ColourMode::Mono, -1, 0x70, "\x1b[0;7m"},
+      {ColourMode::Mono, 0x07, 0x01, "\x1b[4m"},
+      {ColourMode::Mono, 0x07, 0x02, ""},
+      {ColourMode::Mono, 0x07, 0x8F, "\x1b[1;5m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want.empty() ? "no change" : c.want.substr(1));
+    std::string out;
+    AppendAttributeChange(c.mode, c.from, c.to, out);
+    EXPECT_EQ(out, c.want);
+  }
+}
+
+// The cursor: placed after each frame, hidden beyond row 25 or by its shape, its shape sent as
+// DECSCUSR only when it changes.
+TEST(ScreenWriter, CursorPlacementAndShape) {
+  ScreenWriter writer;
+  ResetScreenWriter(writer, ColourMode::Ansi16);
+  Frame frame;
+  std::string out;
+  frame.image.cursorColumn = 5;
+  frame.image.cursorRow = 3;
+  WriteFrame(writer, frame.image, out);
+  EXPECT_NE(out.find("\x1b[3;5H\x1b[3 q\x1b[?25h"), std::string::npos) << "underline 6-7";
+  out.clear();
+  frame.image.cursorStart = 0;
+  frame.image.cursorEnd = 7;
+  WriteFrame(writer, frame.image, out);
+  EXPECT_EQ(out, "\x1b[1 q") << "block 0-7, cursor not moved";
+  out.clear();
+  frame.image.cursorStart = 0x20;
+  WriteFrame(writer, frame.image, out);
+  EXPECT_EQ(out, "\x1b[?25l");
+  out.clear();
+  frame.image.cursorStart = 0;
+  frame.image.cursorRow = 26;
+  WriteFrame(writer, frame.image, out);
+  EXPECT_EQ(out, "");
+}
+
+}  // namespace
+}  // namespace platform
