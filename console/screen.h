@@ -43,8 +43,7 @@ struct ConsoleState {
   uint8_t textAttr = 0x07;         // attribute of console text output
   uint8_t startAttr = 0x07;        // textAttr as found at program start
   bool forceMono = false;          // use the monochrome attributes even on a colour display
-  std::vector<uint8_t> savedScreen;  // 4000 bytes once the first SaveScreen could claim them
-  bool savedScreenTried = false;   // the first SaveScreen has run (claimed or not)
+  std::vector<uint8_t> savedScreen;  // 4000 bytes once a SaveScreen could claim them
   uint8_t statusAttr = 0x70;       // attribute of the status line
   uint8_t messageRow = 10;         // top frame row of message and prompt boxes
   uint8_t messageColour = 0x70;    // attribute of message and prompt boxes
@@ -60,7 +59,8 @@ ConsoleState& Console();
 // full screen as textWindow, forceMono off, statusAttr 0x70, messageRow 10, messageColour 0x70
 // and the command processor path (the platform's command processor).
 void InitConsole();
-// For tests: releases savedScreen (and its claimed memory) and runs InitConsole.
+// For tests, after the platform has been (re)started, which also clears its memory accounts:
+// drops savedScreen and every setting, then runs InitConsole.
 void ResetConsole();
 
 // --- Screen and windows ----------------------------------------------------------------------
@@ -79,8 +79,9 @@ std::array<uint8_t, 6> FrameCharacters(uint8_t style);
 void DrawWindow(std::string_view heading, uint8_t clear, uint8_t style, uint8_t colour, int x,
                 int y, int width, int height, uint8_t marks, int thumb);
 
-// Copies the whole screen into savedScreen, claiming its 4000 bytes on the first call only if
-// more than 4000 bytes are free; without the copy this and the restores below do nothing.
+// Copies the whole screen into savedScreen. Its 4000 bytes are claimed when first needed, and
+// only if more than 4000 bytes are free; without them this and the restores below do nothing
+// (a later SaveScreen tries again).
 void SaveScreen();
 // True when savedScreen holds a copy.
 bool HasSavedScreen();
