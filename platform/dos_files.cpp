@@ -1,10 +1,507 @@
-// DOS files over host files.
+// DOS files over host files: name mapping, handles, DOS error numbers, directory search and
+// fault injection for tests.
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdlib>
+
 #include "platform/internal.h"
 #include "platform/platform.h"
 
 namespace platform {
+namespace {
 
-void CloseAllFiles() {}
-void ResetDevices() {}
+// DOS gives a program 20 handles, five of them taken by the standard devices.
+constexpr int firstHandle = 5;
+constexpr int handleCount = 15;
+
+struct FilesState {
+  std::array<int, handleCount> hostFiles{};  // host descriptors, -1 where free
+  bool initialised = false;
+  FileFault fault;
+  uint32_t calls = 0;  // file operations since the last SetFileFault
+};
+
+FilesState files;
+
+void EnsureInitialised() {
+  if (files.initialised) return;
+  files.hostFiles.fill(-1);
+  files.initialised = true;
+}
+
+// Counts one file operation and tells which fault, if any, it is to meet.
+FaultKind CountCall() {
+  ++files.calls;
+  const FileFault& fault = files.fault;
+  if (fault.kind == FaultKind::None) return FaultKind::None;
+  if (files.calls == fault.call || (fault.fromThereOn && files.calls > fault.call)) {
+    return fault.kind;
+  }
+  return FaultKind::None;
+}
+
+// The error a fault gives an operation that is not a write.
+bool FaultError(FaultKind kind, DosError& error) {
+  if (kind == FaultKind::DiskFull) {
+    error = DosError::DiskFull;
+    return true;
+  }
+  if (kind == FaultKind::AccessDenied) {
+    error = DosError::AccessDenied;
+    return true;
+  }
+  return false;
+}
+
+DosError FromErrno(int number) {
+  switch (number) {
+    case ENOENT:
+      return DosError::FileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return DosError::PathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return DosError::TooManyOpenFiles;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return DosError::DiskFull;
+    case EBADF:
+      return DosError::InvalidHandle;
+    default:
+      return DosError::AccessDenied;
+  }
+}
+
+int* Slot(FileHandle handle) {
+  EnsureInitialised();
+  if (handle < firstHandle || handle >= firstHandle + handleCount) return nullptr;
+  int* slot = &files.hostFiles[static_cast<std::size_t>(handle - firstHandle)];
+  return *slot < 0 ? nullptr : slot;
+}
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  }
+  return true;
+}
+
+bool HostExists(const std::string& path, struct stat& info) { return ::stat(path.c_str(), &info) == 0; }
+
+bool IsHostDirectory(const std::string& path) {
+  struct stat info{};
+  return HostExists(path, info) && S_ISDIR(info.st_mode);
+}
+
+std::string Join(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+// The entry of directory whose name is name: the exact name when it exists, else the first
+// one (in name order) that differs only in case. False when there is none.
+bool MatchComponent(const std::string& directory, std::string_view name, std::string& found) {
+  struct stat info{};
+  if (HostExists(Join(directory, name), info)) {
+    found = std::string(name);
+    return true;
+  }
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return false;
+  bool any = false;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view candidate = entry->d_name;
+    if (SameIgnoringCase(candidate, name) && (!any || candidate < found)) {
+      found = std::string(candidate);
+      any = true;
+    }
+  }
+  ::closedir(dir);
+  return any;
+}
+
+std::string HostCurrentDirectory() {
+  std::string path(PATH_MAX, '\0');
+  if (::getcwd(path.data(), path.size()) == nullptr) return "/";
+  path.resize(std::char_traits<char>::length(path.c_str()));
+  return path;
+}
+
+// DOS date and time of a host time stamp, in local time, within what DOS can hold.
+void DosStamp(time_t stamp, uint16_t& dosDate, uint16_t& dosTime) {
+  struct tm local{};
+  if (::localtime_r(&stamp, &local) == nullptr || local.tm_year < 80) {
+    dosDate = (0 << 9) | (1 << 5) | 1;  // 1 January 1980
+    dosTime = 0;
+    return;
+  }
+  const int year = std::min(local.tm_year + 1900, 2107);
+  dosDate = static_cast<uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+  dosTime = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+}
+
+// DOS wildcards over one name, without regard to case: "*" any run, "?" one character;
+// "*.*" matches every name, with or without a dot.
+bool MatchesPattern(std::string_view pattern, std::string_view name) {
+  if (pattern == "*.*" || pattern.empty()) return true;
+  std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || UpperAscii(pattern[p]) == UpperAscii(name[n]))) {
+      ++p, ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++, starN = n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1, n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+DosError OpenHost(const std::string& path, int flags, FileHandle& handle) {
+  EnsureInitialised();
+  handle = noFile;
+  std::size_t free = 0;
+  while (free < files.hostFiles.size() && files.hostFiles[free] >= 0) ++free;
+  if (free == files.hostFiles.size()) return DosError::TooManyOpenFiles;
+  if ((flags & O_ACCMODE) != O_RDONLY && IsHostDirectory(path)) return DosError::AccessDenied;
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return FromErrno(errno);
+  struct stat info{};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return DosError::AccessDenied;
+  }
+  files.hostFiles[free] = fd;
+  handle = firstHandle + static_cast<int>(free);
+  return DosError::Ok;
+}
+
+}  // namespace
+
+void CloseAllFiles() {
+  EnsureInitialised();
+  for (int& fd : files.hostFiles) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+  ClosePrinter();
+}
+
+void ResetFileFaults() {
+  files.fault = FileFault{};
+  files.calls = 0;
+}
+
+DosError HostPath(std::string_view dosName, bool forCreate, std::string& hostPath) {
+  std::string_view name = dosName;
+  if (name.size() >= 2 && name[1] == ':') {
+    if (UpperAscii(name[0]) != 'C') return DosError::PathNotFound;
+    name.remove_prefix(2);
+  }
+  if (name.empty()) return DosError::FileNotFound;
+  if (name.find('\0') != std::string_view::npos) return DosError::FileNotFound;
+  const bool absolute = name[0] == '\\' || name[0] == '/';
+  std::string path = absolute ? std::string("/") : HostCurrentDirectory();
+  // Split into components; a trailing separator names the directory itself.
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = name.size();
+    const std::string_view component = name.substr(start, end - start);
+    const bool last = end == name.size();
+    start = end + 1;
+    if (component.empty()) {
+      if (last) break;
+      continue;
+    }
+    if (component == "." || component == "..") {
+      path = Join(path, component);
+      if (last) break;
+      continue;
+    }
+    std::string found;
+    if (!MatchComponent(path, component, found)) {
+      if (!last) return DosError::PathNotFound;
+      if (!IsHostDirectory(path)) return DosError::PathNotFound;
+      if (!forCreate) return DosError::FileNotFound;
+      std::string lower(component);
+      for (char& c : lower) c = LowerAscii(c);
+      path = Join(path, lower);
+      break;
+    }
+    path = Join(path, found);
+    if (!last && !IsHostDirectory(path)) return DosError::PathNotFound;
+    if (last) break;
+  }
+  hostPath = path;
+  return DosError::Ok;
+}
+
+std::string DosPath(std::string_view hostPath) {
+  std::string out = "C:";
+  std::size_t start = 0;
+  while (start < hostPath.size()) {
+    std::size_t end = hostPath.find('/', start);
+    if (end == std::string_view::npos) end = hostPath.size();
+    if (end > start) {
+      out += '\\';
+      for (const char c : hostPath.substr(start, end - start)) out += UpperAscii(c);
+    }
+    start = end + 1;
+  }
+  if (out.size() == 2) out += '\\';
+  return out;
+}
+
+DosError OpenFile(std::string_view dosName, OpenMode mode, FileHandle& handle) {
+  handle = noFile;
+  DosError error = DosError::Ok;
+  if (FaultError(CountCall(), error)) return error;
+  std::string path;
+  if (DosError mapped = HostPath(dosName, false, path); mapped != DosError::Ok) return mapped;
+  const int flags = mode == OpenMode::Read ? O_RDONLY : mode == OpenMode::Write ? O_WRONLY : O_RDWR;
+  return OpenHost(path, flags, handle);
+}
+
+DosError CreateFile(std::string_view dosName, FileHandle& handle) {
+  handle = noFile;
+  DosError error = DosError::Ok;
+  if (FaultError(CountCall(), error)) return error;
+  std::string path;
+  if (DosError mapped = HostPath(dosName, true, path); mapped != DosError::Ok) return mapped;
+  return OpenHost(path, O_RDWR | O_CREAT | O_TRUNC, handle);
+}
+
+DosError ReadFile(FileHandle handle, void* buffer, uint32_t count, uint32_t& got) {
+  got = 0;
+  DosError error = DosError::Ok;
+  if (FaultError(CountCall(), error)) return error;
+  int* fd = Slot(handle);
+  if (fd == nullptr) return DosError::InvalidHandle;
+  auto* bytes = static_cast<char*>(buffer);
+  while (got < count) {
+    const ssize_t n = ::read(*fd, bytes + got, count - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return FromErrno(errno);
+    if (n == 0) break;
+    got += static_cast<uint32_t>(n);
+  }
+  return DosError::Ok;
+}
+
+DosError WriteFile(FileHandle handle, const void* buffer, uint32_t count, uint32_t& written) {
+  written = 0;
+  const FaultKind fault = CountCall();
+  DosError error = DosError::Ok;
+  if (FaultError(fault, error)) return error;
+  int* fd = Slot(handle);
+  if (fd == nullptr) return DosError::InvalidHandle;
+  const uint32_t wanted = fault == FaultKind::ShortWrite ? count / 2 : count;
+  const auto* bytes = static_cast<const char*>(buffer);
+  while (written < wanted) {
+    const ssize_t n = ::write(*fd, bytes + written, wanted - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return FromErrno(errno) == DosError::AccessDenied ? DosError::AccessDenied
+                                                                 : DosError::DiskFull;
+    if (n == 0) return DosError::DiskFull;
+    written += static_cast<uint32_t>(n);
+  }
+  return written < count ? DosError::DiskFull : DosError::Ok;
+}
+
+DosError SeekFile(FileHandle handle, uint32_t position) {
+  DosError error = DosError::Ok;
+  if (FaultError(CountCall(), error)) return error;
+  int* fd = Slot(handle);
+  if (fd == nullptr) return DosError::InvalidHandle;
+  if (::lseek(*fd, static_cast<off_t>(position), SEEK_SET) < 0) return FromErrno(errno);
+  return DosError::Ok;
+}
+
+DosError FileSize(FileHandle handle, uint32_t& size) {
+  size = 0;
+  DosError error = DosError::Ok;
+  if (FaultError(CountCall(), error)) return error;
+  int* fd = Slot(handle);
+  if (fd == nullptr) return DosError::InvalidHandle;
+  struct stat info{};
+  if (::fstat(*fd, &info) != 0) return FromErrno(errno);
+  size = info.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(info.st_size);
+  return DosError::Ok;
+}
+
+DosError FlushFile(FileHandle handle) {
+  DosError error = DosError::Ok;
+  if (FaultError(CountCall(), error)) return error;
+  int* fd = Slot(handle);
+  if (fd == nullptr) return DosError::InvalidHandle;
+  if (::fsync(*fd) != 0 && errno != EINVAL && errno != EROFS) {
+    return errno == EIO ? DosError::DiskFull : FromErrno(errno);
+  }
+  return DosError::Ok;
+}
+
+DosError CloseFile(FileHandle handle) {
+  const FaultKind fault = CountCall();
+  int* fd = Slot(handle);
+  if (fd == nullptr) return DosError::InvalidHandle;
+  const int result = ::close(*fd);
+  const int number = errno;
+  *fd = -1;  // released whatever the outcome
+  DosError error = DosError::Ok;
+  if (FaultError(fault, error)) return error;
+  if (result != 0 && number != EINTR) return FromErrno(number);
+  return DosError::Ok;
+}
+
+DosError RenameFile(std::string_view oldName, std::string_view newName) {
+  DosError error = DosError::Ok;
+  if (FaultError(CountCall(), error)) return error;
+  std::string from, to;
+  if (DosError mapped = HostPath(oldName, false, from); mapped != DosError::Ok) return mapped;
+  if (DosError mapped = HostPath(newName, true, to); mapped != DosError::Ok) return mapped;
+  if (from == to) return DosError::Ok;
+  struct stat info{};
+  if (HostExists(to, info)) return DosError::AccessDenied;  // DOS never replaces a file
+  if (::rename(from.c_str(), to.c_str()) != 0) return FromErrno(errno);
+  return DosError::Ok;
+}
+
+DosError DeleteFile(std::string_view dosName) {
+  DosError error = DosError::Ok;
+  if (FaultError(CountCall(), error)) return error;
+  std::string path;
+  if (DosError mapped = HostPath(dosName, false, path); mapped != DosError::Ok) return mapped;
+  if (IsHostDirectory(path)) return DosError::AccessDenied;
+  if (::unlink(path.c_str()) != 0) return FromErrno(errno);
+  return DosError::Ok;
+}
+
+int OpenFileCount() {
+  EnsureInitialised();
+  return static_cast<int>(std::count_if(files.hostFiles.begin(), files.hostFiles.end(),
+                                        [](int fd) { return fd >= 0; }));
+}
+
+DosError FindFirst(std::string_view pattern, uint8_t attributes, DirSearch& search,
+                   DirEntry& entry) {
+  search = DirSearch{};
+  entry = DirEntry{};
+  DosError error = DosError::Ok;
+  if (FaultError(CountCall(), error)) return error;
+  // Split off the last component: it holds the wildcards.
+  std::string_view name = pattern;
+  std::string_view drive;
+  if (name.size() >= 2 && name[1] == ':') {
+    drive = name.substr(0, 2);
+    name.remove_prefix(2);
+  }
+  const std::size_t cut = name.find_last_of("\\/");
+  const std::string_view last = cut == std::string_view::npos ? name : name.substr(cut + 1);
+  std::string directory;
+  if (cut == std::string_view::npos) {
+    if (!drive.empty() && UpperAscii(drive[0]) != 'C') return DosError::PathNotFound;
+    directory = HostCurrentDirectory();
+  } else {
+    const std::string dirName = std::string(drive) + std::string(name.substr(0, cut + 1));
+    if (HostPath(dirName, false, directory) != DosError::Ok || !IsHostDirectory(directory)) {
+      return DosError::PathNotFound;
+    }
+  }
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return FromErrno(errno) == DosError::FileNotFound ? DosError::PathNotFound
+                                                                        : FromErrno(errno);
+  std::string real(PATH_MAX, '\0');
+  const bool atRoot = ::realpath(directory.c_str(), real.data()) != nullptr &&
+                      std::string_view(real.c_str()) == "/";
+  while (const dirent* item = ::readdir(dir)) {
+    const std::string itemName = item->d_name;
+    const bool dotEntry = itemName == "." || itemName == "..";
+    if (dotEntry && atRoot) continue;  // the root has no "." and ".." under DOS
+    if (!MatchesPattern(last, itemName)) continue;
+    struct stat info{};
+    if (::stat(Join(directory, itemName).c_str(), &info) != 0) continue;
+    DirEntry found;
+    found.name = itemName;
+    if (S_ISDIR(info.st_mode)) {
+      found.attributes = attrDirectory;
+    } else if (S_ISREG(info.st_mode)) {
+      found.attributes = attrArchive;
+      found.size = info.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(info.st_size);
+    } else {
+      found.attributes = attrSystem;  // devices, pipes, sockets
+    }
+    if (!dotEntry && itemName[0] == '.') found.attributes |= attrHidden;
+    if (::access(Join(directory, itemName).c_str(), W_OK) != 0 && !S_ISDIR(info.st_mode)) {
+      found.attributes |= attrReadOnly;
+    }
+    DosStamp(info.st_mtime, found.dosDate, found.dosTime);
+    // Plain files and read-only ones always match; the others only when asked for.
+    const uint8_t special = found.attributes & (attrDirectory | attrHidden | attrSystem);
+    if ((special & ~attributes) != 0) continue;
+    search.found.push_back(std::move(found));
+  }
+  ::closedir(dir);
+  // Name order, "." and ".." first, so that listings are the same on every disk.
+  std::sort(search.found.begin(), search.found.end(), [](const DirEntry& a, const DirEntry& b) {
+    const bool aDot = a.name == "." || a.name == "..";
+    const bool bDot = b.name == "." || b.name == "..";
+    if (aDot != bDot) return aDot;
+    return a.name < b.name;
+  });
+  search.next = 0;
+  if (search.found.empty()) return DosError::FileNotFound;
+  entry = search.found[search.next++];
+  return DosError::Ok;
+}
+
+DosError FindNext(DirSearch& search, DirEntry& entry) {
+  DosError error = DosError::Ok;
+  if (FaultError(CountCall(), error)) return error;
+  if (search.next >= search.found.size()) return DosError::FileNotFound;
+  entry = search.found[search.next++];
+  return DosError::Ok;
+}
+
+char CurrentDrive() { return 'C'; }
+
+std::string CurrentDirectory() { return DosPath(HostCurrentDirectory()); }
+
+DosError ChangeDirectory(std::string_view dosName) {
+  std::string path;
+  const DosError mapped = HostPath(dosName, false, path);
+  if (mapped == DosError::FileNotFound) return DosError::PathNotFound;
+  if (mapped != DosError::Ok) return mapped;
+  if (!IsHostDirectory(path)) return DosError::PathNotFound;
+  if (::chdir(path.c_str()) != 0) return FromErrno(errno);
+  return DosError::Ok;
+}
+
+void SetFileFault(FileFault fault) {
+  files.fault = fault;
+  files.calls = 0;
+}
+
+uint32_t FileCallCount() { return files.calls; }
 
 }  // namespace platform

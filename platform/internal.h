@@ -7,6 +7,8 @@ namespace platform {
 void CloseAllFiles();
 // File fault settings and the printer back to their start state (at every start).
 void ResetDevices();
+// No file fault, call count 0.
+void ResetFileFaults();
 
 // Hands the terminal to a child program (held output is written first) and takes it back.
 void SuspendFrontend();
