@@ -405,7 +405,8 @@ bool ChooseSource() {
       main.file = platform::noFile;  // shows as "Error reading " at the first read
     }
   }
-  state.runFileName = OutputNameFor(sourceFile);
+  state.runFileName =
+      state.outputOverride.empty() ? OutputNameFor(sourceFile) : state.outputOverride;
   internal::ShowCurrentName();
   internal::ShowOutputName();
   return true;
@@ -436,7 +437,8 @@ void RunPass() {
     }
     LeaveEndedLevels();
     if (internal::Stopped()) return;
-  } while (!state.levels[0].ended);
+    // An !INCLUDE on the last line of a source still has its file read.
+  } while (state.level > 0 || !state.levels[0].ended);
   CloseAllSources();
 }
 
@@ -485,15 +487,20 @@ void ResetCompiler() {
 void SetCompileWindowColour(uint8_t colour) { state.windowColour = colour; }
 void SetInteractive(bool interactive) { state.interactive = interactive; }
 void SetCompilerEditor(const EditorSource& source) { state.editor = source; }
+void SetOutputName(std::string_view name) { state.outputOverride = std::string(name); }
 
-std::string OutputNameFor(std::string_view sourceName) {
+std::string WithoutExtension(std::string_view sourceName) {
   std::string name(sourceName);
   std::size_t dot = name.rfind('.');
   if (dot != std::string::npos && name.size() - dot - 1 <= 3 &&
       name.find('\\', dot) == std::string::npos && name.find('/', dot) == std::string::npos) {
     name.resize(dot);
   }
-  name += ".HLP";
+  return name;
+}
+
+std::string OutputNameFor(std::string_view sourceName) {
+  std::string name = WithoutExtension(sourceName) + ".HLP";
   if (name.size() > 80) name.resize(80);
   return name;
 }

@@ -60,6 +60,7 @@ struct CompilerState {
   bool interactive = true;      // draw the window, poll the keyboard and show message boxes
   EditorSource editor;          // the text loaded in the editor, if any
   std::string runFileName;      // the output name of the last compile; empty after a failure
+  std::string outputOverride;   // when set, the output name instead of the one derived
 
   // --- One compile
   std::string sourceName;  // as given by the caller
@@ -115,6 +116,8 @@ void ResetCompiler();
 void SetCompileWindowColour(uint8_t colour);
 void SetInteractive(bool interactive);
 void SetCompilerEditor(const EditorSource& source);
+// Names the output file instead of deriving it from the source (empty: derive it).
+void SetOutputName(std::string_view name);
 
 // Compiles the source named sourceName (a DOS name; wildcards or the editor's file name select
 // the editor's text). errorCode must be 0 on entry; on success it stays 0, the run file name
@@ -129,6 +132,8 @@ void CompileHelpSource(std::string_view sourceName, std::string& errorText, uint
 // The output name for a source name: its extension (a "." and at most three characters, no
 // backslash among them) replaced by ".HLP", cut to 80.
 std::string OutputNameFor(std::string_view sourceName);
+// The name without its extension (same rule as above).
+std::string WithoutExtension(std::string_view name);
 
 // Reports an error of the current line and ends the compile: window lines, message box, error
 // code 255, error text, editor cursor, sources closed and the output removed. Callers may set

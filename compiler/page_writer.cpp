@@ -182,9 +182,12 @@ void CompileTextLine(std::string_view line) {
 
 bool CreateOutput() {
   CompilerState& s = State();
-  std::string stem = s.runFileName.substr(0, s.runFileName.size() - 4);
+  // The temporary file sits beside the output, so that the final rename stays in one place.
+  std::string stem = WithoutExtension(s.runFileName);
   s.temporaryName = stem + ".$$$";
-  if (Capitals(CompleteSourceName(s.temporaryName)) == Capitals(CompleteSourceName(s.sourceName))) {
+  std::string temporary = CompleteSourceName(s.temporaryName);
+  if (temporary == CompleteSourceName(s.sourceName) ||
+      temporary == CompleteSourceName(s.runFileName)) {
     s.temporaryName = stem + ".$$%";
   }
   if (platform::CreateFile(s.temporaryName, s.output) != platform::DosError::Ok) {
