@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include "console/screen.h"
+#include "viewer/session.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+using fixture::Dumps;
+using fixture::TextPage;
+using PageDisplay = fixture::ViewerSession;
+
+// Three pages in a window whose interior is 39 x 10: the middle one gets both scroll marks and
+// the thumb in interior row 6 ((1 x 10) / 2 + 1).
+fixture::File ThreePages() {
+  const viewer::PageAttributes window = fixture::Window(10, 5, 50, 16);
+  return fixture::OneCategory({
+      TextPage("First page", "Top of the category.\nSee {L 1 2}Middle{/L}.", window),
+      TextPage("Middle page",
+               "Plain text line\n"
+               "{C 78 112}Coloured to the edge\n"
+               "{C 0 0}See {L 1 1}First{/L} or {L 1 3}Third{/L} page.\n"
+               "{C 78 112}Red {L 1 1}link{/L} then plain\n"
+               "{L 255 248}[ls -l]Show files{/L} runs a hidden command.",
+               window),
+      TextPage("Last page", "End.", window),
+  });
+}
+
+TEST_F(PageDisplay, FrameHeadingMarksThumbLinksAndColours) {
+  Start("<dump><PgDn><dump><Down><dump><PgDn><dump>");
+  Open(ThreePages());
+  viewer::RunViewer(0, "");
+  EXPECT_TRUE(testsupport::MatchesGolden("viewer_three_pages", Dumps()));
+}
+
+TEST_F(PageDisplay, ThumbRow) {
+  struct Case {
+    int page, first, last, height, thumb;
+  };
+  const Case cases[] = {
+      {2, 1, 3, 10, 6}, {1, 1, 3, 10, 1}, {3, 1, 3, 10, 11},  // DrawWindow limits it to 10
+      {5, 5, 5, 10, 0}, {2, 1, 4, 10, 4},                     // 10 / 3 = 3.33 -> 3, + 1
+      {3, 1, 5, 3, 3},                                        // 1.5 rounds up to 2, + 1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.page << " of " << c.first << ".." << c.last);
+    EXPECT_EQ(viewer::ThumbRow(c.page, c.first, c.last, c.height), c.thumb);
+  }
+}
+
+TEST_F(PageDisplay, KeepScreenDrawsOverTheLargerWindow) {
+  Start("<Enter><dump>");
+  Open(fixture::OneCategory({
+      TextPage("Big", "Background text on a large page.\n\n{L 0 + 2}Small page{/L} over it.",
+               fixture::Window(1, 1, 80, 25)),
+      TextPage("Small", "Only this window is new.", fixture::Window(20, 8, 60, 14, 1)),
+  }));
+  viewer::RunViewer(0, "");
+  EXPECT_TRUE(testsupport::MatchesGolden("viewer_keep_screen", Dumps()));
+}
+
+TEST_F(PageDisplay, RevealOrders) {
+  struct Case {
+    viewer::RevealEffect effect;
+    std::vector<int> steps;
+  };
+  using viewer::RevealEffect;
+  const Case cases[] = {
+      {RevealEffect::RowsDown, {1, 2, 3}},
+      {RevealEffect::RowsUp, {3, 2, 1}},
+      {RevealEffect::ColumnsRight, {1, 2, 3, 4, 5}},
+      {RevealEffect::ColumnsLeft, {5, 4, 3, 2, 1}},
+      {RevealEffect::ColumnsInward, {1, 5, 2, 4, 3}},
+      {RevealEffect::ColumnsOutward, {3, 4, 2, 5, 1}},
+      {RevealEffect::AllAtOnce, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.effect));
+    EXPECT_EQ(viewer::RevealOrder(c.effect, 3, 5), c.steps);
+  }
+  // An even number of columns meets in the middle the same way.
+  EXPECT_EQ(viewer::RevealOrder(RevealEffect::ColumnsInward, 1, 4), (std::vector<int>{1, 4, 2, 3}));
+  // Effect bytes 7..30 show everything at once.
+  EXPECT_EQ(viewer::EffectOfByte(7), RevealEffect::AllAtOnce);
+  EXPECT_EQ(viewer::EffectOfByte(26), RevealEffect::AllAtOnce);
+}
+
+// A page of effect e in a window with a 4 x 3 interior and delay parameter 10 (100 ms).
+fixture::File RevealPage(int effect, uint8_t delay) {
+  fixture::Page page = TextPage("R", "abcd\nefgh\nijkl", fixture::Window(1, 1, 6, 5));
+  page.effect = effect;
+  page.delay = delay;
+  return fixture::OneCategory({page});
+}
+
+TEST_F(PageDisplay, RevealPausesTakeXTimesXMilliseconds) {
+  struct Case {
+    int effect;
+    uint8_t delay;
+    uint64_t ms;
+  };
+  const Case cases[] = {
+      {1, 10, 3 * 100 + 100},  // three rows, then the stage pause
+      {2, 10, 3 * 100 + 100},
+      {3, 10, 4 * 100 + 100},  // four columns
+      {5, 10, 4 * 100 + 100},
+      {6, 2, 4 * 4 + 4},
+      {0, 10, 100},            // at once, only the stage pause
+      {7, 10, 100},
+      {1, 0, 0},               // X = 0: no pause at all
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "effect " << c.effect << " delay " << int(c.delay));
+    Start("");
+    Open(RevealPage(c.effect, c.delay));
+    uint64_t before = platform::Milliseconds();
+    viewer::Engine().currentPage = 1;
+    viewer::DrawPage();
+    EXPECT_EQ(platform::Milliseconds() - before, c.ms);
+    EXPECT_EQ(testsupport::ScreenRowText(4).substr(0, 6), "\xBA" "ijkl\xBA");
+  }
+  // The longest delay parameter: 245 x 245 ms, just over a minute.
+  Start("");
+  Open(RevealPage(0, 245));
+  uint64_t before = platform::Milliseconds();
+  viewer::DrawPage();
+  EXPECT_EQ(platform::Milliseconds() - before, 245u * 245u);
+}
+
+TEST_F(PageDisplay, AKeyCutsTheRevealShortAndIsNotConsumed) {
+  // The key arrives 250 ms into a reveal of 400 ms: the rest runs without pauses, and the key is
+  // still there for the key loop.
+  Start("<wait 250>Q");
+  Open(RevealPage(1, 10));
+  uint64_t before = platform::Milliseconds();
+  viewer::DrawPage();
+  EXPECT_EQ(platform::Milliseconds() - before, 250u);
+  EXPECT_EQ(testsupport::ScreenRowText(4).substr(0, 6), "\xBA" "ijkl\xBA");
+  ASSERT_TRUE(platform::KeyWaiting());
+  EXPECT_EQ(platform::ReadKey().character, 'Q');
+}
+
+TEST_F(PageDisplay, StagesOverlayAndOnlyTheFirstHasTheEffect) {
+  // Stage 2 writes over stage 1 from the top-left; cells it does not reach keep stage 1.
+  fixture::Page page =
+      TextPage("Stages", "11111\n22222{S 10}AB\nC", fixture::Window(1, 1, 7, 5));
+  page.effect = 3;
+  Start("");
+  Open(fixture::OneCategory({page}));
+  uint64_t before = platform::Milliseconds();
+  viewer::DrawPage();
+  // Stage 1 (ended by X = 10): five columns of 100 ms and the stage pause; stage 2 (the final
+  // X = 0) at once, without the effect.
+  EXPECT_EQ(platform::Milliseconds() - before, 600u);
+  EXPECT_EQ(testsupport::ScreenRowText(2).substr(0, 7), "\xBA" "AB111\xBA");
+  EXPECT_EQ(testsupport::ScreenRowText(3).substr(0, 7), "\xBA" "C2222\xBA");
+}
+
+TEST_F(PageDisplay, OversizedTextIsDroppedAtTheWindowEdges) {
+  // Lines longer than the interior and more lines than rows: nothing lands outside the window.
+  std::string body;
+  for (int i = 0; i < 30; ++i) body += std::string(100, static_cast<char>('A' + i % 26)) + "\n";
+  body += "{L 1 1}" + std::string(90, 'z') + "{/L}";
+  Start("<End><dump>");
+  Open(fixture::OneCategory({TextPage("Wide", body, fixture::Window(30, 10, 40, 14))}));
+  viewer::RunViewer(0, "");
+  for (int row = 1; row <= 25; ++row) {
+    std::string text = testsupport::ScreenRowText(row);
+    SCOPED_TRACE(row);
+    if (row < 10 || row > 14) {
+      EXPECT_EQ(text, std::string(80, ' '));
+    } else {
+      EXPECT_EQ(text.substr(0, 29), std::string(29, ' '));
+      EXPECT_EQ(text.substr(40), std::string(40, ' '));
+    }
+  }
+}
+
+TEST_F(PageDisplay, PageWithoutTextLines) {
+  // No CR at all: the title ends before the final stage end; the interior stays blank.
+  Start("<dump>");
+  Open(fixture::OneCategory({TextPage("Empty page", "", fixture::Window(5, 3, 30, 7))}));
+  viewer::RunViewer(0, "");
+  EXPECT_EQ(testsupport::ScreenRowText(3).substr(4, 26),
+            "\xC9" + std::string(7, '\xCD') + "Empty page" + std::string(7, '\xCD') + "\xBB");
+  EXPECT_EQ(testsupport::ScreenRowText(4).substr(4, 26), "\xBA" + std::string(24, ' ') + "\xBA");
+}
+
+}  // namespace
