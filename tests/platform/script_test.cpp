@@ -232,14 +232,25 @@ TEST(ScriptMemory, ClaimsStayWithinTheLimit) {
   EXPECT_EQ(platform::FreeMemory(), 640u * 1024) << "a start resets the limit";
 }
 
-// A program started the way the programs start, in a child process.
-[[noreturn]] void RunProgram(const char* keys, const char* screenFile) {
-  setenv("CORVIL_KEYS", keys, 1);
-  unsetenv("CORVIL_KEYFILE");
+// A program started the way the programs start, in a child process: it reads keys (or waits
+// idly for them) until the script ends it.
+[[noreturn]] void RunScriptedProgram(const char* keys, const char* keyFile, const char* screenFile,
+                                     bool idle = false) {
+  if (keys != nullptr) {
+    setenv("CORVIL_KEYS", keys, 1);
+  } else {
+    unsetenv("CORVIL_KEYS");
+  }
+  if (keyFile != nullptr) {
+    setenv("CORVIL_KEYFILE", keyFile, 1);
+  } else {
+    unsetenv("CORVIL_KEYFILE");
+  }
   setenv("CORVIL_SCREEN", screenFile, 1);
   if (platform::StartPlatform() != platform::StartResult::Ok) std::exit(2);
   Put(1, 1, "reading", 0x1F);
   for (;;) {
+    if (idle) (void)platform::IdleWait(-1, nullptr, nullptr);
     const KeyCode key = platform::ReadKey();
     Put(1, 2, "key", static_cast<uint8_t>(key.character));
   }
@@ -249,7 +260,8 @@ TEST(ScriptEnd, ReadingPastTheEndDumpsAndExitsWithThree) {
   testsupport::TempDir dir = testsupport::EnterTempDir();
   const std::string screen = dir.path + "/screen.txt";
   testsupport::WriteHostFile(screen, "before\n");
-  EXPECT_EXIT(RunProgram("<dump>a", screen.c_str()), ::testing::ExitedWithCode(3), "");
+  EXPECT_EXIT(RunScriptedProgram("<dump>a", nullptr, screen.c_str()),
+              ::testing::ExitedWithCode(3), "");
   const std::string text = testsupport::ReadHostFile(screen);
   ASSERT_EQ(text.substr(0, 7), "before\n") << "dumps are appended";
   const std::string dumps = text.substr(7);
@@ -257,9 +269,49 @@ TEST(ScriptEnd, ReadingPastTheEndDumpsAndExitsWithThree) {
   testsupport::LeaveTempDir(dir);
 }
 
+TEST(ScriptEnd, EveryWayOfGivingAScriptEndsTheSameWay) {
+  testsupport::TempDir dir = testsupport::EnterTempDir();
+  const std::string screen = dir.path + "/screen.txt";
+  const std::string keyFile = dir.path + "/keys.txt";
+  testsupport::WriteHostFile(keyFile, "<dump>\na\n");
+  struct Case {
+    const char* name;
+    const char* keys;
+    const char* keyFile;
+    bool idle;
+    int dumps;
+  };
+  const Case cases[] = {
+      {"an empty script still selects the script front end", "", nullptr, false, 1},
+      {"key file split into lines", nullptr, keyFile.c_str(), false, 2},
+      {"idle wait past the end", "<dump>a", nullptr, true, 2},
+      {"inline script wins over the key file", "", keyFile.c_str(), false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::WriteHostFile(screen, "");
+    EXPECT_EXIT(RunScriptedProgram(c.keys, c.keyFile, screen.c_str(), c.idle),
+                ::testing::ExitedWithCode(3), "");
+    const std::string text = testsupport::ReadHostFile(screen);
+    int dumps = 0;
+    for (std::size_t at = text.find("==\n"); at != std::string::npos; at = text.find("==\n", at + 1)) {
+      ++dumps;
+    }
+    EXPECT_EQ(dumps, c.dumps);
+    EXPECT_EQ(text.size(), static_cast<std::size_t>(c.dumps) * platform::FormatScreenDump().size());
+  }
+  testsupport::LeaveTempDir(dir);
+}
+
 TEST(ScriptEnd, ABadScriptIsRefusedWithItsTokenAndPosition) {
-  EXPECT_EXIT(RunProgram("a<Nope>", "/dev/null"), ::testing::ExitedWithCode(2),
+  EXPECT_EXIT(RunScriptedProgram("a<Nope>", nullptr, "/dev/null"), ::testing::ExitedWithCode(2),
               "key script: unknown key \"<Nope>\" at position 2");
+  EXPECT_EXIT(RunScriptedProgram(nullptr, "/no/such/keys", "/dev/null"),
+              ::testing::ExitedWithCode(2), "cannot read CORVIL_KEYFILE \"/no/such/keys\"");
+}
+
+TEST(ScriptEnd, OutOfMemoryEndsTheProgramInOnePlace) {
+  EXPECT_EXIT(platform::OutOfMemory(), ::testing::ExitedWithCode(1), "Out of memory");
 }
 
 }  // namespace
