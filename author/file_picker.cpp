@@ -1,0 +1,262 @@
+// The file dialogs: name prompt, directory picker and recent-files picker.
+#include "author/file_picker.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <numeric>
+
+#include "console/input.h"
+#include "console/path_names.h"
+#include "console/screen.h"
+#include "platform/platform.h"
+
+namespace author {
+namespace {
+
+DialogState dialogs;
+
+constexpr std::array<const char*, 12> monthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+static_assert(monthNames.size() == 12);
+
+constexpr char parentMark = '\xFF';
+constexpr std::string_view noFilesEntry = " No files found. Press <Esc>";
+constexpr std::string_view enterNameEntry = " --- enter filename ---";
+
+bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+std::string RightAligned(unsigned value, int width) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%*u", width, value);
+  return buffer;
+}
+
+std::string Fit(std::string_view text, std::size_t width) {
+  std::string out(text.substr(0, width));
+  out.resize(width, ' ');
+  return out;
+}
+
+// "C:\DOCS\..\" is cut back to "C:\": the parent of the directory before the "\..\".
+void CutToParent(std::string& name, std::size_t group) {
+  std::size_t i = group == 0 ? 0 : group - 1;
+  while (i > 0 && name[i] != '\\' && name[i] != ':') --i;
+  name.resize(i + 1);
+  if (!name.empty() && name.back() == ':') name.push_back('\\');
+}
+
+}  // namespace
+
+DialogState& Dialogs() { return dialogs; }
+void ResetDialogs() { dialogs = DialogState{}; }
+
+std::string FormatDirEntry(std::string_view name, uint32_t size, uint16_t dosDate,
+                           uint16_t dosTime) {
+  std::string text(name);
+  const std::size_t dot = text.find('.');
+  if (dot != std::string::npos && !text.empty() && text[0] != parentMark && dot + 1 < 9) {
+    text.insert(dot, 9 - (dot + 1), ' ');
+  }
+  if (!text.empty() && static_cast<unsigned char>(text[0]) > 127) {
+    text.push_back('\\');
+  } else {
+    for (char& c : text) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  text = Fit(text, 14);
+  if (text.find('\\') != std::string::npos) {
+    text += "< sub-dir >";
+  } else {
+    text += Fit(RightAligned(size, 7), 11);
+    const unsigned day = dosDate & 31u;
+    const unsigned month = (dosDate >> 5) & 15u;
+    const unsigned year = (dosDate >> 9) + 1980u;
+    const unsigned hour = static_cast<unsigned>(dosTime >> 11);
+    const unsigned minute = (dosTime >> 5) & 63u;
+    text += RightAligned(day, 2) + " ";
+    text += month >= 1 && month <= 12 ? monthNames[month - 1] : "???";
+    text += RightAligned(year, 5) + RightAligned(hour, 5) + ":";
+    char minutes[8];
+    std::snprintf(minutes, sizeof minutes, "%02u", minute % 100u);
+    text += minutes;
+  }
+  return " " + Fit(text, 45);
+}
+
+DirListing ListDirectory(std::string_view pattern) {
+  // Each entry is sorted together with the name it stands for, so that long or blank-holding
+  // host names come back whole however the 14-column name field cuts them.
+  std::vector<std::pair<std::string, std::string>> found;
+  platform::DirSearch search;
+  platform::DirEntry entry;
+  if (platform::FindFirst(pattern, platform::attrArchive, search, entry) == platform::DosError::Ok) {
+    do {
+      if ((entry.attributes & platform::attrDirectory) != 0) continue;
+      const std::string upper = console::UpperCase(entry.name);
+      found.emplace_back(FormatDirEntry(upper, entry.size, entry.dosDate, entry.dosTime), upper);
+    } while (found.size() < dirEntryLimit &&
+             platform::FindNext(search, entry) == platform::DosError::Ok);
+  }
+  const std::string directory = console::DirectoryPart(pattern);
+  platform::DirSearch dirs;
+  if (found.size() < dirEntryLimit &&
+      platform::FindFirst(directory + "*.*", platform::attrDirectory, dirs, entry) ==
+          platform::DosError::Ok) {
+    do {
+      if ((entry.attributes & platform::attrDirectory) == 0 || entry.name == "." ||
+          entry.name.empty()) {
+        continue;
+      }
+      std::string marked = console::UpperCase(entry.name);
+      if (marked == "..") {
+        marked[0] = parentMark;
+      } else {
+        marked[0] = static_cast<char>(static_cast<unsigned char>(marked[0]) | 0x80);
+      }
+      const std::string upper = console::UpperCase(entry.name) + "\\";
+      found.emplace_back(FormatDirEntry(marked, 0, 0, 0), upper);
+    } while (found.size() < dirEntryLimit &&
+             platform::FindNext(dirs, entry) == platform::DosError::Ok);
+  }
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+    return std::lexicographical_compare(
+        a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
+        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+  });
+  DirListing listing;
+  for (auto& [text, name] : found) {
+    if (text.size() > 1) {
+      const unsigned char c = static_cast<unsigned char>(text[1]);
+      if (c == 0xFF) {
+        text[1] = '.';
+      } else if (c > 128) {
+        text[1] = static_cast<char>(c - 128);
+      }
+    }
+    listing.entries.push_back(std::move(text));
+    listing.names.push_back(std::move(name));
+  }
+  return listing;
+}
+
+int PickFromDirectory(std::string& pattern) {
+  DirListing listing = ListDirectory(pattern);
+  const bool empty = listing.entries.empty();
+  if (empty) listing.entries.push_back(Fit(noFilesEntry, dirEntryWidth));
+  const int height = std::min(static_cast<int>(listing.entries.size()) + 1, 20);
+  const int top = (24 - height) / 2;
+  std::vector<uint8_t> saved(25 * console::rowBytes);
+  console::ScreenState state;
+  console::SaveRows(saved, state, 1, 25);
+  const std::string header = Fit(console::ShortenLeft(" " + pattern, 45), dirEntryWidth);
+  int16_t selected = 1;
+  int16_t firstShown = 1;
+  int result = PickList(selected, firstShown, true, "", " Select File ", header, listing.entries,
+                        ListPlace{17, top, static_cast<int>(dirEntryWidth), height},
+                        dialogs.fileColours);
+  if (empty) result = -1;
+  if (result == 0) {
+    pattern = console::DirectoryPart(pattern) +
+              listing.names[static_cast<std::size_t>(selected - 1)];
+  }
+  console::RestoreRows(saved, state, 1, 25);
+  return result;
+}
+
+int FileNameField(std::string& result, std::string& remembered, std::string_view defaultExtension,
+                  int width, uint8_t attribute) {
+  std::string text = remembered.substr(0, console::maxPathName);
+  uint8_t firstShown = 1;
+  uint8_t cursor = static_cast<uint8_t>(text.size() + 1);
+  const int answer = EditField(text, "", true, width, static_cast<int>(console::maxPathName),
+                               attribute, attribute, firstShown, cursor);
+  if (answer != 0) return -1;
+  if (text.empty()) {
+    result.clear();
+    remembered.clear();
+    return 0;
+  }
+  const std::string kept = text;
+  std::string name = console::ExpandPath(text);
+  if (console::NameOnly(name).find('.') == std::string::npos) {
+    name = (name + console::UpperCase(defaultExtension)).substr(0, console::maxPathName);
+  }
+  const std::string patternPart = console::NameOnly(name);
+  int outcome = 0;
+  while (outcome == 0 && HasWildcard(name)) {
+    if (PickFromDirectory(name) != 0) {
+      outcome = -1;
+      break;
+    }
+    const std::size_t group = name.find("\\..\\");
+    if (group != std::string::npos) CutToParent(name, group);
+    if (!name.empty() && name.back() == '\\') {
+      name += patternPart;
+    } else if (console::NameOnly(name).find('.') == std::string::npos) {
+      name += ".";
+    }
+    name = name.substr(0, console::maxPathName);
+  }
+  if (outcome == 0) {
+    result = name;
+    remembered = kept;
+  }
+  return outcome;
+}
+
+int AskFileName(std::string_view defaultText, std::string_view title, std::string& remembered,
+                std::string_view defaultExtension, std::string& result) {
+  const std::string working(defaultText.empty() ? std::string_view(remembered) : defaultText);
+  console::DrawWindow(title, 1, 2, dialogs.fileColours.frame, 3, 4, 34, 1, 0, 0);
+  console::StatusLine("  Esc-Cancel");
+  remembered = working;
+  console::GotoXY(1, 1);
+  return FileNameField(result, remembered, defaultExtension, 34, dialogs.fileColours.frame);
+}
+
+int PickRecentFile(std::string& result, const editor::RecentFiles& recent, std::string& remembered,
+                   std::string_view defaultExtension) {
+  std::vector<std::string> entries;
+  for (std::size_t k = 0; k < recent.names.size(); ++k) {
+    const std::string& name = recent.names[k];
+    entries.push_back(name.empty() ? std::string(" ")
+                                   : " " + console::ShortenLeft(console::RelativeToCurrent(name), 32));
+    if (name.empty()) break;
+  }
+  entries.back() = std::string(enterNameEntry);
+  int16_t selected = entries.size() >= 2 ? 2 : 1;
+  int16_t firstShown = 1;
+  std::string directory = platform::CurrentDirectory();
+  if (directory.empty() || directory.back() != '\\') directory += '\\';
+  const std::string header = console::ShortenLeft(" " + directory, 35);
+  std::vector<uint8_t> saved(13 * console::rowBytes);
+  console::ScreenState state;
+  console::SaveRows(saved, state, 3, 15);
+  const int count = static_cast<int>(entries.size());
+  int outcome = PickList(selected, firstShown, true, "", " Pick File ", header, entries,
+                         ListPlace{3, 3, 35, count + 1}, dialogs.fileColours);
+  if (outcome == 0) {
+    if (selected == count) {
+      console::GotoXY(2, selected - firstShown + 2);
+      outcome = FileNameField(result, remembered, defaultExtension, 34, dialogs.fileColours.selected);
+    } else {
+      result = recent.names[static_cast<std::size_t>(selected - 1)];
+    }
+  }
+  console::RestoreRows(saved, state, 3, 15);
+  return outcome;
+}
+
+namespace {
+uint8_t PickExtendedCharHook(uint8_t attribute) {
+  return PickExtendedChar(attribute, dialogs.extPosition);
+}
+}  // namespace
+
+editor::ShellDialogs AuthorDialogs() {
+  return editor::ShellDialogs{AskFileName, PickRecentFile, PickExtendedCharHook};
+}
+
+}  // namespace author

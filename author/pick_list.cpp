@@ -1,0 +1,317 @@
+// The list picker, the text field and the entry sort of the file dialogs.
+#include "author/pick_list.h"
+
+#include <algorithm>
+
+#include "console/input.h"
+#include "console/screen.h"
+
+namespace author {
+namespace {
+
+char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string Fit(std::string_view text, int width) {
+  std::string out(text.substr(0, static_cast<std::size_t>(std::max(width, 0))));
+  out.resize(static_cast<std::size_t>(std::max(width, 0)), ' ');
+  return out;
+}
+
+// The state of one PickList run; entries are 1-based.
+struct ListRun {
+  const std::vector<std::string>& entries;
+  int count;
+  int rows;
+  int selected;
+  int first;
+
+  bool Separator(int n) const {
+    const std::string& e = entries[static_cast<std::size_t>(n - 1)];
+    return !e.empty() && e[0] == separatorMark;
+  }
+  void StepDown() {
+    int n = std::min(selected + 1, count);
+    n = std::max(n, 1);
+    while (n < count && Separator(n)) ++n;
+    if (!Separator(n)) {
+      selected = n;
+    } else {
+      ++first;
+    }
+  }
+  void StepUp() {
+    int n = std::max(selected - 1, 1);
+    n = std::min(n, count);
+    while (n > 1 && Separator(n)) --n;
+    if (!Separator(n)) {
+      selected = n;
+    } else {
+      --first;
+    }
+  }
+  void Clamp() {
+    selected = std::max(std::min(selected, count), 1);
+    first = std::max(std::min(first, selected), selected - rows + 1);
+    first = std::max(std::min(first, count - rows + 1), 1);
+  }
+  // A candidate of the letter search.
+  bool Matches(int n, char letter, bool firstLetter) const {
+    const std::string& e = entries[static_cast<std::size_t>(n - 1)];
+    if (e.empty() || e[0] == separatorMark) return false;
+    if (!firstLetter) return e.find(letter) != std::string::npos;
+    const std::size_t start = e.find_first_not_of(' ');
+    return start != std::string::npos && UpperLetter(e[start]) == letter;
+  }
+  void Search(char letter, bool firstLetter) {
+    for (int step = 1; step <= count; ++step) {
+      const int n = (selected - 1 + step) % count + 1;
+      if (Matches(n, letter, firstLetter)) {
+        selected = n;
+        return;
+      }
+    }
+  }
+};
+
+void DrawList(const ListRun& run, std::string_view title, std::string_view header,
+              const ListPlace& place, const ListColours& colours) {
+  const bool upMark = run.first != 1;
+  const bool downMark = run.count >= run.first + run.rows;
+  int thumb = 0;
+  if (run.rows < run.count) {
+    // (selected - 1) / count * height, rounded with halves going up, plus 1.
+    thumb = ((run.selected - 1) * place.height * 2 + run.count) / (2 * run.count) + 1;
+  }
+  console::DrawWindow(title, 0, 2, colours.frame, place.x, place.y, place.width, place.height,
+                      static_cast<uint8_t>((upMark ? 1 : 0) + (downMark ? 2 : 0)), thumb);
+  console::WriteInWindow(colours.header, 1, 1, Fit(header, place.width));
+  for (int r = 0; r < run.rows; ++r) {
+    const int n = run.first + r;
+    std::string text;
+    if (n >= 1 && n <= run.count) text = run.entries[static_cast<std::size_t>(n - 1)];
+    if (!text.empty() && text[0] == separatorMark) text[0] = ' ';
+    console::WriteInWindow(n == run.selected ? colours.selected : colours.entries, 1, r + 2,
+                           Fit(text, place.width));
+  }
+}
+
+}  // namespace
+
+bool IsWordCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+int PickList(int16_t& selected, int16_t& firstShown, bool firstLetter, std::string_view exitKeys,
+             std::string_view title, std::string_view header,
+             const std::vector<std::string>& entries, const ListPlace& place,
+             const ListColours& colours) {
+  ListRun run{entries, static_cast<int>(entries.size()), place.height - 1, selected - 1,
+              firstShown};
+  if (run.count < 1) return -1;
+  run.rows = std::max(1, std::min(run.rows, run.count));
+  run.StepDown();
+  int result = 0;
+  for (;;) {
+    run.Clamp();
+    DrawList(run, title, header, place, colours);
+    console::ParkCursor();
+    const uint8_t key = console::ReadKeyCode();
+    if (key == 0) {
+      const uint8_t code = console::LastScanCode();
+      const std::size_t k = exitKeys.find(static_cast<char>(code));
+      if (k != std::string_view::npos) {
+        result = static_cast<int>(k) + 1;
+        break;
+      }
+      switch (code) {
+        case scan::up: run.StepUp(); break;
+        case scan::down: run.StepDown(); break;
+        case scan::pgUp:
+          run.selected = std::max(run.selected - run.rows, 0);
+          run.first -= run.rows;
+          run.StepDown();
+          break;
+        case scan::pgDn:
+          run.selected = std::min(run.selected + run.rows, run.count + 1);
+          run.first += run.rows;
+          run.StepUp();
+          break;
+        case scan::ctrlEnd:
+          run.selected = run.first + run.rows;
+          run.StepUp();
+          break;
+        case scan::ctrlHome:
+          run.selected = run.first - 1;
+          run.StepDown();
+          break;
+        case scan::end:
+        case scan::ctrlPgDn:
+          run.selected = run.count + 1;
+          run.first = run.count - run.rows + 1;
+          run.StepUp();
+          break;
+        case scan::home:
+        case scan::ctrlPgUp:
+          run.selected = 0;
+          run.first = 1;
+          run.StepDown();
+          break;
+        default: break;
+      }
+    } else if (key == 13) {
+      break;
+    } else if (key == 27) {
+      result = -1;
+      break;
+    } else {
+      const char letter = UpperLetter(static_cast<char>(key));
+      if (letter >= 'A' && letter <= 'Z') run.Search(letter, firstLetter);
+    }
+  }
+  run.Clamp();
+  DrawList(run, title, header, place, colours);
+  selected = static_cast<int16_t>(run.selected);
+  firstShown = static_cast<int16_t>(run.first);
+  return result;
+}
+
+int EditField(std::string& text, std::string_view exitKeys, bool firstKeyReplaces, int width,
+              int maxLength, uint8_t editAttr, uint8_t doneAttr, uint8_t& firstShown,
+              uint8_t& cursor) {
+  maxLength = std::max(1, std::min(maxLength, 255));
+  if (text.size() > static_cast<std::size_t>(maxLength)) text.resize(static_cast<std::size_t>(maxLength));
+  const std::size_t zero = exitKeys.find('\0');
+  const std::string_view exitScans = exitKeys.substr(0, zero);
+  const std::string_view exitChars =
+      zero == std::string_view::npos ? std::string_view() : exitKeys.substr(zero + 1);
+  const int x0 = console::WhereX();
+  const int y0 = console::WhereY();
+  const std::string startText = text;
+  bool insert = true;
+  int pos = cursor;
+  int first = firstShown;
+  auto clampPositions = [&] {
+    const int length = static_cast<int>(text.size());
+    pos = std::max(std::min(pos, length + 1), 1);
+    pos = std::max(std::min(pos, maxLength), 1);
+    first = std::max(std::min(first, pos), 1);
+    if (first < pos - width + 1) first = pos - width + 1;
+  };
+  auto show = [&](uint8_t attr) {
+    const std::string_view visible =
+        static_cast<std::size_t>(first - 1) < text.size()
+            ? std::string_view(text).substr(static_cast<std::size_t>(first - 1))
+            : std::string_view();
+    console::WriteInWindow(attr, x0, y0, Fit(visible, width));
+  };
+  auto wordLeft = [&] {
+    while (pos > 1 && !IsWordCharacter(text[static_cast<std::size_t>(pos - 2)])) --pos;
+    while (pos > 1 && IsWordCharacter(text[static_cast<std::size_t>(pos - 2)])) --pos;
+  };
+  auto wordRight = [&] {
+    const int length = static_cast<int>(text.size());
+    while (pos <= length && IsWordCharacter(text[static_cast<std::size_t>(pos - 1)])) ++pos;
+    while (pos <= length && !IsWordCharacter(text[static_cast<std::size_t>(pos - 1)])) ++pos;
+  };
+  int result = 0;
+  for (;;) {
+    clampPositions();
+    show(editAttr);
+    console::GotoXY(x0 + pos - first, y0);
+    const uint8_t key = console::ReadKeyCode();
+    const int length = static_cast<int>(text.size());
+    const std::size_t at = static_cast<std::size_t>(pos - 1);
+    if (key == 0) {
+      const uint8_t code = console::LastScanCode();
+      const std::size_t k = exitScans.find(static_cast<char>(code));
+      if (k != std::string_view::npos) {
+        result = static_cast<int>(k) + 1;
+        break;
+      }
+      switch (code) {
+        case scan::home: pos = 1; break;
+        case scan::left: --pos; break;
+        case scan::right: ++pos; break;
+        case scan::end: pos = length + 1; break;
+        case scan::ins: insert = !insert; break;
+        case scan::del:
+          if (pos <= length) text.erase(at, 1);
+          break;
+        case scan::ctrlLeft: wordLeft(); break;
+        case scan::ctrlRight: wordRight(); break;
+        default: break;
+      }
+    } else if (exitChars.find(static_cast<char>(key)) != std::string_view::npos) {
+      result = static_cast<int>(exitScans.size() + 1 + exitChars.find(static_cast<char>(key))) + 1;
+      break;
+    } else if (key >= 32) {
+      const char c = static_cast<char>(key);
+      if (firstKeyReplaces) {
+        text.assign(1, c);
+        pos = 2;
+      } else if (insert) {
+        if (length < maxLength) {
+          text.insert(at, 1, c);
+          ++pos;
+        } else if (pos == maxLength) {
+          text[at] = c;
+          ++pos;
+        } else {
+          console::Beep();
+        }
+      } else {
+        if (pos <= length) {
+          text[at] = c;
+        } else {
+          text.push_back(c);
+        }
+        ++pos;
+      }
+    } else {
+      switch (key) {
+        case 1: wordLeft(); break;
+        case 6: wordRight(); break;
+        case 8:
+          if (pos > 1) {
+            text.erase(at - 1, 1);
+            --pos;
+          }
+          break;
+        case 20:
+          if (pos <= length) {
+            text.erase(at, 1);
+            while (at < text.size() && IsWordCharacter(text[at])) text.erase(at, 1);
+            while (at < text.size() && text[at] == ' ') text.erase(at, 1);
+          }
+          break;
+        case 25: text.clear(); break;
+        case 21: text = startText; break;
+        default: break;
+      }
+      if (key == 13) break;
+      if (key == 27) {
+        result = -1;
+        break;
+      }
+    }
+    firstKeyReplaces = false;
+  }
+  clampPositions();
+  show(doneAttr);
+  firstShown = static_cast<uint8_t>(first);
+  cursor = static_cast<uint8_t>(pos);
+  return result;
+}
+
+void SortEntries(std::vector<std::string>& entries, int first, int last) {
+  if (first < 1 || last > static_cast<int>(entries.size()) || first >= last) return;
+  std::sort(entries.begin() + (first - 1), entries.begin() + last,
+            [](const std::string& a, const std::string& b) {
+              return std::lexicographical_compare(
+                  a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+                    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+                  });
+            });
+}
+
+}  // namespace author

@@ -1,0 +1,400 @@
+// The editor shell: start-up of the component, the edit call with its function-key bars and
+// exit keys, loading, saving and switching files, the information window and the quit check.
+#include "editor/editor_shell.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "console/input.h"
+#include "console/path_names.h"
+#include "console/screen.h"
+#include "editor/directive_help.h"
+#include "platform/platform.h"
+
+namespace editor {
+namespace {
+
+ShellState shell;
+
+constexpr uint8_t ctrlK = 11, ctrlP = 16, ctrlQ = 17, ctrlR = 18, ctrlS = 19, ctrlU = 21;
+constexpr uint8_t esc = 27;
+
+constexpr std::array<uint8_t, 26> altLetterScans = {
+    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+
+constexpr std::array<uint8_t, 147> BuildExitKeys() {
+  std::array<uint8_t, 147> t{};
+  std::size_t n = 0;
+  auto two = [&](uint8_t a, uint8_t b) { t[n++] = 2; t[n++] = a; t[n++] = b; };
+  two(ctrlK, ctrlQ);
+  two(ctrlK, ctrlS);
+  for (uint8_t f = 0x3B; f <= 0x44; ++f) two(0, f);     // F1..F10
+  for (uint8_t f = 0x68; f <= 0x71; ++f) two(0, f);     // Alt-F1..Alt-F10
+  for (uint8_t s : altLetterScans) two(0, s);           // Alt-A..Alt-Z
+  t[n++] = 1;
+  t[n++] = esc;
+  t[n++] = 0;
+  return t;
+}
+
+constexpr std::string_view noName = "NONAME";
+
+std::string ShortName(std::string_view name) {
+  return console::ShortenLeft(console::RelativeToCurrent(name), 34);
+}
+
+void SetControlFileName(std::string_view name) {
+  if (shell.control.fileName == nullptr) return;
+  const std::size_t n = std::min<std::size_t>(name.size(), fileNameBytes - 1);
+  std::memcpy(shell.control.fileName, name.data(), n);
+  shell.control.fileName[n] = '\0';
+}
+
+// The size of an existing file, or false when it cannot be opened.
+bool OpenedSize(std::string_view name, uint32_t& size) {
+  platform::FileHandle handle = platform::noFile;
+  if (platform::OpenFile(name, platform::OpenMode::Read, handle) != platform::DosError::Ok) {
+    return false;
+  }
+  const bool ok = platform::FileSize(handle, size) == platform::DosError::Ok;
+  (void)platform::CloseFile(handle);
+  return ok;
+}
+
+bool TooBig(std::string_view name) {
+  uint32_t size = 0;
+  return OpenedSize(name, size) && size >= static_cast<uint32_t>(shell.control.capacity) + 400u;
+}
+
+// True when a file or directory of that name is on the disk, readable or not.
+bool ExistsOnDisk(std::string_view name) {
+  platform::DirSearch search;
+  platform::DirEntry entry;
+  return platform::FindFirst(name, platform::attrArchive | platform::attrHidden |
+                                       platform::attrSystem | platform::attrReadOnly,
+                             search, entry) == platform::DosError::Ok;
+}
+
+std::string CompleteName(std::string_view name) {
+  bool cutShort = false;
+  return console::CompleteFileName(name, shell.defaultExtension, cutShort);
+}
+
+// LoadText with its report; returns the result after the report (0 when a new file of a valid
+// name is to be edited).
+int LoadWithReport(std::string_view name) {
+  int result = static_cast<int>(LoadText(shell.control, name));
+  const std::string loaded = EditorFileName(shell.control);
+  if (result == 1) {
+    if (ExistsOnDisk(loaded)) {
+      // The file is there but cannot be read: never create over it.
+      console::MessageBox(" Unknown read error");
+      result = 3;
+    } else {
+      platform::FileHandle handle = platform::noFile;
+      if (platform::CreateFile(loaded, handle) != platform::DosError::Ok) {
+        console::MessageBox(" Illegal file name " + loaded);
+      } else {
+        (void)platform::CloseFile(handle);
+        (void)platform::DeleteFile(loaded);
+        result = 0;
+      }
+    }
+  } else if (result == 2) {
+    console::MessageBox(" Insufficient text buffer size");
+  } else if (result != 0) {
+    console::MessageBox(" Unknown read error");
+  }
+  return result;
+}
+
+int SaveWithReport() {
+  const int result = static_cast<int>(SaveText(shell.control, true));
+  const std::string name = EditorFileName(shell.control);
+  switch (result) {
+    case 0: break;
+    case 1: console::MessageBox(" Unable to create output file " + name); break;
+    case 2: console::MessageBox(" Error while writing output to " + name); break;
+    case 3: console::MessageBox(" Unable to close output file " + name); break;
+    default: console::MessageBox(" Unknown write error"); break;
+  }
+  return result;
+}
+
+bool Modified() { return TextModified(shell.control); }
+
+int Ask(std::string_view offered, std::string_view title, std::string& remembered,
+        std::string& answer) {
+  if (shell.dialogs.askFileName == nullptr) return -1;
+  return shell.dialogs.askFileName(offered, title, remembered, shell.defaultExtension, answer);
+}
+
+void IncludeFile(std::string& keys) {
+  std::string name;
+  if (Ask("", " Include file name ", shell.includeName, name) != 0 || name.empty()) return;
+  if (console::FileExists(name)) {
+    keys = std::string{static_cast<char>(ctrlK), static_cast<char>(ctrlR)} + name + "\r";
+  } else {
+    console::MessageBox(" " + ShortName(name) + " not found. <ESC> ");
+  }
+}
+
+void AskMainFile() {
+  const std::string offered = console::RelativeToCurrent(
+      shell.mainFileName.empty() ? "*" + shell.defaultExtension : shell.mainFileName);
+  std::string remembered = offered;
+  std::string answer;
+  if (Ask(offered, " Main file name ", remembered, answer) != 0) return;
+  shell.mainFileName = answer.empty() ? std::string() : CompleteName(answer);
+  if (answer != offered) shell.compileNeeded = true;
+}
+
+int SaveAs() {
+  shell.compileNeeded = Modified();
+  std::string remembered = console::RelativeToCurrent(shell.currentFileName);
+  std::string answer;
+  if (Ask(remembered, " Save as file: ", remembered, answer) != 0 || answer.empty()) return 13;
+  SetControlFileName(CompleteName(answer));
+  const int result = SaveWithReport();
+  SetControlFileName(shell.currentFileName);
+  if (result == 0) shell.changedSinceSave = false;
+  return 0;
+}
+
+}  // namespace
+
+const std::array<uint8_t, 147> exitKeyTable = BuildExitKeys();
+static_assert(BuildExitKeys()[146] == 0 && BuildExitKeys()[144] == 1);
+
+const std::array<std::string_view, 2> functionKeyBars = {
+    " F1-Help  F2-Save  F3-Load  F6-ErrorMsg  F9-MainFile   F10-More",
+    " AltF1-Menu  F4-Include  F5-Zoom  F7-Info  F8-ExtChr   F10-More",
+};
+
+ShellState& Shell() { return shell; }
+
+void ResetShell() {
+  const ShellDialogs dialogs = shell.dialogs;
+  if (shell.control.workBlock != nullptr) ReleaseEditor(shell.control);
+  shell = ShellState{};
+  shell.dialogs = dialogs;
+  ResetIdle();
+}
+
+uint16_t AddRecentFile(std::string_view name, RecentFiles& recent) {
+  if (name.empty()) return recent.values[0];
+  const std::string full = console::ExpandPath(name);
+  uint16_t value = 0;
+  for (int i = 0; i < recentFileCount - 1; ++i) {
+    if (recent.names[static_cast<std::size_t>(i)] != full) continue;
+    value = recent.values[static_cast<std::size_t>(i)];
+    for (int j = i; j < recentFileCount - 1; ++j) {
+      recent.names[static_cast<std::size_t>(j)] = recent.names[static_cast<std::size_t>(j + 1)];
+      recent.values[static_cast<std::size_t>(j)] = recent.values[static_cast<std::size_t>(j + 1)];
+    }
+  }
+  for (int i = recentFileCount - 1; i > 0; --i) {
+    recent.names[static_cast<std::size_t>(i)] = recent.names[static_cast<std::size_t>(i - 1)];
+    recent.values[static_cast<std::size_t>(i)] = recent.values[static_cast<std::size_t>(i - 1)];
+  }
+  recent.names[0] = full;
+  recent.values[0] = value;
+  return value;
+}
+
+void StartEditorShell(std::string_view startFile) {
+  const InitResult init =
+      InitEditor(shell.control, workBlockBytes, 1, 1, 80, 24, 255, stateInsert | stateAutoIndent,
+                 shell.defaultExtension, exitKeyTable.data(), EditorIdle);
+  if (init != InitResult::Ok) {
+    platform::SetCursor(1, 25);
+    console::MessageBox(init == InitResult::NoMemory ? " Not enough memory for text buffer"
+                                                     : " Unknown load error");
+    platform::ExitProgram(1);
+  }
+  shell.started = true;
+  if (shell.control.settings != nullptr) {
+    const std::array<uint8_t, 4> mine = {shell.colours.text, shell.colours.header,
+                                         shell.colours.block, shell.colours.highlight};
+    shell.control.settings->screenSettings.attributes[0] = mine;
+    shell.control.settings->screenSettings.attributes[2] = mine;
+  }
+  const std::string noname = std::string(noName) + shell.defaultExtension;
+  bool loaded = false;
+  if (!startFile.empty()) {
+    if (TooBig(startFile)) {
+      console::MessageBox(std::string(startFile) + " : File too big");
+    } else {
+      // A start file that exists but cannot be read is not taken over: saving the empty text
+      // under its name would destroy it.
+      loaded = LoadWithReport(startFile) == 0;
+    }
+  }
+  if (!loaded) (void)LoadText(shell.control, noname);
+  shell.currentFileName = EditorFileName(shell.control);
+  ResetEditor(shell.control);
+  (void)AddRecentFile(shell.currentFileName, shell.recentFiles);
+  shell.control.cursorOffset = 0;
+  ResetIdle();
+}
+
+void SetEditorWindow(bool framed, uint8_t frameStyle, std::string_view title) {
+  EditorControl& c = shell.control;
+  if (framed) {
+    c.windowLeft = shell.frameLeft;
+    c.windowTop = shell.frameTop;
+    c.windowRight = shell.frameRight;
+    c.windowBottom = shell.frameBottom;
+    console::DrawWindow(title, 0, frameStyle, shell.colours.border, c.windowLeft, c.windowTop,
+                        c.windowRight - c.windowLeft + 1, c.windowBottom - c.windowTop + 1, 0, 0);
+  } else {
+    c.windowLeft = 0;
+    c.windowTop = 1;
+    c.windowRight = 79;
+    c.windowBottom = 23;
+    console::Window(1, 2, 80, 24);
+  }
+}
+
+void LoadOtherFile(std::string_view name) {
+  if (TooBig(name)) {
+    console::MessageBox(std::string(name) + " : File too big");
+    return;
+  }
+  if (shell.changedSinceSave || Modified()) {
+    uint8_t key = 0;
+    console::PromptBox(" File modified. Save it first? (Y/N) ", "YN\x15\x1b", key);
+    // ^U, like Esc, keeps the text: only an explicit N gives it up.
+    if (key != 'Y' && key != 'N') return;
+    if (key == 'Y') {
+      if (SaveWithReport() != 0) return;  // a failed save keeps the text on screen
+      shell.changedSinceSave = false;
+    }
+  }
+  shell.recentFiles.values[0] = shell.control.cursorOffset;
+  int result = LoadWithReport(name);
+  if (result != 0) {
+    result = LoadWithReport(shell.recentFiles.names[0]);
+    ResetEditor(shell.control);
+    if (result != 0) {
+      shell.currentFileName = EditorFileName(shell.control);
+      return;
+    }
+  }
+  ResetEditor(shell.control);
+  shell.currentFileName = EditorFileName(shell.control);
+  const uint16_t offset = AddRecentFile(shell.currentFileName, shell.recentFiles);
+  shell.control.cursorOffset = std::min(offset, shell.control.textLength);
+  shell.compileNeeded = true;
+  shell.changedSinceSave = false;
+}
+
+void ShowInformationWindow() {
+  std::vector<uint8_t> saved(23 * console::rowBytes);
+  console::ScreenState state;
+  console::SaveRows(saved, state, 2, 24);
+  std::string directory = console::ShortenLeft(platform::CurrentDirectory(), 45);
+  if (directory.empty() || directory.back() != '\\') directory += '\\';
+  const uint8_t colour = console::Console().messageColour;
+  console::DrawWindow(" " + directory + " ", 1, 2, colour, 15, 9, 51, 9, 0, 0);
+  console::WriteInWindow(colour, 5, 2,
+                         "Main file: " + (shell.mainFileName.empty() ? std::string()
+                                                                     : ShortName(shell.mainFileName)));
+  console::WriteInWindow(colour, 2, 3, "Current file: " + ShortName(shell.currentFileName));
+  std::string size = "Current file size = " + std::to_string(shell.control.textLength);
+  if (Modified()) size += " ----- NOT saved";
+  console::WriteInWindow(colour, 5, 5, size);
+  console::WriteInWindow(colour, 5, 6, "Maximum available = " + std::to_string(shell.control.capacity));
+  console::ParkCursor();
+  (void)console::ReadKeyCode();
+  if (shell.windowed) {
+    const EditorControl& c = shell.control;
+    console::RestoreBandOutside(saved, 2, 24, c.windowLeft, c.windowTop, c.windowRight + 2,
+                                c.windowBottom + 3);
+  }
+}
+
+int RunEditor(std::string_view keys, std::string_view title) {
+  ForgetHelpRow();
+  std::string pending(keys);
+  int code = 0;
+  do {
+    console::StatusLine(functionKeyBars[static_cast<std::size_t>(shell.barSelector & 1)]);
+    PrimeIdle();
+    SetEditorWindow(shell.windowed, 2, title);
+    const int entry = EditText(shell.control, pending);
+    pending.clear();
+    SetEditorWindow(shell.windowed, 1, title);
+    code = entry;
+    switch (entry) {
+      case 0: code = codeQuit; break;
+      case 1:
+      case 3:
+        shell.compileNeeded = Modified();
+        if (SaveWithReport() == 0) shell.changedSinceSave = false;
+        code = 0;
+        break;
+      case 4: {
+        std::string name;
+        if (Ask("", " Load file name ", shell.loadName, name) == 0 && !name.empty()) {
+          LoadOtherFile(name);
+        }
+        code = 0;
+        break;
+      }
+      case 5: IncludeFile(pending); code = 0; break;
+      case 7:
+        if (shell.compileErrorText.empty()) shell.compileErrorText = " No errors found. ";
+        console::MessageBox(shell.compileErrorText);
+        code = 0;
+        break;
+      case 8: ShowInformationWindow(); code = 0; break;
+      case 9: {
+        const uint8_t c = shell.dialogs.pickExtendedChar == nullptr
+                              ? 0
+                              : shell.dialogs.pickExtendedChar(console::Console().messageColour);
+        if (c != 0) {
+          pending = c < 32 ? std::string{static_cast<char>(ctrlP), static_cast<char>(c)}
+                           : std::string(1, static_cast<char>(c));
+        }
+        code = 0;
+        break;
+      }
+      case 10: AskMainFile(); code = 0; break;
+      case 11: shell.barSelector ^= 1; code = 0; break;
+      case 13: code = SaveAs(); break;
+      case 14: {
+        std::string name;
+        if (shell.dialogs.pickRecentFile != nullptr &&
+            shell.dialogs.pickRecentFile(name, shell.recentFiles, shell.loadName,
+                                         shell.defaultExtension) == 0 &&
+            !name.empty()) {
+          LoadOtherFile(name);
+        }
+        code = 0;
+        break;
+      }
+      case 48:
+        pending = std::string{static_cast<char>(ctrlK), static_cast<char>(ctrlR),
+                              static_cast<char>(ctrlU)};
+        code = 0;
+        break;
+      case -1: code = codeEditorEnd; break;
+      default: break;
+    }
+  } while (code == 0);
+  return code;
+}
+
+int QuitCheck() {
+  uint8_t answer = 'Y';
+  if (shell.changedSinceSave || Modified()) {
+    console::StatusLine(" Esc-Cancel");
+    console::PromptBox(" File modified. Save before Quit? (Y/N) ", "YN\x15\x1b", answer);
+    if (answer == 'Y' && SaveWithReport() != 0) return 0;  // the text is not lost: stay
+  }
+  return answer == 'Y' || answer == 'N' ? -1 : 0;
+}
+
+}  // namespace editor

@@ -1,0 +1,110 @@
+// The editor shell: hosts the editor component in the authoring tool. It owns the
+// EditorControl, starts the component with its file, loads, saves and switches files, lays the
+// editor out (framed with directive help rows, or full screen), keeps the function-key bar and
+// turns the keys that leave the editor into actions or command codes for the main loop.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "editor/editor.h"
+
+namespace editor {
+
+constexpr int recentFileCount = 10;
+
+// Ten names (full paths) with one value each (the cursorOffset remembered for the file);
+// entry 0 is the most recent, an empty name ends the used part.
+struct RecentFiles {
+  std::array<std::string, recentFileCount> names;
+  std::array<uint16_t, recentFileCount> values{};
+  bool operator==(const RecentFiles&) const = default;
+};
+
+// Puts the full path of name first in the list: an equal name among the first nine is taken
+// out (its value kept), the others move down one place (the tenth is lost). An empty name
+// changes nothing. Returns the value the first entry now holds (0 for a name not found).
+uint16_t AddRecentFile(std::string_view name, RecentFiles& recent);
+
+// The file dialogs of the authoring tool, installed by it before the shell starts. Each
+// returns 0 with result set, or -1 when the author cancelled.
+struct ShellDialogs {
+  int (*askFileName)(std::string_view defaultText, std::string_view title,
+                     std::string& remembered, std::string_view defaultExtension,
+                     std::string& result) = nullptr;
+  int (*pickRecentFile)(std::string& result, const RecentFiles& recent, std::string& remembered,
+                        std::string_view defaultExtension) = nullptr;
+  // The chosen character, 0 after Esc.
+  uint8_t (*pickExtendedChar)(uint8_t attribute) = nullptr;
+};
+
+// The configured colours the shell paints with.
+struct ShellColours {
+  uint8_t text = 0x02, header = 0x07, block = 0x0C, highlight = 0x1E;  // colours 1 to 4
+  uint8_t border = 0x03;                                               // colour 5
+  uint8_t commandHelp = 0x74;                                          // colour 10
+};
+
+// Exit codes of RunEditor besides the entry numbers of exitKeyTable.
+constexpr int codeQuit = -1;        // ^K ^Q
+constexpr int codeEditorEnd = -2;   // the editor's own ^K ^D
+constexpr int entryCount = 49;      // rows of exitKeyTable
+
+// The shell's one state record.
+struct ShellState {
+  EditorControl control;
+  bool started = false;
+  std::string currentFileName;   // the file being edited, full path
+  std::string mainFileName;      // main source for compiling, full path or empty
+  std::string loadName;          // remembered by the load prompt
+  std::string includeName;       // remembered by the include prompt
+  std::string compileErrorText;  // the compiler's last error, shown by F6
+  RecentFiles recentFiles;
+  std::string defaultExtension = ".HLS";
+  int barSelector = 0;  // 0: first function-key bar, 1: second
+  bool windowed = true;
+  // The framed layout's editor window, 0-based screen coordinates.
+  uint8_t frameLeft = 1, frameTop = 2, frameRight = 78, frameBottom = 19;
+  bool compileNeeded = true;
+  bool changedSinceSave = false;
+  ShellColours colours;
+  ShellDialogs dialogs;
+};
+
+ShellState& Shell();
+// For tests: gives the work block back and restores the start values (dialogs kept).
+void ResetShell();
+
+// The host's exit keys: ^K ^Q, ^K ^S, F1-F10, Alt-F1 to Alt-F10, Alt-A to Alt-Z, Esc.
+extern const std::array<uint8_t, 147> exitKeyTable;
+
+// Sets the component up and loads the start file (NONAME with the default extension when
+// startFile is empty), with the messages of a load. Without memory for the work block it shows
+// " Not enough memory for text buffer" and ends the program with status 1.
+void StartEditorShell(std::string_view startFile);
+
+// Sets the editor window for the layout: framed draws the frame (style, no clearing, colour 5,
+// headed by title) and makes its interior the text window; full screen uses rows 2 to 24.
+void SetEditorWindow(bool framed, uint8_t frameStyle, std::string_view title);
+
+// One edit call of the main loop: runs the editor (first with keys) and handles the exit keys
+// it can; returns -1 for ^K ^Q, -2 for ^K ^D, or the exit key's entry number (2 F1, 6 F5,
+// 12 Alt-F1, 13 a cancelled Save as, 15 to 47).
+int RunEditor(std::string_view keys, std::string_view title);
+
+// Loads another file in place of the current one (asking to save a modified text first); falls
+// back to the previous file when the new one cannot be loaded.
+void LoadOtherFile(std::string_view name);
+
+// The F7 window: directories, file names, text size and capacity; waits for a key.
+void ShowInformationWindow();
+
+// Asks whether to save a modified text before quitting: -1 to quit, 0 to stay.
+int QuitCheck();
+
+// The two function-key bars.
+extern const std::array<std::string_view, 2> functionKeyBars;
+
+}  // namespace editor
