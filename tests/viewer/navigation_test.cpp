@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include "viewer/session.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+using fixture::TextPage;
+using Navigation = fixture::ViewerSession;
+
+// Spaces up to column c (1-based) of a line, in the notation of fixture::Body.
+std::string To(int column) {
+  return column > 1 ? "{R " + std::to_string(column - 1) + " sp}" : "";
+}
+
+// A link to page 1 whose text is name, starting at column c of the line so far.
+std::string LinkAt(int& used, int column, std::string_view name) {
+  std::string out = To(column - used);
+  used = column + static_cast<int>(name.size()) - 1;
+  return out + "{L 1 1}" + std::string(name) + "{/L}";
+}
+
+TEST_F(Navigation, DownAndUpMoveByRows) {
+  // Row 1: A at 40. Row 2: B 5, C 30, D 60. Row 3: E 5, F 30. Row 4: G 45.
+  int used = 0;
+  std::string body = LinkAt(used, 40, "A") + "\n";
+  used = 0;
+  body += LinkAt(used, 5, "B") + LinkAt(used, 30, "C") + LinkAt(used, 60, "D") + "\n";
+  used = 0;
+  body += LinkAt(used, 5, "E") + LinkAt(used, 30, "F") + "\n";
+  used = 0;
+  body += LinkAt(used, 45, "G");
+  struct Case {
+    const char* keys;
+    int selected;
+  };
+  const Case cases[] = {
+      {"<Down>", 4},                   // from column 40 onto 5, 30, 60: the one at 60
+      {"<Down><Down>", 6},             // from 60 onto 5, 30: the last of the row
+      {"<Down><Down><Down>", 7},       // the last row
+      {"<Down><Down><Down><Down>", 7},  // nothing lower: stays on the last link
+      {"<End><Up>", 6},                // from 45 onto 5, 30: the one at 30
+      {"<End><Up><Up>", 3},            // from 30 onto 5, 30, 60: the one at 30
+      {"<Right><Right><Up>", 1},       // from 30 onto row 1: link 1
+      {"<Right><Up>", 1},              // from the first link of row 2
+      {"<Right><Right><Right><Left>", 3},
+      {"<End><Home>", 1},
+      {"<Left><Up><Home>", 1},         // nothing to do on link 1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Start(c.keys);
+    Open(fixture::OneCategory({TextPage("Rows", body)}));
+    viewer::RunViewer(0, "");
+    EXPECT_EQ(Selected(), c.selected);
+  }
+}
+
+TEST_F(Navigation, LettersSelectTheNextLinkHoldingThem) {
+  const std::string body =
+      "{L 1 1}Apple{/L} {L 1 1}Banana{/L} {L 1 1}Cherry{/L} {L 1 1}Bean{/L} {L 1 1}sugar{/L}";
+  struct Case {
+    const char* keys;
+    int selected;
+  };
+  const Case cases[] = {
+      {"B", 2},    {"BB", 4},  {"BBB", 2},  // wraps round to the first match
+      {"b", 2},                            // small letters are made capitals
+      {"S", 1},                            // only capital letters in link texts match
+      {"<End>A", 1},                       // wraps round from the last link
+      {"CZ", 3},                           // no link holds Z: stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Start(c.keys);
+    Open(fixture::OneCategory({TextPage("Fruit", body)}));
+    viewer::RunViewer(0, "");
+    EXPECT_EQ(Selected(), c.selected);
+  }
+  // On a page with one link letters do nothing.
+  Start("A");
+  Open(fixture::OneCategory({TextPage("One", "{L 1 1}Apple{/L}")}));
+  viewer::RunViewer(0, "");
+  EXPECT_EQ(Selected(), 1);
+}
+
+// Category MAIN: pages 1, 2, 3. Category MORE: pages 4, 5. Category NONE... each page links.
+fixture::File TwoCategories() {
+  fixture::File file;
+  file.categories = {
+      {"MAIN",
+       {TextPage("M1", "{L 2 2}To more 2{/L} {L 0 3}Same category 3{/L} {L 2 0}More remembered{/L}"),
+        TextPage("M2", "{L 2 2}More 2{/L} {L 0 0}Remembered here{/L} {L 1 2}Here{/L}"),
+        TextPage("M3", "{L 1 1}Back to 1{/L}")}},
+      {"MORE", {TextPage("X1", "{L 1 1}Main 1{/L}"), TextPage("X2", "{L 1 3}Main 3{/L}")}},
+  };
+  return file;
+}
+
+TEST_F(Navigation, FollowingLinks) {
+  struct Case {
+    const char* keys;
+    int category;
+    int page;
+  };
+  const Case cases[] = {
+      {"<Enter>", 2, 5},                    // category 2, its page 2
+      {"<Right><Enter>", 1, 3},             // category 0: stays in the category shown
+      {"<Right><Right><Enter>", 2, 4},      // page 0: the remembered page of category 2
+      {"<Enter><PgUp><F1><End><Enter>", 2, 4},  // remembered page after moving in category 2
+      {"<PgDn><End><Enter>", 1, 2},         // a link to the page shown does nothing
+      {"<PgDn><Right><Enter>", 1, 2},       // nor does its remembered page
+      {"<Enter><BS>", 1, 1},
+      {"<Enter><Enter><BS><BS>", 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Start(c.keys);
+    Open(TwoCategories());
+    viewer::RunViewer(0, "");
+    EXPECT_EQ(viewer::Engine().navigation.currentCategory, c.category);
+    EXPECT_EQ(Page(), c.page);
+  }
+}
+
+TEST_F(Navigation, PagingAndContents) {
+  struct Case {
+    const char* keys;
+    int category;
+    int page;
+  };
+  const Case cases[] = {
+      {"<PgDn>", 1, 2},
+      {"<PgDn><PgDn><PgDn>", 1, 3},  // the last page of the category stays
+      {"<PgUp>", 1, 1},
+      {"<C-PgDn>", 1, 3},
+      {"<C-PgDn><C-PgUp>", 1, 1},
+      {"<C-PgDn><PgUp>", 1, 2},
+      {"<Enter><PgDn>", 2, 5},        // paging stays in category 2
+      {"<Enter><PgUp><PgUp>", 2, 4},
+      {"<F1>", 1, 1},                 // already in category 1: nothing
+      {"<PgDn><Enter><F1>", 1, 2},    // category 1 at the page last seen there
+      {"<PgDn><Enter><F1><BS>", 2, 5},
+      {"<BS>", 1, 1},                 // nothing to go back to after opening
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Start(c.keys);
+    Open(TwoCategories());
+    viewer::RunViewer(0, "");
+    EXPECT_EQ(viewer::Engine().navigation.currentCategory, c.category);
+    EXPECT_EQ(Page(), c.page);
+  }
+}
+
+TEST_F(Navigation, Bookmarks) {
+  struct Case {
+    const char* keys;
+    int category;
+    int page;
+  };
+  const Case cases[] = {
+      {"<PgDn><A-F3><C-F3>", 1, 2},                  // on the bookmark's page: nothing
+      {"<PgDn><A-F3><PgDn><Enter><C-F3>", 1, 2},     // elsewhere: back to it
+      {"<PgDn><A-F3><PgDn><Enter><C-F3><BS>", 1, 1},  // and BackSpace returns
+      {"<PgDn><A-F3><PgDn><C-F4>", 1, 3},            // another bookmark is not set
+      {"<A-F10><Enter><C-F10>", 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Start(c.keys);
+    Open(TwoCategories());
+    viewer::RunViewer(0, "");
+    EXPECT_EQ(viewer::Engine().navigation.currentCategory, c.category);
+    EXPECT_EQ(Page(), c.page);
+  }
+  // Alt-F3 redraws the page in place.
+  Start("<PgDn><dump><A-F3><dump>");
+  Open(TwoCategories());
+  viewer::RunViewer(0, "");
+  std::vector<std::string> dumps = platform::TakeScriptDumps();
+  ASSERT_GE(dumps.size(), 2u);
+  EXPECT_EQ(dumps[0], dumps[1]);
+}
+
+TEST_F(Navigation, HistoryKeepsTheTwentyMostRecentPositionsAndCycles) {
+  // Pages 1..25 in one category, each linking to the next. 24 jumps from page 1 to page 25.
+  std::vector<fixture::Page> pages;
+  for (int p = 1; p <= 25; ++p) {
+    pages.push_back(TextPage("P" + std::to_string(p),
+                             "{L 1 " + std::to_string(p % 25 + 1) + "}Next{/L}"));
+  }
+  // BackSpace walks back through pages 24 .. 5 (20 positions), then starts over at 24.
+  std::vector<int> expected;
+  for (int i = 0; i < 22; ++i) expected.push_back(i < 20 ? 24 - i : 24 - (i - 20));
+  Start("");
+  Open(fixture::OneCategory(pages));
+  // Pre-typed keys, one BackSpace per call, so that each position can be checked.
+  std::string jumps;
+  for (int i = 0; i < 24; ++i) jumps += "\r";
+  viewer::RunViewer(255, "");  // pre-typed keys act on the page on the screen: draw it first
+  viewer::RunViewer(0, jumps);
+  ASSERT_EQ(Page(), 25);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    viewer::RunViewer(255, "\b");
+    EXPECT_EQ(Page(), expected[i]);
+  }
+}
+
+TEST_F(Navigation, HostExitKeysAndResults) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    std::string exitChars;
+    std::string exitScans;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"Esc", "<Esc>", "", "", "\x1B"},
+      {"exit character", "<C-r>", "\x12", "", "\x12"},
+      {"exit scan code", "<A-x>", "", std::string(1, 45), std::string("\0\x2D", 2)},
+      {"exit scan code before the viewer's own key", "<PgDn>", "", std::string(1, 81),
+       std::string("\0\x51", 2)},
+      {"user function link", "<End><Enter>", "", "", "\xFF\x07"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(c.keys);
+    Open(fixture::OneCategory(
+        {TextPage("Keys", "{L 1 2}Next{/L} {L 255 7}Function 7{/L}"), TextPage("Two", "x")}));
+    viewer::Engine().exitChars.Assign(c.exitChars);
+    viewer::Engine().exitScanCodes.Assign(c.exitScans);
+    viewer::RunViewer(0, "");
+    EXPECT_EQ(std::string(viewer::Engine().viewerResult.View()), c.result);
+    EXPECT_EQ(Page(), 1);
+  }
+}
+
+TEST_F(Navigation, DisplayOnlyModeReturnsWithoutReadingKeys) {
+  Start("<dump>X");  // a dump is written at the first read of the keyboard
+  Open(TwoCategories());
+  viewer::Engine().viewerResult.Assign("?");
+  viewer::RunViewer(255, "");  // draws and returns
+  EXPECT_EQ(platform::TakeScriptDumps().size(), 0u);
+  viewer::RunViewer(255, std::string("\0\x50", 2));  // Down
+  EXPECT_EQ(Selected(), 2);
+  EXPECT_EQ(std::string(viewer::Engine().viewerResult.View()), "?");
+  viewer::RunViewer(2, "");    // category 2 at its remembered page, then reads X and Esc
+  EXPECT_EQ(viewer::Engine().navigation.currentCategory, 2);
+  EXPECT_TRUE(platform::ScriptExhausted());
+}
+
+}  // namespace
