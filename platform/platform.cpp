@@ -46,6 +46,7 @@ struct PlatformState {
   uint32_t memoryClaimed = 0;
   uint32_t beeps = 0;
   bool exiting = false;
+  bool endRegistered = false;
 };
 
 PlatformState state;
@@ -76,6 +77,13 @@ void WriteAll(std::FILE* stream, std::string_view text) {
   if (text.empty()) return;
   std::fwrite(text.data(), 1, text.size(), stream);
   std::fflush(stream);
+}
+
+void ReleaseHeldOutput() {
+  WriteAll(stdout, state.heldOutput);
+  WriteAll(stderr, state.heldError);
+  state.heldOutput.clear();
+  state.heldError.clear();
 }
 
 void UseScript(ScriptSettings settings, const std::string& dumpFile) {
@@ -130,6 +138,17 @@ bool ReadWholeFile(const char* path, std::string& text) {
   return ok;
 }
 
+// A program that returns from main instead of calling ExitProgram still gets its final dump,
+// its terminal back and its held output.
+void EndAtExit() {
+  if (state.exiting) return;
+  state.exiting = true;
+  CloseAllFiles();
+  if (state.frontend) state.frontend->Shutdown(0);
+  state.holdOutput = false;
+  ReleaseHeldOutput();
+}
+
 struct IdleCall {
   IdleFunction idle = nullptr;
   void* context = nullptr;
@@ -149,6 +168,9 @@ void RunIdle(void* call) {
 
 StartResult StartPlatform() {
   std::set_new_handler(NewHandler);
+  // Registered before the terminal front end starts, so it runs after the terminal's own
+  // exit handlers have restored the screen.
+  if (!state.endRegistered) state.endRegistered = std::atexit(EndAtExit) == 0;
   const char* keys = std::getenv("CORVIL_KEYS");
   const char* keyFile = std::getenv("CORVIL_KEYFILE");
   if (keys == nullptr && keyFile == nullptr) {
@@ -262,8 +284,7 @@ void ExitProgram(int code) {
   CloseAllFiles();
   if (state.frontend) state.frontend->Shutdown(code);
   state.holdOutput = false;
-  WriteAll(stdout, state.heldOutput);
-  WriteAll(stderr, state.heldError);
+  ReleaseHeldOutput();
   std::fflush(nullptr);
   std::exit(code);
 }
@@ -282,13 +303,6 @@ void WriteStandardError(std::string_view text) {
   } else {
     WriteAll(stderr, text);
   }
-}
-
-void ReleaseHeldOutput() {
-  WriteAll(stdout, state.heldOutput);
-  WriteAll(stderr, state.heldError);
-  state.heldOutput.clear();
-  state.heldError.clear();
 }
 
 void SuspendFrontend() {
@@ -339,6 +353,8 @@ void SetVideoMode(uint8_t mode) {
   ClearVideo();
   state.cursorColumn = 1;
   state.cursorRow = 1;
+  state.cursorStart = mode == 7 ? 11 : 6;
+  state.cursorEnd = mode == 7 ? 12 : 7;
 }
 
 void ScrollWindow(int x1, int y1, int x2, int y2, int lines, uint8_t attr) {

@@ -303,6 +303,25 @@ TEST(ScriptEnd, EveryWayOfGivingAScriptEndsTheSameWay) {
   testsupport::LeaveTempDir(dir);
 }
 
+[[noreturn]] void ReturnFromMain(const char* screenFile) {
+  setenv("CORVIL_KEYS", "a", 1);
+  setenv("CORVIL_SCREEN", screenFile, 1);
+  if (platform::StartPlatform() != platform::StartResult::Ok) std::exit(2);
+  (void)platform::ReadKey();
+  Put(1, 1, "done", 0x07);
+  std::exit(0);  // as when main returns, without ExitProgram
+}
+
+TEST(ScriptEnd, AProgramThatReturnsFromMainIsDumpedToo) {
+  testsupport::TempDir dir = testsupport::EnterTempDir();
+  const std::string screen = dir.path + "/screen.txt";
+  EXPECT_EXIT(ReturnFromMain(screen.c_str()), ::testing::ExitedWithCode(0), "");
+  const std::string text = testsupport::ReadHostFile(screen);
+  EXPECT_EQ(text.size(), platform::FormatScreenDump().size());
+  EXPECT_EQ(text.substr(0, 5), "done ");
+  testsupport::LeaveTempDir(dir);
+}
+
 TEST(ScriptEnd, ABadScriptIsRefusedWithItsTokenAndPosition) {
   EXPECT_EXIT(RunScriptedProgram("a<Nope>", nullptr, "/dev/null"), ::testing::ExitedWithCode(2),
               "key script: unknown key \"<Nope>\" at position 2");
