@@ -93,17 +93,17 @@ void DosShell() {
   }
   WriteLine("DOS shell - type EXIT to return");
   (void)ExecCommand(versionCommand);
-  do {
+  while (true) {
     WriteText(platform::CurrentDirectory() + " >");
     line.clear();
     const bool accepted = EditLine(line, room);
     NewLine();
-    if (accepted) {
-      (void)ExecCommand(line);
-    } else {
-      line.clear();
-    }
-  } while (UpperCase(line) != "EXIT");
+    // EXIT ends the shell. It is not handed to the host shell: each line runs in a child of its
+    // own, so it would do nothing there, and in capitals it is no command of the host shell.
+    if (!accepted) continue;
+    if (UpperCase(line) == "EXIT") break;
+    (void)ExecCommand(line);
+  }
 }
 
 }  // namespace console

@@ -30,7 +30,7 @@ uint8_t RunCommand(std::string_view command);
 // After the caller's prompt (ending in " >"): edits a command line at the cursor. Esc returns.
 // A command is run with RunCommand and followed by WaitAnyKey. An empty line starts the shell:
 // "DOS shell - type EXIT to return", the version, then prompt lines (current directory and " >")
-// whose commands are run until one reads EXIT in any case.
+// whose commands are run until one reads EXIT in any case (Esc only starts a new prompt line).
 void DosShell();
 
 }  // namespace console
