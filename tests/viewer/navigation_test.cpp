@@ -243,7 +243,7 @@ TEST_F(Navigation, DisplayOnlyModeReturnsWithoutReadingKeys) {
   viewer::Engine().viewerResult.Assign("?");
   viewer::RunViewer(255, "");  // draws and returns
   EXPECT_EQ(platform::TakeScriptDumps().size(), 0u);
-  viewer::RunViewer(255, std::string("\0\x50", 2));  // Down
+  viewer::RunViewer(255, std::string("\0\x4D", 2));  // Right
   EXPECT_EQ(Selected(), 2);
   EXPECT_EQ(std::string(viewer::Engine().viewerResult.View()), "?");
   viewer::RunViewer(2, "");    // category 2 at its remembered page, then reads X and Esc
