@@ -39,7 +39,7 @@ void EraseAt(std::string& text, int position, int count) {
 // Writes text lines separated by CR into the current window from its top-left, each cut to the
 // window's width, and leaves the cursor after the last one.
 void WriteBoxLines(std::string_view text, uint8_t attribute) {
-  const TextWindow& w = Console().textWindow;
+  const TextWindow& w = Console().textWindow;  // put right by DrawWindow just before
   const auto width = static_cast<std::size_t>(w.x2 - w.x1 + 1);
   int row = 1;
   std::size_t start = 0;
@@ -107,7 +107,7 @@ bool EditLine(std::string& text, uint8_t max) {
         default: break;
       }
     } else if (key >= 32) {
-      if (firstKey) {
+      if (firstKey && max > 0) {
         text.assign(1, static_cast<char>(key));
         position = 2;
       } else if (length < max) {

@@ -79,17 +79,27 @@ uint8_t ClampCoordinate(int value, int low, int high) {
   return static_cast<uint8_t>(std::clamp(value, low, high));
 }
 
+// The text window, first put right if a host stored one that does not lie on the screen.
+const TextWindow& Win() {
+  TextWindow& w = state.textWindow;
+  w.x1 = ClampCoordinate(w.x1, 1, screenColumns);
+  w.y1 = ClampCoordinate(w.y1, 1, screenRows);
+  w.x2 = ClampCoordinate(w.x2, w.x1, screenColumns);
+  w.y2 = ClampCoordinate(w.y2, w.y1, screenRows);
+  return w;
+}
+
 // Cursor position clamped into the text window.
 void CursorInWindow(int& column, int& row) {
   platform::GetCursor(column, row);
-  const TextWindow& w = state.textWindow;
+  const TextWindow& w = Win();
   column = std::clamp(column, static_cast<int>(w.x1), static_cast<int>(w.x2));
   row = std::clamp(row, static_cast<int>(w.y1), static_cast<int>(w.y2));
 }
 
 // Moves down one row inside the window, scrolling it up at the bottom.
 void LineFeed(int& row) {
-  const TextWindow& w = state.textWindow;
+  const TextWindow& w = Win();
   if (row < w.y2) {
     ++row;
   } else {
@@ -243,7 +253,7 @@ ScreenState CurrentScreenState() {
   int column = 1;
   int row = 1;
   platform::GetCursor(column, row);
-  const TextWindow& w = state.textWindow;
+  const TextWindow& w = Win();
   ScreenState s;
   s.attribute = state.textAttr;
   s.cursorColumn = ClampCoordinate(column - w.x1 + 1, 0, 255);
@@ -284,7 +294,7 @@ void WriteDirect(uint8_t attribute, int column, int row, std::string_view text) 
 }
 
 void WriteInWindow(uint8_t attribute, int column, int row, std::string_view text) {
-  WriteDirect(attribute, state.textWindow.x1 + column - 1, state.textWindow.y1 + row - 1, text);
+  WriteDirect(attribute, Win().x1 + column - 1, Win().y1 + row - 1, text);
 }
 
 void WriteCells(int column, int row, std::span<const uint8_t> cells) {
@@ -322,7 +332,7 @@ std::string ReadScreenRow(int row) {
 }
 
 std::string ReadWindowRow(int row) {
-  const TextWindow& w = state.textWindow;
+  const TextWindow& w = Win();
   const int screenRow = w.y1 + row - 1;
   if (screenRow < 1 || screenRow > screenRows) return {};
   const int count = w.x2 - w.x1;  // the window's width minus one
@@ -360,7 +370,7 @@ void WriteText(std::string_view text) {
   int column = 1;
   int row = 1;
   CursorInWindow(column, row);
-  const TextWindow& w = state.textWindow;
+  const TextWindow& w = Win();
   for (const char ch : text) {
     const auto byte = static_cast<uint8_t>(ch);
     switch (byte) {
@@ -400,7 +410,7 @@ void WriteLine(std::string_view text) {
 void NewLine() { WriteText("\r\n"); }
 
 void GotoXY(int x, int y) {
-  const TextWindow& w = state.textWindow;
+  const TextWindow& w = Win();
   const int column = w.x1 + x - 1;
   const int row = w.y1 + y - 1;
   if (x < 1 || y < 1 || column > w.x2 || row > w.y2) return;
@@ -411,18 +421,18 @@ int WhereX() {
   int column = 1;
   int row = 1;
   CursorInWindow(column, row);
-  return column - state.textWindow.x1 + 1;
+  return column - Win().x1 + 1;
 }
 
 int WhereY() {
   int column = 1;
   int row = 1;
   CursorInWindow(column, row);
-  return row - state.textWindow.y1 + 1;
+  return row - Win().y1 + 1;
 }
 
 void ClrScr() {
-  const TextWindow& w = state.textWindow;
+  const TextWindow& w = Win();
   platform::ScrollWindow(w.x1, w.y1, w.x2, w.y2, 0, state.textAttr);
   platform::SetCursor(w.x1, w.y1);
 }
@@ -431,7 +441,7 @@ void ClrEol() {
   int column = 1;
   int row = 1;
   CursorInWindow(column, row);
-  FillCells(' ', state.textAttr, column, row, state.textWindow.x2 - column + 1);
+  FillCells(' ', state.textAttr, column, row, Win().x2 - column + 1);
 }
 
 void Window(int x1, int y1, int x2, int y2) {

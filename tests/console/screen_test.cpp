@@ -301,3 +301,19 @@ TEST_F(Screen, WritingTheLastCellScrollsTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Screen, AWindowStoredOffTheScreenIsPutRight) {
+  // Hosts may store textWindow directly; nonsense there must not send output off the screen.
+  console::Console().textWindow = console::TextWindow{90, 30, 10, 5};
+  console::WriteText("xyz");
+  console::ClrEol();
+  EXPECT_EQ(console::Console().textWindow, (console::TextWindow{80, 25, 80, 25}));
+  // A one-cell window: each character scrolls out of it again, and nothing else changes.
+  EXPECT_EQ(testsupport::ScreenRowText(25), std::string(80, ' '));
+  EXPECT_EQ(testsupport::ScreenRowText(24), std::string(80, ' '));
+  EXPECT_EQ(console::WhereX(), 1);
+}
+
+}  // namespace
