@@ -125,7 +125,8 @@ void LeaveEndedLevels() {
     --state.level;
     IncludeLevel& below = Current();
     state.currentName = below.name;
-    if (LevelHasMoreLines(below)) below.ended = false;
+    // The editor's text has one reading position: an include of it may have read it all.
+    below.ended = !LevelHasMoreLines(below);
     if (internal::Stopped()) return;
     internal::ShowCurrentName();
   }

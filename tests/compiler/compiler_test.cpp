@@ -1,0 +1,381 @@
+// The compiler driver over real files: exact bytes of compiled files, every message with its
+// code and line, the editor's text as a source and its error positions.
+#include "compiler/compiler.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "console/path_names.h"
+#include "console/screen.h"
+#include "tests/support/golden.h"
+#include "viewer/viewer.h"
+
+namespace compiler {
+namespace {
+
+struct Result {
+  uint8_t code = 0;
+  std::string text;
+  CompileReport report;
+  bool fileWritten = false;
+  std::string bytes;  // of T.HLP
+};
+
+class CompilerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::StartKeys("");
+    console::ResetConsole();
+    viewer::ResetViewer();
+    ResetCompiler();
+    SetInteractive(false);
+    dir_ = testsupport::EnterTempDir();
+  }
+  void TearDown() override {
+    ResetCompiler();
+    testsupport::LeaveTempDir(dir_);
+  }
+
+  void Write(const std::string& name, std::string_view text) {
+    testsupport::WriteHostFile(dir_.path + "/" + name, text);
+  }
+
+  // Compiles t.hls (written from source) into T.HLP.
+  Result Compile(std::string_view source, bool checkOnly = false) {
+    Write("t.hls", source);
+    return CompileName("T.HLS", checkOnly);
+  }
+  Result CompileName(std::string_view name, bool checkOnly = false) {
+    Result r;
+    CompileHelpSource(name, r.text, r.code, checkOnly);
+    r.report = Compiler().report;
+    r.fileWritten = std::filesystem::exists(dir_.path + "/t.hlp");
+    if (r.fileWritten) r.bytes = testsupport::ReadHostFile(dir_.path + "/t.hlp");
+    return r;
+  }
+
+  testsupport::TempDir dir_;
+};
+
+std::string Lines(std::initializer_list<std::string_view> lines) {
+  std::string out;
+  for (std::string_view line : lines) {
+    out += line;
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string out;
+  for (int v : values) out.push_back(static_cast<char>(v));
+  return out;
+}
+
+std::string Repeat(std::string_view line, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += line;
+  return out;
+}
+
+TEST_F(CompilerTest, SmallestFileIsSeventyBytes) {
+  Result r = Compile(Lines({"!CATEGORY=A"}));
+  ASSERT_EQ(r.code, 0) << r.text;
+  const std::string expected =
+      Bytes({'H', 'H', '1', 1, 1, 80, 25, 1, 1, 0, 51, 0, 0, 0, 66, 0, 0, 0,  // header
+             66, 0, 0, 0, 66, 0, 0, 0, 0x17, 0x1E, 0x5E, 7, 7, 0x0F, 0x70, 2,  // reserved
+             0, 0, 0, 0, 1, 1, 80, 25, 0x17, 0x17, 0x1E, 0x5E, 7, 7, 0x0F, 0x70, 2,  // page 1
+             1, 0, 1, 'A', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // firstPage, name
+             34, 0, 0, 0});                                   // page index
+  EXPECT_EQ(testsupport::HexLines(r.bytes), testsupport::HexLines(expected));
+  EXPECT_EQ(Compiler().runFileName, "T.HLP");
+  const viewer::ViewerEngine& engine = viewer::Engine();
+  EXPECT_EQ(engine.categoryTableOffset, 51u);
+  EXPECT_EQ(engine.pageIndexOffset, 66u);
+}
+
+TEST_F(CompilerTest, WritesHeaderPagesAndTables) {
+  // The reserved block holds the attributes in force at the first category; every page takes
+  // the record in force when it ends.
+  Result r = Compile(Lines({"!WINDOW 5 5 75 20", "!COLORS 31 0 0 0 112", "!BORDER 1",
+                            "!CATEGORY=ONE \"First\" DISPLAY=C", "Hi", "!CATEGORY=Two",
+                            "!DELAY 100", "!PAGE 2 \"P2\"", "a", "!OVERLAY", "b", "!PAGE 3",
+                            "!CATEGORY=three", "~(ONE,1+)x"}));
+  ASSERT_EQ(r.code, 0) << r.text;
+  const std::string expected =
+      Bytes({'H', 'H', '1', 5, 5, 75, 20, 3, 5, 0, 148, 0, 0, 0, 193, 0, 0, 0,  // header
+             193, 0, 0, 0, 193, 0, 0, 0, 0x17, 0x1E, 0x5E, 0x70, 7, 0x0F, 0x70, 1,
+             // page 1 (34): effect 3, "First", CR "Hi"
+             3, 'F', 'i', 'r', 's', 't', 13, 'H', 'i',
+             0, 0, 0, 5, 5, 75, 20, 0x1F, 0x17, 0x1E, 0x5E, 0x70, 7, 0x0F, 0x70, 1,
+             // page 2 (59): category TWO, empty title
+             0, 0, 0, 10, 5, 5, 75, 20, 0x1F, 0x17, 0x1E, 0x5E, 0x70, 7, 0x0F, 0x70, 1,
+             // page 3 (76): "P2", a, stage end, b
+             0, 'P', '2', 13, 'a', 0, 0, 10, 13, 'b',
+             0, 0, 10, 5, 5, 75, 20, 0x1F, 0x17, 0x1E, 0x5E, 0x70, 7, 0x0F, 0x70, 1,
+             // page 4 (102): the title stays
+             0, 'P', '2',
+             0, 0, 10, 5, 5, 75, 20, 0x1F, 0x17, 0x1E, 0x5E, 0x70, 7, 0x0F, 0x70, 1,
+             // page 5 (121): a keep-screen link to page 1 of ONE, open to the end: padded
+             0, 13, 1, 1, 255, 1, 'x', 0, 68, ' ', 1,
+             0, 0, 10, 5, 5, 75, 20, 0x1F, 0x17, 0x1E, 0x5E, 0x70, 7, 0x0F, 0x70, 1,
+             // firstPage (148): 1, 2, 5
+             1, 0, 2, 0, 5, 0,
+             3, 'O', 'N', 'E', 0, 0, 0, 0, 0, 0, 0, 0, 0,
+             3, 'T', 'W', 'O', 0, 0, 0, 0, 0, 0, 0, 0, 0,
+             5, 'T', 'H', 'R', 'E', 'E', 0, 0, 0, 0, 0, 0, 0,
+             // page index (193)
+             34, 0, 0, 0, 59, 0, 0, 0, 76, 0, 0, 0, 102, 0, 0, 0, 121, 0, 0, 0});
+  EXPECT_EQ(testsupport::HexLines(r.bytes), testsupport::HexLines(expected));
+}
+
+TEST_F(CompilerTest, ReportsEveryMessageWithCodeAndLine) {
+  Write("inc.hls", Lines({"fine", "also fine", "~(NOPE)x~"}));
+  Write("self.hls", Lines({"!INCLUDE self"}));
+  std::string categories;
+  for (int i = 1; i <= 255; ++i) categories += "!CATEGORY=C" + std::to_string(i) + "\r\n";
+  std::string pages = "!CATEGORY=A\r\n";
+  for (int i = 2; i <= 2001; ++i) pages += "!PAGE " + std::to_string(i) + "\r\n";
+  std::string overlays = "!CATEGORY=A\r\n";
+  for (int i = 0; i < 10; ++i) {
+    overlays += Repeat("abcdefghijabcdefghijabcdefghijabcdefghijabcdefghi\r\n", 10) + "!OVERLAY\r\n";
+  }
+  std::string defines = "!CATEGORY=A\r\n";
+  for (int i = 0; i < 65; ++i) defines += "!DEFINE D" + std::to_string(i) + "\r\n";
+  std::string memories = "!CATEGORY=A\r\n";
+  for (int i = 0; i < 65; ++i) memories += "!!M" + std::to_string(i) + "=\"x\"\r\n";
+
+  struct Case {
+    const char* name;
+    std::string source;
+    std::string message;
+    uint8_t code;
+    uint32_t line;
+  };
+  const Case cases[] = {
+      {"nested ifs", "!CATEGORY=A\r\n" + Repeat("!IF X\r\n", 17), "Too many nested !if's", 1, 18},
+      {"else without if", Lines({"!CATEGORY=A", "!ELSE"}), "!if not open", 1, 2},
+      {"elsewhere is else", Lines({"!ELSEWHERE"}), "!if not open", 1, 1},
+      {"endif without if", Lines({"!ENDIF"}), "!if not open", 1, 1},
+      {"includes too deep", Lines({"!CATEGORY=A", "!INCLUDE self"}),
+       "Too many nested include files", 1, 1},
+      {"include missing", Lines({"!INCLUDE missing"}), "File not found: MISSING.HLS", 255, 1},
+      {"too many categories", categories, "Too many categories", 5, 255},
+      {"no equals", Lines({"!CATEGORY A"}), "!CATEGORY=... expected", 5, 1},
+      {"bad name", Lines({"!CATEGORY=a_b"}), "!CATEGORY=A_B invalid name. Use A..Z,0..9", 255, 1},
+      {"reserved", Lines({"!CATEGORY=Special"}), "SPECIAL is a reserved word", 255, 1},
+      {"long name", Lines({"!CATEGORY=ABCDEFGHIJKLM"}), "ABCDEFGHIJKLM : name too long", 255, 1},
+      {"duplicate", Lines({"!CATEGORY=A", "x", "!CATEGORY=a"}), "!CATEGORY=A already defined",
+       255, 3},
+      {"too many pages", pages, "Too many pages - contact author", 5, 2001},
+      {"overlay text", overlays, "Too much overlay text", 5, 111},
+      {"define too long", Lines({"!CATEGORY=A", "!DEFINE ABCDEFGHI"}), "!define name too long", 1,
+       2},
+      {"too many defines", defines, "Too many !define's", 1, 66},
+      {"memory usage", Lines({"!!A \"x\""}), "Text memory usage: !!name=\"text\"", 1, 1},
+      {"memory marks", Lines({"!!A=\"\x02\""}), "^A, ^B not allowed in Text memory", 1, 1},
+      {"memory name", Lines({"!!A.B=\"x\""}), "A.Binvalid name. Use A..Z,0..9", 255, 1},
+      {"too many memories", memories, "Too many text memories", 1, 66},
+      {"memory too long", Lines({"!!ABCDEFGHIJ=\"" + std::string(50, 'x') + "\""}),
+       "Text memory definition too long", 1, 1},
+      {"window", Lines({"!WINDOW 10 1 12 25"}), "!WINDOW x1 y1 x2 y2 (range: 1 1 80 25)", 1, 1},
+      {"page first", Lines({"!PAGE 2"}), "!CATEGORY= expected", 5, 1},
+      {"overlay first", Lines({"!OVERLAY"}), "!CATEGORY= expected", 5, 1},
+      {"text first", Lines({"!REM", "text"}), "!CATEGORY= expected", 5, 2},
+      {"empty source", "", "!CATEGORY= expected", 5, 1},
+      {"page order", Lines({"!CATEGORY=A", "!PAGE 3"}), " !Page3 (should be !Page2)", 4, 2},
+      {"pages is page", Lines({"!CATEGORY=A", "!PAGES 2"}), " !Page0 (should be !Page2)", 4, 2},
+      {"delay", Lines({"!DELAY 60001"}), "Delay 1..60000 msec (0.001 to 60 sec)", 1, 1},
+      {"unknown", Lines({"!CATEGORY=A", "!Foo bar"}), "Command not recognised: \r\n !FOO BAR", 1,
+       2},
+      {"if without space", Lines({"!CATEGORY=A", "!IF"}), "Command not recognised: \r\n !IF", 1,
+       2},
+      {"ctrl-a", Lines({"!CATEGORY=A", "a\x01"}), "Ctrl-A not allowed in text", 5, 2},
+      {"ctrl-b", Lines({"!CATEGORY=A", "\x02"}), "Ctrl-B not allowed in text", 5, 2},
+      {"tilde then C", Lines({"!CATEGORY=INDEX", "~(INDEX)Click~Cancel"}), "( expected", 1, 2},
+      {"unknown category", Lines({"!CATEGORY=A", "~(B)x~"}), "Category B not found", 1, 2},
+      {"comma", Lines({"!CATEGORY=A", "~(A,)x~"}), "Invalid number after ,", 1, 2},
+      {"paren", Lines({"!CATEGORY=A", "~(A,1x~"}), ") expected", 1, 2},
+      {"colour in link", Lines({"!CATEGORY=A", "~(A)~C(1)~"}), "Can't change colors in Highlight",
+       1, 2},
+      {"colour digits", Lines({"!CATEGORY=A", "~C()"}), "Invalid number after (", 1, 2},
+      {"page above 254", Lines({"!CATEGORY=A", "~(A,255)x~"}), "Page number after , must be 0..254",
+       1, 2},
+      {"too long", Lines({"!CATEGORY=A", std::string(79, '-')}),
+       "Line too long. Max window width = 78", 9, 2},
+      {"too many lines", Lines({"!WINDOW 1 5 80 20", "!CATEGORY=A"}) + Repeat("x\r\n", 15),
+       "Too many lines", 9, 17},
+      {"memory ref", Lines({"!CATEGORY=A", "x !!(A"}), "!!(textmem) expected", 1, 2},
+      {"memory undefined", Lines({"!CATEGORY=A", "x !!(A)"}), "Text memory A not defined", 1, 2},
+      {"error inside an include", Lines({"!CATEGORY=A", "!INCLUDE inc", "after"}),
+       "Category NOPE not found", 1, 3},
+      {"category inside a condition", Lines({"!DEFINE X", "!CATEGORY=A", "!IF X",
+                                             "!CATEGORY=B", "!ENDIF"}),
+       "!CATEGORY=B depends on !DEFINE: keep it out of !IF", 5, 4},
+      {"category left out by a condition", Lines({"!DEFINE X", "!CATEGORY=A", "!IF X", "!ELSE",
+                                                  "!CATEGORY=B", "!ENDIF"}),
+       "Categories differ between passes: keep !CATEGORY out of !IF", 5, 6},
+      {"no category", Lines({"!REM nothing", "!DEFINE X"}), "No !CATEGORY= line: nothing to compile",
+       5, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetCompiler();
+    SetInteractive(false);
+    Result r = Compile(c.source);
+    EXPECT_EQ(r.report.message, c.message);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.report.line, c.line);
+    EXPECT_FALSE(r.fileWritten);
+    EXPECT_EQ(Compiler().runFileName, "");
+    EXPECT_EQ(platform::OpenFileCount(), 0);
+  }
+}
+
+TEST_F(CompilerTest, AcceptsTheTrickyForms) {
+  // Later categories are known to links; !REMARK is a comment; an !IF on a defined name inside
+  // an !IF on an undefined one is processed; sections opened in an include stay open.
+  Write("opens.hls", Lines({"!IF NOTDEF"}));
+  Result r = Compile(Lines({"!CATEGORY=A", "!REMARK anything", "~(LATER)go~", "!DEFINE YES",
+                            "!IF NO", "!IF YES", "inner", "!ENDIF", "!ENDIF", "!INCLUDE opens",
+                            "!FOO is skipped in an off section", "!ENDIF", "!CATEGORY=LATER"}));
+  EXPECT_EQ(r.code, 0) << r.text;
+  EXPECT_TRUE(r.fileWritten);
+  EXPECT_EQ(viewer::Engine().pageCount, 2);
+}
+
+TEST_F(CompilerTest, ErrorTextNamesTheFileAndLine) {
+  Write("inc.hls", Lines({"one", "two", "~(NOPE)x~"}));
+  Result r = Compile(Lines({"!CATEGORY=A", "!INCLUDE inc"}));
+  EXPECT_EQ(r.text, "File: INC.HLS\r\n Line 3. Category NOPE not found");
+  ASSERT_EQ(r.report.includedFrom.size(), 1u);
+  EXPECT_EQ(r.report.includedFrom[0], (IncludeNote{"T.HLS", 2}));
+  EXPECT_EQ(r.report.fileName, "INC.HLS");
+  EXPECT_EQ(r.report.column, 6);
+  r = Compile(Lines({"!CATEGORY=A", "!ELSE"}));
+  EXPECT_EQ(r.text, "File: T.HLS\r\n Line 2. !if not open");
+  r = CompileName("t.hlp");
+  EXPECT_EQ(r.report.message, "Input filename not allowed : t.hlp");
+  EXPECT_EQ(r.code, 1);
+}
+
+TEST_F(CompilerTest, CheckOnlyAndFailuresLeaveAnOldFileAlone) {
+  Write("t.hlp", "old");
+  Result r = Compile(Lines({"!CATEGORY=A", "text"}), true);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.bytes, "old");
+  EXPECT_EQ(Compiler().runFileName, "T.HLP");
+  r = Compile(Lines({"!CATEGORY=A", "~(B)x~"}));
+  EXPECT_NE(r.code, 0);
+  EXPECT_EQ(r.bytes, "old");
+  r = Compile(Lines({"!CATEGORY=A", "text"}));
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.bytes.substr(0, 3), "HH1");
+  EXPECT_FALSE(std::filesystem::exists(dir_.path + "/t.$$$"));
+}
+
+TEST_F(CompilerTest, MainSourceNotFoundKeepsTheRunFileName) {
+  Result r = Compile(Lines({"!CATEGORY=A"}));
+  ASSERT_EQ(r.code, 0);
+  r = CompileName("NOWHERE.HLS");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.text, "");
+  EXPECT_EQ(Compiler().runFileName, "T.HLP");
+}
+
+TEST_F(CompilerTest, OutputNames) {
+  struct Case {
+    const char* source;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"GUIDE.HLS", "GUIDE.HLP"},
+      {"GUIDE", "GUIDE.HLP"},
+      {"C:\\DOCS.V2\\GUIDE", "C:\\DOCS.V2\\GUIDE.HLP"},
+      {"A.TEXT", "A.TEXT.HLP"},
+      {"A.", "A.HLP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(OutputNameFor(c.source), c.output);
+  }
+}
+
+// The editor's text as the source: unsaved text, LF line ends, cursor set to the error.
+class EditorSourceTest : public CompilerTest {
+ protected:
+  Result CompileEditor(std::string_view text, bool checkOnly = false) {
+    plain_.fileName = console::CompleteFileName("T.HLS", ".HLS", cutShort_);
+    plain_.text = std::string(text);
+    plain_.cursor = 9999;
+    SetCompilerEditor(PlainEditorSource(plain_));
+    return CompileName("T.HLS", checkOnly);
+  }
+  PlainEditorText plain_;
+  bool cutShort_ = false;
+};
+
+TEST_F(EditorSourceTest, CompilesTheUnsavedText) {
+  Write("t.hls", "!CATEGORY=DISK\r\n");
+  Result r = CompileEditor("!CATEGORY=EDITED\nline\n");
+  ASSERT_EQ(r.code, 0) << r.text;
+  EXPECT_EQ(viewer::Engine().categoryNames[1].View(), "EDITED");
+  EXPECT_EQ(plain_.cursor, 9999u);
+  // Wildcards also pick the editor's text.
+  r = CompileName("*.HLS");
+  EXPECT_EQ(r.code, 0);
+}
+
+TEST_F(EditorSourceTest, PutsTheCursorOnTheError) {
+  struct Case {
+    const char* name;
+    std::string text;
+    uint32_t position;
+  };
+  const std::string head = "!CATEGORY=A\n";  // 12 bytes
+  const Case cases[] = {
+      {"no equals", "!CATEGORY A\n", 9},
+      {"bad name", "!CATEGORY=a-b\n", 10},
+      {"duplicate", head + "!CATEGORY=A\n", 12 + 10},
+      {"title memory", "!CATEGORY=A \"x!!(Q)\"\n", 10 + 4},
+      {"link paren", head + "ab~x\n", 12 + 4},
+      {"colour in link", head + "~(A)x~C(1)~\n", 12 + 5},
+      {"unknown category", head + "~(NOPE)x~\n", 12 + 6},
+      {"line too long", head + std::string(80, 'x') + "\n", 12 + 80},
+      {"ctrl-a", head + "abc\x01\n", 12 + 3},
+      {"memory p + 2", head + "ab!!(Q)\n", 12 + 5},
+      {"memory after a reference", "!!K=\"k\"\n" + head + "x!!(K)y!!(Q)\n", 8 + 12 + 4},
+      {"directive", head + "!WINDOW 0 0 0 0\n", 12},
+      {"page order", head + "!PAGE 5\r\n", 12},
+      {"CR LF lines", "!CATEGORY=A\r\n~(B)x~\r\n", 13 + 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetCompiler();
+    SetInteractive(false);
+    Result r = CompileEditor(c.text);
+    EXPECT_NE(r.code, 0);
+    EXPECT_EQ(plain_.cursor, c.position);
+    EXPECT_EQ(r.text.substr(0, 5), "Line ");  // no "File: " for the editor's text
+  }
+}
+
+TEST_F(EditorSourceTest, AnErrorInAnIncludedFileMarksTheIncludingLine) {
+  Write("inc.hls", Lines({"~(NOPE)x~"}));
+  Result r = CompileEditor("!CATEGORY=A\ntext\n!INCLUDE inc\n");
+  EXPECT_EQ(r.report.message, "Category NOPE not found");
+  EXPECT_EQ(plain_.cursor, 17u);
+  EXPECT_EQ(r.text, "File: INC.HLS\r\n Line 1. Category NOPE not found");
+}
+
+TEST_F(EditorSourceTest, IncludingTheEditorsFileContinuesItsText) {
+  // One reading position for the editor's text: the include reads on from where the main
+  // source stopped, so the main source has nothing left afterwards.
+  Result r = CompileEditor("!CATEGORY=A\n!INCLUDE T\nsecond\nthird\n");
+  ASSERT_EQ(r.code, 0) << r.text;
+  EXPECT_EQ(Compiler().linesRead, 4u);
+}
+
+}  // namespace
+}  // namespace compiler
