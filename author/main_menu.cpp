@@ -1,0 +1,272 @@
+// The command loop and its commands.
+#include "author/main_menu.h"
+
+#include "author/file_picker.h"
+#include "author/options.h"
+#include "author/viewer_host.h"
+#include "compiler/compiler.h"
+#include "compiler/source_text.h"
+#include "console/input.h"
+#include "console/path_names.h"
+#include "console/screen.h"
+#include "editor/directive_help.h"
+#include "editor/editor_shell.h"
+#include "platform/platform.h"
+
+namespace author {
+
+const std::array<std::string_view, 8> menuItems = {"Edit",    "Run",    "Display", "Use",
+                                                   "Preview", "Syntax", "eXit",    ""};
+
+namespace {
+
+MenuState menu;
+
+constexpr char ctrlC = 3, ctrlD = 4, ctrlE = 5, ctrlK = 11, ctrlQ = 17, ctrlR = 18, ctrlS = 19;
+constexpr char ctrlW = 23, ctrlZ = 26;
+
+int CommandOfScan(uint8_t scanCode) {
+  for (std::size_t k = 0; k < commandKeys.size(); ++k) {
+    if (commandKeys[k] == scanCode) return static_cast<int>(k) + 1;
+  }
+  return 0;
+}
+
+bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+// Rows 2 to 24 cleared, the status text shown, the file viewed with the given kind, the
+// viewer file name put back afterwards.
+int ViewFile(const std::string& name, std::string_view statusText, ViewKind kind) {
+  console::Window(1, 2, 80, 24);
+  console::TextAttr(0x07);
+  console::ClrScr();
+  HostState& host = Host();
+  const std::string old = host.viewerFileName;
+  host.viewerFileName = name;
+  console::StatusLine(std::string(statusText) + console::UpperCase(host.viewerFileName));
+  const int result = ShowInViewer(kind, 0);
+  const std::string shown = host.viewerFileName;
+  host.viewerFileName = old;
+  if (kind == ViewKind::Other) menu.useName = console::RelativeToCurrent(shown);
+  return result;
+}
+
+}  // namespace
+
+MenuState& Menu() { return menu; }
+void ResetMenu() {
+  const uint8_t item = menu.itemColour;
+  const uint8_t high = menu.highlightColour;
+  menu = MenuState{};
+  menu.itemColour = item;
+  menu.highlightColour = high;
+}
+
+void DrawMenuBar(int highlighted, bool blinking) {
+  const uint8_t high =
+      blinking ? static_cast<uint8_t>(menu.highlightColour ^ 0x80) : menu.highlightColour;
+  int column = 1;
+  for (int item = 1; item <= 7; ++item) {
+    console::WriteDirect(menu.itemColour, column, 1, "    ");
+    column += 4;
+    const std::string_view name = menuItems[static_cast<std::size_t>(item - 1)];
+    console::WriteDirect(item == highlighted ? high : menu.itemColour, column, 1, name);
+    column += static_cast<int>(name.size());
+  }
+  console::WriteDirect(menu.itemColour, column, 1, std::string(static_cast<std::size_t>(81 - column), ' '));
+}
+
+int SelectFromMenu() {
+  console::ParkCursor();
+  console::StatusLine(" Select an option with \x18 \x19 and Enter, or Alt-E,R,D,U,P,X");
+  if (menu.highlighted < 1 || menu.highlighted > 7) menu.highlighted = 1;
+  for (;;) {
+    DrawMenuBar(menu.highlighted, true);
+    const uint8_t key = console::ReadKeyCode();
+    if (key == console::keyEnter) break;
+    if (key != 0) continue;
+    const uint8_t code = console::LastScanCode();
+    const int command = CommandOfScan(code);
+    if (command != 0) {
+      menu.highlighted = command;
+      break;
+    }
+    if (code == scan::left) menu.highlighted = menu.highlighted == 1 ? 7 : menu.highlighted - 1;
+    if (code == scan::right) menu.highlighted = menu.highlighted == 7 ? 1 : menu.highlighted + 1;
+  }
+  return menu.highlighted;
+}
+
+int EditCommand() {
+  editor::ShellState& shell = editor::Shell();
+  int code = editor::RunEditor("", programTitle);
+  if (code == 2) code = commandHelp;
+  if (code == 6) {
+    shell.windowed = !shell.windowed;
+    editor::Idle().lastHelpRow.clear();
+    code = commandEdit;
+  }
+  menu.returnCommand = commandEdit;
+  return code;
+}
+
+int RunCommand(bool checkOnly) {
+  editor::ShellState& shell = editor::Shell();
+  console::StatusLine(" Any key to interrupt");
+  const std::string rememberedRun = menu.runFileName;
+  bool failed = false;
+  if (shell.compileNeeded || editor::TextModified(shell.control) || checkOnly) {
+    shell.changedSinceSave = shell.changedSinceSave || editor::TextModified(shell.control);
+    const std::string source = !shell.mainFileName.empty() && !HasWildcard(shell.mainFileName)
+                                   ? shell.mainFileName
+                                   : editor::EditorFileName(shell.control);
+    compiler::SetCompilerEditor(compiler::EditorControlSource(shell.control));
+    uint8_t errorCode = 0;
+    compiler::CompileHelpSource(source, shell.compileErrorText, errorCode, checkOnly);
+    if (shell.compileErrorText.size() > 80) shell.compileErrorText.resize(80);
+    ForgetLoadedFiles();
+    failed = errorCode != 0;
+    menu.runFileName = failed ? std::string() : compiler::Compiler().runFileName;
+    if (!failed) {
+      (void)console::ReadKeyCode();
+      shell.control.changeFlags = static_cast<uint16_t>(shell.control.changeFlags & ~editor::changeModified);
+    }
+  }
+  int result = commandEdit;
+  if (!failed && !checkOnly) {
+    result = ViewFile(menu.runFileName, "  Esc-Return     Run: ", ViewKind::Author);
+    shell.compileNeeded = false;
+  } else {
+    shell.compileNeeded = true;
+  }
+  if (checkOnly) menu.runFileName = rememberedRun;
+  return result;
+}
+
+int DisplayCommand() {
+  if (menu.runFileName.empty()) {
+    uint8_t key = 0;
+    console::PromptBox(" Run file not available", "\x1b", key);
+    return commandEdit;
+  }
+  return ViewFile(menu.runFileName, "  Esc-Return     Display: ", ViewKind::Author);
+}
+
+int UseCommand() {
+  std::string chosen;
+  const std::string offered = menu.useName;
+  if (AskFileName(offered, " Use file: ", menu.useName, ".HLP", chosen) != 0 || chosen.empty()) {
+    return commandEdit;
+  }
+  bool cutShort = false;
+  menu.useName = console::CompleteFileName(chosen, ".HLP", cutShort);
+  return ViewFile(menu.useName, "  Esc-Return     Use: ", ViewKind::Other);
+}
+
+int PreviewCommand() {
+  editor::ShellState& shell = editor::Shell();
+  editor::EditorControl& control = shell.control;
+  console::StatusLine(" Esc-Return      Scroll:  \x18 \x19 PgUp PgDn Home End");
+  editor::SetEditorWindow(shell.windowed, 1, "");
+  menu.returnCommand = commandPreview;
+  editor::DirectiveRenderer(editor::CurrentLineText(), 0);
+  const uint16_t startOffset = control.cursorOffset;
+  std::string pending;
+  uint16_t top = control.cursorOffset;
+  uint16_t reached = control.cursorOffset;
+  int result = commandEdit;
+  for (;;) {
+    if (pending != "x") {
+      (void)editor::EditText(control, pending + std::string{ctrlQ, ctrlE, ctrlQ, ctrlS, ctrlK, ctrlD});
+      top = control.cursorOffset;
+      console::ParkCursor();
+      const std::string_view text = editor::EditorText(control);
+      for (int row = control.windowTop + 2; row <= control.windowBottom + 1; ++row) {
+        if (control.cursorOffset >= control.textLength || platform::KeyWaiting()) break;
+        const std::size_t start = control.cursorOffset;
+        std::size_t end = text.find('\n', start);
+        std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        control.cursorOffset = static_cast<uint16_t>(next);
+        editor::DirectiveRenderer(line, row);
+      }
+      reached = control.cursorOffset;
+      control.cursorOffset = top;
+    }
+    const uint8_t key = console::ReadKeyCode();
+    result = commandEdit;
+    pending = "x";
+    if (key == console::keyEsc) break;
+    if (key != 0) continue;
+    const uint8_t code = console::LastScanCode();
+    const int command = CommandOfScan(code);
+    if (command != 0 && command != commandPreview) {
+      result = command;
+      break;
+    }
+    if (code == scan::altF1) {
+      result = commandMenu;
+      break;
+    }
+    switch (code) {
+      case scan::up: pending = std::string{ctrlW}; break;
+      case scan::down: pending = std::string{ctrlZ}; break;
+      case scan::pgUp: pending = std::string{ctrlR}; break;
+      case scan::pgDn: pending = std::string{ctrlC}; break;
+      case scan::home:
+      case scan::ctrlPgUp: pending = std::string{ctrlQ, ctrlR}; break;
+      case scan::end:
+      case scan::ctrlPgDn: pending = std::string{ctrlQ, ctrlC}; break;
+      default: break;
+    }
+  }
+  if (startOffset >= control.cursorOffset && startOffset <= reached) control.cursorOffset = startOffset;
+  return result;
+}
+
+int TranslateEditorCode(int code) {
+  switch (code) {
+    case 39: return commandRun;
+    case 25: return commandDisplay;
+    case 42: return commandUse;
+    case 37: return commandPreview;
+    case 40: return commandSyntax;
+    case 45: return commandExit;
+    default: return code;
+  }
+}
+
+void MainLoop() {
+  menu.currentCommand = commandEdit;
+  menu.returnCommand = commandEdit;
+  do {
+    menu.currentCommand = TranslateEditorCode(menu.currentCommand);
+    menu.highlighted = menu.currentCommand > 0 ? menu.currentCommand : menu.returnCommand;
+    DrawMenuBar(menu.highlighted, false);
+    switch (menu.currentCommand) {
+      case commandRun: menu.currentCommand = RunCommand(false); break;
+      case commandDisplay: menu.currentCommand = DisplayCommand(); break;
+      case commandUse: menu.currentCommand = UseCommand(); break;
+      case commandPreview: menu.currentCommand = PreviewCommand(); break;
+      case commandSyntax: menu.currentCommand = RunCommand(true); break;
+      case commandExit: menu.currentCommand = -1; break;
+      case commandHelp: menu.currentCommand = ShowInViewer(ViewKind::Help, 0); break;
+      case commandMenu: menu.currentCommand = SelectFromMenu(); break;
+      default:
+        if (menu.currentCommand >= 0) menu.currentCommand = EditCommand();
+        break;
+    }
+    if (menu.currentCommand < 0 && editor::QuitCheck() == 0) {
+      menu.currentCommand = menu.returnCommand;
+    }
+  } while (menu.currentCommand >= 0);
+  console::Window(1, 1, 80, 25);
+  console::TextAttr(console::Console().startAttr);
+  console::ClrScr();
+  console::WriteText(std::string(programTitle) + "\r\n");
+  platform::ExitProgram(0);
+}
+
+}  // namespace author
