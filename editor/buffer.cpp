@@ -1,0 +1,150 @@
+// The text in the work block as a gap buffer: edits near the cursor move only the bytes between
+// the gap and the edit. Every insertion and deletion keeps the position table correct.
+#include <cstring>
+
+#include "editor/component.h"
+
+namespace editor {
+namespace {
+
+uint8_t* Area() { return State().control->textStart; }
+
+bool IsLineStartEntry(int i) {
+  return i == posFirstShown || i == posLineStart || i == posPrevious0 || i == posPrevious1;
+}
+
+}  // namespace
+
+uint32_t LogicalLength() {
+  const EditorState& s = State();
+  return s.control->textLength + (s.inRun ? 1u : 0u);
+}
+
+uint8_t At(uint32_t i) {
+  const EditorState& s = State();
+  return i < s.gapStart ? Area()[i] : Area()[i + s.gapLength];
+}
+
+const uint8_t* Contiguous(uint32_t i) {
+  const EditorState& s = State();
+  return i < s.gapStart ? Area() + i : Area() + i + s.gapLength;
+}
+
+void MoveGap(uint32_t p) {
+  EditorState& s = State();
+  uint8_t* a = Area();
+  if (p < s.gapStart) {
+    std::memmove(a + p + s.gapLength, a + p, s.gapStart - p);
+  } else if (p > s.gapStart) {
+    std::memmove(a + s.gapStart, a + s.gapStart + s.gapLength, p - s.gapStart);
+  }
+  s.gapStart = p;
+}
+
+void CloseGap() { MoveGap(LogicalLength()); }
+
+bool ReplaceBytes(uint32_t p, uint32_t del, const uint8_t* src, uint32_t ins, bool moveAtPlace) {
+  EditorState& s = State();
+  EditorControl& c = *s.control;
+  const uint32_t newLength = c.textLength - del + ins;
+  if (ins > del && newLength > c.capacity) {
+    ShowMessage("ERROR: Out of space");
+    s.abandon = true;
+    return false;
+  }
+  MoveGap(p);
+  s.gapLength += del;
+  if (ins > 0) std::memcpy(Area() + p, src, ins);
+  s.gapStart += ins;
+  s.gapLength -= ins;
+  c.textLength = static_cast<uint16_t>(newLength);
+
+  const long diff = static_cast<long>(ins) - static_cast<long>(del);
+  for (int i = 0; i < posCount; ++i) {
+    uint16_t& q = s.pos[static_cast<std::size_t>(i)];
+    if (q < p) continue;
+    if (q == p) {
+      if (del == 0 && moveAtPlace && !IsLineStartEntry(i)) q = static_cast<uint16_t>(q + ins);
+      continue;
+    }
+    if (q < p + del) {
+      q = static_cast<uint16_t>(q < p + ins ? q : p + ins);
+    } else {
+      q = static_cast<uint16_t>(static_cast<long>(q) + diff);
+    }
+  }
+  // Entries that name lines stay at line starts when a line end before them went away.
+  for (int i = 0; i < posCount; ++i) {
+    if (IsLineStartEntry(i)) {
+      uint16_t& q = s.pos[static_cast<std::size_t>(i)];
+      if (q > p) q = static_cast<uint16_t>(LineStartOf(q));
+    }
+  }
+  if (ins > del && c.capacity - newLength < warnFree) {
+    std::string text = "WARNING: " + std::to_string(c.capacity - newLength) + " byte(s) left";
+    ShowWarning(text);
+    s.waitAfterWarning = true;
+  }
+  return true;
+}
+
+bool InsertBytes(uint32_t p, const uint8_t* src, uint32_t n, bool moveAtPlace) {
+  return ReplaceBytes(p, 0, src, n, moveAtPlace);
+}
+
+void DeleteBytes(uint32_t p, uint32_t n) {
+  if (n > 0) (void)ReplaceBytes(p, n, nullptr, 0, false);
+}
+
+uint32_t LineStartOf(uint32_t p) {
+  const uint32_t n = LogicalLength();
+  if (p > n) p = n;
+  while (p > 0 && At(p - 1) != '\n') --p;
+  return p;
+}
+
+uint32_t NextLineStart(uint32_t p) {
+  const uint32_t n = LogicalLength();
+  while (p < n) {
+    if (At(p) == '\n') return p + 1;
+    ++p;
+  }
+  return n;
+}
+
+uint32_t LineContentEnd(uint32_t start) {
+  const uint32_t n = LogicalLength();
+  uint32_t p = start;
+  while (p < n && At(p) != '\n') ++p;
+  if (p < n && p > start && At(p - 1) == '\r') return p - 1;
+  return p;
+}
+
+bool IsLastLine(uint32_t start) { return NextLineStart(start) >= LogicalLength(); }
+
+uint32_t PreviousLineStart(uint32_t start) {
+  if (start == 0) return 0;
+  return LineStartOf(start - 1);
+}
+
+uint32_t CountLineFeeds(uint32_t from, uint32_t to) {
+  uint32_t count = 0;
+  while (from < to) {
+    const uint8_t* p = Contiguous(from);
+    const EditorState& s = State();
+    uint32_t runEnd = from < s.gapStart ? s.gapStart : LogicalLength();
+    if (runEnd > to) runEnd = to;
+    const uint32_t n = runEnd - from;
+    const uint8_t* end = p + n;
+    while (p < end) {
+      const void* hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+      if (!hit) break;
+      ++count;
+      p = static_cast<const uint8_t*>(hit) + 1;
+    }
+    from = runEnd;
+  }
+  return count;
+}
+
+}  // namespace editor

@@ -1,0 +1,202 @@
+// Inside the editor component: the state record shared by its source files (buffer, screen,
+// commands, search and block files, files). Only the editor's own files include this.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "editor/editor.h"
+
+namespace editor {
+
+constexpr int lineColumns = 250;  // LineBuffer positions, columns 1 to 250
+constexpr int maxLineWidth = 248;  // a line keeps at most this many positions of characters
+constexpr int splitColumn = 243;   // an over-long line is broken before this column
+constexpr uint16_t warnFree = 500;  // fewer free bytes than this give a warning
+// The text area: capacity bytes of text, the CR and the LF sentinel an edit run appends.
+constexpr uint32_t textAreaBytes = textCapacity + 2u;
+constexpr uint32_t workAreaBytes = workBlockBytes - textAreaBytes;
+
+// Text positions kept correct across every insertion and deletion.
+enum Pos : int {
+  posBlockBegin = 0,
+  posBlockEnd,
+  posMarker0,
+  posMarker1,
+  posMarker2,
+  posMarker3,
+  posFirstShown,
+  posLineStart,
+  posPrevious0,
+  posPrevious1,
+  posRangeBegin,
+  posRangeEnd,
+  posSearchStart,
+  posCount
+};
+
+// A prompt buffer that offers its previous answer again.
+struct PromptBuffer {
+  uint8_t maxLength = 0;
+  uint8_t length = 0;
+  std::array<uint8_t, 65> text{};  // zero-terminated answer
+};
+
+struct SearchFlags {
+  bool wholeWords = false, ignoreCase = false, noAsk = false, global = false;
+  bool backwards = false, inBlock = false, soundAlike = false, replace = false;
+  uint32_t count = 1;
+};
+
+struct EditorState {
+  EditorControl* control = nullptr;  // the record of the run in progress (or the last set up)
+  int tableIndex = 2;                // attribute table chosen by the video mode
+  bool snow = false;
+  bool firstPoll = true;
+  uint8_t lastLockFlags = 0;
+
+  // Gap buffer over control->textStart: logical bytes [0, gapStart) then [gapStart, logical end)
+  // stored after the gap. Outside an edit run the gap sits at the end.
+  uint32_t gapStart = 0;
+  uint32_t gapLength = textAreaBytes;
+  bool inRun = false;
+
+  std::array<uint16_t, posCount> pos{};
+  std::array<uint16_t, 2> previousColumn{1, 1};
+
+  // The current line.
+  std::array<uint8_t, lineColumns + 2> line{};  // positions 1..250 (0 and 251 unused)
+  std::array<bool, lineColumns + 2> cover{};    // position covered by a tab
+  std::array<uint8_t, lineColumns + 2> savedLine{};
+  std::array<bool, lineColumns + 2> savedCover{};
+  bool lineLoaded = false;
+  uint16_t storedLength = 0;  // bytes of the line in the text, before its line end
+  bool loneLf = false;        // the line ends in LF without CR
+  int column = 1;             // cursor column 1..250
+  int blockBeginColumn = 0;   // block ends inside the line as columns (0: not inside)
+  int blockEndColumn = 0;
+
+  // Window and screen.
+  int left = 0, top = 0, width = 80, height = 24;
+  int hOffset = 0;    // columns scrolled off at the left
+  int cursorRow = 1;  // window row of the current line (1..height-2)
+  uint32_t lineNumber = 1;
+  bool lineNumberKnown = false;
+  std::array<bool, 26> rowDirty{};
+  bool statusDirty = true;       // whole status row
+  int shownColumn = -1;          // what the status row shows
+  uint32_t shownLine = 0;
+  bool waitAfterWarning = false;
+  std::array<uint8_t, 4> sequence{};  // unfinished key sequence shown on the status row
+  int sequenceLength = 0;
+  bool sequenceShown = false;
+
+  // Keys.
+  uint32_t pendingHead = 0, pendingLength = 0;
+  bool heldScan = false;  // the scan code of an extended key still to come
+  uint8_t heldScanCode = 0;
+
+  // The run's fate: a message or ^U abandons the command; an exit key ends the run.
+  bool abandon = false;
+  bool endRun = false;
+  int exitCode = -1;
+
+  // Find, replace and block files.
+  PromptBuffer findText{30};
+  PromptBuffer replaceText{30};
+  PromptBuffer options{10};
+  PromptBuffer blockFile{64};
+  SearchFlags flags;
+  bool searchedOnce = false;
+  uint32_t lastScreenUpdate = 0;
+};
+
+EditorState& State();
+
+// ---- buffer.cpp: the text and the position table
+uint8_t At(uint32_t i);                  // logical byte i of the text
+uint32_t LogicalLength();                // text bytes, and the sentinel LF during a run
+void MoveGap(uint32_t p);                // makes [0, p) and [p, end) each contiguous
+const uint8_t* Contiguous(uint32_t i);   // pointer to byte i; valid up to the gap or the end
+// Replaces del bytes at p by ins bytes from src. Positions behind the place move by the
+// difference; a position at p itself moves too when moveAtPlace and nothing is deleted. On a
+// full text shows "ERROR: Out of space", abandons the command and returns false.
+bool ReplaceBytes(uint32_t p, uint32_t del, const uint8_t* src, uint32_t ins, bool moveAtPlace);
+bool InsertBytes(uint32_t p, const uint8_t* src, uint32_t n, bool moveAtPlace = false);
+void DeleteBytes(uint32_t p, uint32_t n);
+void CloseGap();  // the gap to the end: the text becomes contiguous
+uint32_t LineStartOf(uint32_t p);
+uint32_t NextLineStart(uint32_t p);      // after the LF ending p's line (or the end)
+uint32_t LineContentEnd(uint32_t start);  // offset of the line end (its CR, or a lone LF)
+bool IsLastLine(uint32_t start);
+uint32_t PreviousLineStart(uint32_t start);
+uint32_t CountLineFeeds(uint32_t from, uint32_t to);
+uint16_t FreeBytes();  // capacity less the text, counting the edited line as it now stands
+
+// ---- line.cpp: the LineBuffer
+void ReadLine();            // reads the line at posLineStart
+bool StoreLine(int keepBlanksTo = 0);  // stores it back when read; false when abandoned
+bool SyncLine();            // stores it back and reads it again
+uint32_t BytesBeforeColumn(int column);  // non-cover positions left of column
+int LineEndColumn();        // the column after the last non-blank position
+uint32_t ColumnOffset(int column);  // text offset of a column of the current line
+int OffsetColumn(uint32_t offset);  // column of a text offset inside the current line
+uint32_t CursorOffset();     // text offset of the cursor, limited to the end of its line
+void ExpandLine(const uint8_t* bytes, uint32_t count, std::array<uint8_t, lineColumns + 2>& out,
+                std::array<bool, lineColumns + 2>& outCover, int& width);
+bool Reexpand();  // lays the tabs out again; false (line unchanged) when it would not fit
+void SaveLineImage();
+void RestoreLineImage();
+bool LineGrewTooFar();  // checks the edited line against the capacity; may warn or abandon
+
+// ---- screen.cpp
+void SetupRunWindow();
+uint8_t Attribute(int which);
+void MarkAllRows();
+void MarkRow(int row);
+void DrawPending();
+void DrawStatus();
+void ShowSequence();
+void ShowMessage(std::string_view text);   // highlight + ". Press <ESC>", waits for Esc
+void ShowWarning(std::string_view text);   // highlight, no wait
+bool AskYesNo(std::string_view question);  // " (Y/N)? " appended
+void ClearStatus();
+void WriteStatusText(int column, std::string_view text, uint8_t attr);
+void PlaceCursor();
+void ScrollTextRows(int lines);  // > 0 up, < 0 down
+void GoToLine(uint32_t start, long delta);  // makes a line current and scrolls it into view
+void GoToOffset(uint32_t offset);
+void FixHorizontal();
+void Beep();
+
+// ---- keys.cpp
+void IdleTick(void*);                // one keyboard poll for the host's idle callback
+bool KeyAvailable();                 // a queued or typed key is waiting (polls)
+uint8_t ReadRawKey(bool fromQueue);  // one key byte
+void WaitKeyAvailable();
+enum class ReadKind : uint8_t { Plain, Command, Exit, None };
+struct ReadCommandResult {
+  ReadKind kind = ReadKind::None;
+  int number = 0;   // command or exit entry
+  uint8_t key = 0;  // the plain character
+};
+ReadCommandResult ReadCommand(bool showSequence);
+bool IsDelimiter(uint8_t b);
+
+// ---- commands.cpp
+void RunCommand(int number);
+void CharacterInput(uint8_t ch);
+void PushPrevious();
+
+// ---- search.cpp
+void FindCommand(bool replace);
+void RepeatFind();
+void WriteBlockCommand();
+void ReadBlockCommand();
+void PrintCommand();
+uint8_t CharClass(uint8_t b);
+bool BlockUsable();
+
+}  // namespace editor

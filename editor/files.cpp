@@ -1,0 +1,92 @@
+// The component's own file operations: loading a text, and saving it so that the previous
+// version of the file survives any failure (new text to a temporary file first, flushed, then
+// the old file becomes the backup and the temporary file takes the name).
+#include <cstring>
+
+#include "console/path_names.h"
+#include "editor/component.h"
+#include "editor/safe_write.h"
+#include "platform/platform.h"
+
+namespace editor {
+
+std::string BackupName(std::string_view name) {
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '\\' || name[i] == ':' || name[i] == '/') last = i + 1;
+  }
+  const std::size_t dot = name.find('.', last);
+  if (dot == std::string_view::npos) return std::string(name) + ".BAK";
+  return std::string(name.substr(0, dot + 1)) + "BAK";
+}
+
+void MakeBackup(std::string_view name) {
+  platform::FileHandle handle = platform::noFile;
+  if (platform::OpenFile(name, platform::OpenMode::Read, handle) != platform::DosError::Ok) return;
+  (void)platform::CloseFile(handle);
+  const std::string backup = BackupName(name);
+  (void)platform::DeleteFile(backup);
+  (void)platform::RenameFile(name, backup);
+}
+
+LoadResult LoadText(EditorControl& control, std::string_view name) {
+  bool cutShort = false;
+  const std::string full =
+      console::CompleteFileName(name, control.settings->defaultExtension.data(), cutShort);
+  const std::size_t n = full.size() < fileNameBytes - 1 ? full.size() : fileNameBytes - 1;
+  std::memcpy(control.fileName, full.data(), n);
+  control.fileName[n] = 0;
+
+  platform::FileHandle handle = platform::noFile;
+  if (platform::OpenFile(control.fileName, platform::OpenMode::Read, handle) !=
+      platform::DosError::Ok) {
+    control.textLength = 0;
+    control.textStart[0] = 0;
+    return LoadResult::CannotOpen;
+  }
+  uint32_t size = 0;
+  if (platform::FileSize(handle, size) != platform::DosError::Ok || size > control.capacity) {
+    (void)platform::CloseFile(handle);
+    return size > control.capacity ? LoadResult::TooBig : LoadResult::CannotOpen;
+  }
+  uint32_t got = 0;
+  const platform::DosError read = platform::ReadFile(handle, control.textStart, size, got);
+  (void)platform::CloseFile(handle);
+  if (read != platform::DosError::Ok) {
+    control.textLength = 0;
+    control.textStart[0] = 0;
+    return LoadResult::CannotOpen;
+  }
+  // The first ^Z among the last 512 bytes ends the text.
+  uint32_t length = got;
+  const uint32_t from = got > 512 ? got - 512 : 0;
+  for (uint32_t i = from; i < got; ++i) {
+    if (control.textStart[i] == 0x1A) {
+      length = i;
+      break;
+    }
+  }
+  control.textLength = static_cast<uint16_t>(length);
+  control.textStart[length] = 0;
+  return LoadResult::Ok;
+}
+
+SaveResult SaveText(EditorControl& control, bool backup) {
+  // The text and one ^Z: every saved file ends with it.
+  const std::string_view text(reinterpret_cast<const char*>(control.textStart), control.textLength);
+  const SafeWriteResult r = SafeWriteFile(control.fileName, text, "\x1A", backup);
+  switch (r) {
+    case SafeWriteResult::Ok:
+      control.changeFlags = static_cast<uint16_t>(control.changeFlags & ~changeModified);
+      return SaveResult::Ok;
+    case SafeWriteResult::CreateFailed:
+      return SaveResult::CreateFailed;
+    case SafeWriteResult::WriteFailed:
+      return SaveResult::WriteFailed;
+    case SafeWriteResult::CloseFailed:
+      return SaveResult::CloseFailed;
+  }
+  return SaveResult::WriteFailed;
+}
+
+}  // namespace editor
