@@ -38,15 +38,15 @@ TEST(FormatDirEntry, LaysOutNameSizeAndStamp) {
       {"file", "DEMO.HLS", 1234, Date(2026, 12, 20), Time(14, 5),
        " demo    .hls     1234    20 Dec 2026   14:05 "},
       {"no extension", "README", 7, Date(1991, 1, 2), Time(9, 30),
-       " readme            7     2 Jan 1991    9:30 "},
+       " readme              7     2 Jan 1991    9:30 "},
       {"short name", "A.B", 0, Date(2000, 6, 9), Time(0, 0),
-       " a       .b        0     9 Jun 2000    0:00 "},
+       " a       .b          0     9 Jun 2000    0:00 "},
       {"long name cut", "VERYLONGNAME.HLS", 1, Date(2010, 3, 1), Time(23, 59),
        " verylongname.h      1     1 Mar 2010   23:59 "},
       {"directory", std::string("\xD3UB"), 0, 0, 0, " \xD3UB\\          < sub-dir >"},
       {"parent", std::string("\xFF."), 0, 0, 0, " \xFF.\\           < sub-dir >"},
       {"bad month", "X.Y", 5, static_cast<uint16_t>((10 << 9) | (13 << 5) | 1), 0,
-       " x       .y        5     1 ??? 1990    0:00 "},
+       " x       .y          5     1 ??? 1990    0:00 "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -170,7 +170,8 @@ TEST_F(FilePickerTest, AskFileNameAnswers) {
       {"lower case typed", "", "sub\\x.txt<Enter>", 0, work_ + "\\SUB\\X.TXT", "sub\\x.txt"},
       {"offered text kept", "old.hls", "<End><BS><BS><BS>txt<Enter>", 0, work_ + "\\OLD.TXT",
        "old.txt"},
-      {"empty answer", "", "<Enter>", 0, "", ""},
+      {"empty answer", "", "<C-y><Enter>", 0, "", ""},
+      {"remembered name offered", "", "<Enter>", 0, work_ + "\\KEEP.HLS", "keep"},
       {"esc", "keep", "x<Esc>", -1, "", "keep"},
       {"pattern picks a file", "*.HLS", "<Enter><Enter>", 0, work_ + "\\DEMO.HLS", "*.HLS"},
       {"letter picks a file", "*.HLS", "<Enter>n<Enter>", 0, work_ + "\\NOTES.HLS", "*.HLS"},
