@@ -69,7 +69,10 @@ uint8_t ExecCommand(std::string_view command) {
       s.commandProcessor.View(), " /C " + std::string(command), exitCode);
   const auto result = static_cast<uint8_t>(started);
   ShowDosError(result);
-  NewLine();
+  // End the line if anything stands on it. After a clean run the cursor is already at the start
+  // of a line; not scrolling then keeps the screen as the child left it, so that on a real
+  // terminal what is written next appears right below the child's output.
+  if (WhereX() > 1) NewLine();
   if (result != 0) return result;
   return static_cast<uint8_t>(exitCode & 0xFF);
 }

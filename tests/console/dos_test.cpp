@@ -66,9 +66,11 @@ TEST_F(Dos, RunCommandEchoesAndReturnsTheExitCode) {
   const uint8_t result = console::RunCommand("echo ran > out.txt; exit 3");
   EXPECT_EQ(result, 3);
   EXPECT_EQ(testsupport::ReadHostFile(dir.path + "/out.txt"), "ran\n");
-  // The screen was cleared in the start attribute; the echo line sits on row 24, scrolled up by
-  // the two line ends after it (the command's own and the one after the run).
-  EXPECT_EQ(console::ReadScreenRow(23), console::PadRight(here + " >echo ran > out.txt; exit 3", 80));
+  // The screen was cleared in the start attribute; the echo line sits on row 24, and the cursor
+  // below it, where the command's output would follow.
+  EXPECT_EQ(console::ReadScreenRow(24), console::PadRight(here + " >echo ran > out.txt; exit 3", 80));
+  EXPECT_EQ(console::WhereX(), 1);
+  EXPECT_EQ(console::WhereY(), 25);
   EXPECT_EQ(console::ReadScreenRow(10), std::string(80, ' '));
   EXPECT_EQ(testsupport::ScreenAttr(20, 5), console::Console().startAttr);
   EXPECT_EQ(console::Console().textWindow, console::TextWindow{});
