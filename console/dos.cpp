@@ -57,7 +57,8 @@ uint8_t ExecCommand(std::string_view command) {
   ConsoleState& s = Console();
   while (!FileExists(s.commandProcessor.View())) {
     WriteLine("Enter full pathname for COMMAND.COM, or <Esc> to cancel:");
-    std::string path = UpperCase(s.commandProcessor.View());
+    s.commandProcessor.Assign(UpperCase(s.commandProcessor.View()));
+    std::string path = s.commandProcessor.Text();
     const int width = s.textWindow.x2 - s.textWindow.x1 + 1;
     const bool accepted = EditLine(path, static_cast<uint8_t>(std::clamp(width - 2, 0, 255)));
     NewLine();
