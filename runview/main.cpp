@@ -8,6 +8,7 @@
 #include "console/input.h"
 #include "console/screen.h"
 #include "platform/platform.h"
+#include "viewer/runtime.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -28,8 +29,6 @@ constexpr std::string_view usageLines[] = {
 };
 static_assert(std::size(usageLines) == 12);
 
-constexpr uint8_t keyEsc = 27;
-constexpr uint8_t scanAltX = 45;
 constexpr std::size_t maxName = 255;
 constexpr std::size_t maxScriptLine = 255;
 
@@ -40,7 +39,6 @@ struct Program {
   bool escAsBack = false;
   int startRow = 0;       // cursor row at start, minus 1
   uint8_t startAttribute = 0x07;
-  std::string pendingKeys;
 };
 
 // A Linux path given on the command line ("/home/ann/x.hlp") in DOS form; relative names and
@@ -95,28 +93,10 @@ void OpenIfNeeded(Program& program) {
 }
 
 [[noreturn]] void ShowFile(Program& program) {
-  viewer::ViewerEngine& engine = viewer::Engine();
   if (program.clearOnEntry) console::ClearFullScreen(program.startAttribute);
   console::SaveScreen();
-  engine.exitChars.Assign("\x12");                                  // Ctrl-R
-  engine.exitScanCodes.Assign(std::string(1, static_cast<char>(scanAltX)));  // Alt-X
   OpenIfNeeded(program);
-  while (engine.helpFileOpen) {
-    engine.viewerResult.Assign("");
-    viewer::RunViewer(0, program.pendingKeys);
-    program.pendingKeys.clear();
-    std::string_view result = engine.viewerResult.View();
-    // A read error leaves the result empty: end as after Esc rather than loop.
-    if (engine.readError || result.empty()) break;
-    if (result == "\x1B" && program.escAsBack) {
-      program.pendingKeys = "\b";
-      continue;
-    }
-    if (result == "\x1B") break;
-    if (result.size() == 2 && result[0] == '\0' && static_cast<uint8_t>(result[1]) == scanAltX) {
-      break;
-    }
-  }
+  viewer::ViewUntilQuit(program.escAsBack);
   EndProgram(program, true);
 }
 
@@ -148,28 +128,6 @@ bool ReadLines(std::string_view name, std::vector<std::string>& lines) {
   return true;
 }
 
-// The keys that an action code stands for; false for codes outside 1..13.
-bool ActionKeys(uint16_t action, std::string& keys) {
-  static constexpr uint8_t scans[] = {0, 0, 71, 79, 72, 80, 75, 77, 73, 81, 132, 118, 0, 59};
-  if (action == 1) {
-    keys = "\r";
-  } else if (action == 12) {
-    keys = "\b";
-  } else if (action >= 2 && action <= 13) {
-    keys = std::string{'\0', static_cast<char>(scans[action])};
-  } else {
-    return false;
-  }
-  return true;
-}
-
-// A key read during a wait: true when it ends the show.
-bool KeyEndsShow(const Program& program) {
-  platform::KeyCode key = platform::ReadKey();
-  if (program.escAsBack) return key.character == 0 && key.scanCode == scanAltX;
-  return key.character == keyEsc;
-}
-
 [[noreturn]] void SlideShow(Program& program) {
   if (program.clearOnEntry) console::ClearFullScreen(program.startAttribute);
   std::string scriptName = WithExtension(program.dataName, ".shw");
@@ -181,27 +139,9 @@ bool KeyEndsShow(const Program& program) {
   console::SaveScreen();
   OpenIfNeeded(program);
   if (!viewer::Engine().helpFileOpen) platform::ExitProgram(0);
-  program.pendingKeys.clear();
-  bool restore = true;
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    std::string line = lines[i];
-    const uint16_t delay = console::TakeNumber(line);
-    console::TrimLeft(line);
-    const uint16_t action = line.empty() ? delay : console::TakeNumber(line);
-    viewer::RunViewer(255, program.pendingKeys);
-    if (viewer::Engine().readError) break;
-    bool end = false;
-    if (platform::KeyWaiting() || platform::Pause(uint32_t{delay} * 10)) {
-      end = KeyEndsShow(program);
-    }
-    if (end) break;
-    if (action == 14) break;
-    if (action == 15) {
-      restore = false;
-      break;
-    }
-    (void)ActionKeys(action, program.pendingKeys);
-  }
+  const std::vector<std::string> slides(lines.begin() + (lines.empty() ? 0 : 1), lines.end());
+  const bool restore =
+      viewer::PlaySlideShow(slides, program.escAsBack) == viewer::SlideShowEnd::RestoreScreen;
   EndProgram(program, restore);
 }
 
