@@ -349,8 +349,10 @@ std::string TerminalSetupBytes() {
   return "\x1b[?1049h\x1b[?1036s\x1b[?1036h\x1b[?7l\x1b[?1l\x1b>\x1b[?25l\x1b[0m\x1b[2J";
 }
 
-std::string TerminalRestoreBytes() {
-  return "\x1b[0m\x1b[r\x1b[?1036r\x1b[?7h\x1b[0 q\x1b[?1l\x1b>\x1b[?25h\x1b[?1049l";
+std::string TerminalRestoreBytes(bool leaveAlternate) {
+  std::string bytes = "\x1b[0m\x1b[r\x1b[?1036r\x1b[?7h\x1b[0 q\x1b[?1l\x1b>\x1b[?25h";
+  if (leaveAlternate) bytes += "\x1b[?1049l";
+  return bytes;
 }
 
 }  // namespace platform

@@ -59,9 +59,9 @@ void WriteScroll(ScreenWriter& writer, int x1, int y1, int x2, int y2, int lines
 void AppendAttributeChange(ColourMode mode, int from, uint8_t to, std::string& out);
 
 // The bytes that set the terminal up for the writer, and the bytes that undo it (normal SGR,
-// Alt prefix mode restored, autowrap on, default cursor shape, cursor visible, keypad modes
-// normal, normal screen).
+// whole-screen scroll region, Alt prefix mode restored, autowrap on, default cursor shape,
+// cursor visible, keypad modes normal, and with leaveAlternate the normal screen back).
 std::string TerminalSetupBytes();
-std::string TerminalRestoreBytes();
+std::string TerminalRestoreBytes(bool leaveAlternate);
 
 }  // namespace platform

@@ -1,11 +1,545 @@
-// Terminal front end (placeholder until the real one lands): reports that no terminal is usable.
+// Terminal front end: owns the controlling terminal (raw mode, alternate screen, autowrap off,
+// Alt as an Esc prefix), shows video memory through the diffing writer, turns typed bytes into
+// PC keys through the key decoder, follows resizes, stops and continues, and hands the terminal
+// to child programs in its normal mode.
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <linux/kd.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "platform/codepage.h"
 #include "platform/frontend.h"
+#include "platform/signals.h"
 
 namespace platform {
+namespace {
+
+constexpr std::size_t maxQueuedKeys = 256;
+constexpr uint32_t idleIntervalMs = 100;  // how often an idle wait calls the program back
+constexpr uint64_t bellGapMs = 100;       // bells closer together than this are dropped
+constexpr uint8_t shiftInsertFlag = 0x80;
+
+TerminalStats stats;
+
+std::string EnvironmentText(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+uint64_t MonotonicMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+// The text of a video row as UTF-8 glyphs, columns 1..count, with trailing blanks cut when trim.
+std::string RowText(const uint8_t* cells, int row, int count, bool trim) {
+  const uint8_t* start = cells + (row - 1) * screenColumns * 2;
+  int end = count;
+  while (trim && end > 0 && (start[(end - 1) * 2] == ' ' || start[(end - 1) * 2] == 0)) --end;
+  std::string text;
+  for (int c = 0; c < end; ++c) AppendGlyphUtf8(start[c * 2], text);
+  return text;
+}
+
+bool RowBlank(const uint8_t* cells, int row) { return RowText(cells, row, screenColumns, true).empty(); }
+
+// The lines shown while the terminal is too small, word-wrapped to its width.
+std::vector<std::string> NoticeLines(int columns, int rows) {
+  const std::string text = "The terminal is " + std::to_string(columns) + " x " +
+                           std::to_string(rows) + ". This program needs at least 80 x 25: " +
+                           "please make the window larger.";
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t at = 0;
+  const std::size_t width = columns > 0 ? static_cast<std::size_t>(columns) : 1;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(at, end - at);
+    at = end + 1;
+    while (word.size() > width) {
+      if (!line.empty()) lines.push_back(line);
+      lines.push_back(word.substr(0, width));
+      word.erase(0, width);
+      line.clear();
+    }
+    if (line.empty()) {
+      line = word;
+    } else if (line.size() + 1 + word.size() <= width) {
+      line += " " + word;
+    } else {
+      lines.push_back(line);
+      line = word;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+class TerminalFrontend;
+TerminalFrontend* activeTerminal = nullptr;
+void ReleaseAtExit();
+
+class TerminalFrontend final : public Frontend {
+ public:
+  ~TerminalFrontend() override { Release(); }
+
+  bool Open(std::string& error);
+  void Release();
+
+  void Present(const ScreenImage& screen) override;
+  void NoteScroll(int x1, int y1, int x2, int y2, int lines) override;
+  bool Read(KeyCode& key) override;
+  bool Waiting(KeyCode& key) override;
+  bool Idle(int32_t timeoutMs, IdleFunction idle, void* context) override;
+  bool Sleep(uint32_t ms, bool endOnKey) override;
+  uint64_t Milliseconds() override { return MonotonicMs() - startMs_; }
+  TimeOfDay Time() override;
+  uint8_t ShiftFlags() override;
+  void Bell() override;
+  bool Monochrome() override { return mode_ == ColourMode::Mono; }
+  void SuspendForChild() override;
+  void ResumeAfterChild() override;
+  void Shutdown(int code) override;
+
+ private:
+  // Ui: our screen on the alternate screen. Child: a child program has the terminal.
+  // AfterChild: back in raw mode but still on the normal screen, where text the program writes
+  // below the child's output is shown as lines, until it draws anything else.
+  enum class Phase : uint8_t { Ui, Child, AfterChild };
+
+  void Send(std::string_view bytes);
+  void ServiceEvents();
+  void CheckSize();
+  void Redraw();
+  void Settle();
+  void ReadInput(int timeoutMs);
+  bool WaitUntil(uint64_t deadline, bool stopOnKey);
+  void ShowAfterChild();
+  std::string ChildRunText() const;
+
+  int fd_ = -1;
+  bool active_ = false;
+  termios saved_{};
+  termios raw_{};
+  ColourMode mode_ = ColourMode::Ansi16;
+  ScreenWriter writer_;
+  KeyDecoder decoder_;
+  std::deque<DecodedKey> queue_;
+  std::array<uint8_t, videoBytes> cells_{};
+  ScreenImage image_;
+  std::string pending_;  // scroll bytes that go out with the next frame
+  int rows_ = screenRows;
+  int columns_ = screenColumns;
+  bool tooSmall_ = false;
+  uint64_t startMs_ = 0;
+  uint64_t lastBellMs_ = 0;
+  bool belled_ = false;
+  uint8_t shiftFlags_ = 0;
+  bool hungUp_ = false;
+  Phase phase_ = Phase::Ui;
+  std::array<uint8_t, videoBytes> childBase_{};  // video memory as last shown on the normal screen
+  int childRow_ = screenRows + 1;  // cursor row when the child run began
+  int ttyRow_ = 0;      // our row that the real cursor stands on after the child; 0 none yet
+  bool ttyLineEmpty_ = true;  // that row was shown without text
+  bool deferred_ = false;  // AfterChild: the screen needs the alternate screen at the next wait
+};
+
+bool TerminalFrontend::Open(std::string& error) {
+  std::string path = EnvironmentText("CORVIL_TTY");
+  if (path.empty()) path = "/dev/tty";
+  fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) {
+    error = "cannot open the terminal " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (::tcgetattr(fd_, &saved_) != 0) {
+    error = path + " is not a terminal";
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  // Raw mode: no echo, no line editing, no signals from Ctrl-C/Ctrl-Z, no flow control from
+  // Ctrl-S/Ctrl-Q, no CR translation, no output processing.
+  raw_ = saved_;
+  raw_.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                         ICRNL | IXON | IXOFF);
+  raw_.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw_.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw_.c_cflag |= CS8;
+  raw_.c_cc[VMIN] = 1;
+  raw_.c_cc[VTIME] = 0;
+
+  const std::string term = EnvironmentText("TERM");
+  const TerminalCaps caps = ReadTerminalCaps(term);
+  ColourEnvironment env;
+  env.corvilColors = EnvironmentText("CORVIL_COLORS");
+  env.noColor = EnvironmentText("NO_COLOR");
+  env.corvilMono = EnvironmentText("CORVIL_MONO");
+  env.colorTerm = EnvironmentText("COLORTERM");
+  env.term = term;
+  mode_ = ChooseColourMode(env, caps);
+  // An unknown terminal is taken to be xterm-like: its keys come from that description.
+  const TerminalCaps keyCaps = caps.found ? caps : ReadTerminalCaps("xterm-256color");
+  ResetKeyDecoder(decoder_, DecoderOptionsFor(term, keyCaps, EnvironmentText("ESCDELAY")));
+  ResetScreenWriter(writer_, mode_);
+
+  for (std::size_t i = 0; i < cells_.size(); i += 2) {
+    cells_[i] = ' ';
+    cells_[i + 1] = 0x07;
+  }
+  image_ = ScreenImage{};
+  image_.cells = cells_.data();
+
+  ::tcsetattr(fd_, TCSANOW, &raw_);
+  InstallTerminalSignals(fd_, &saved_, &raw_, sizeof(termios), TerminalRestoreBytes(true),
+                         TerminalSetupBytes());
+  Send(TerminalSetupBytes());
+  active_ = true;
+  startMs_ = MonotonicMs();
+  if (activeTerminal == nullptr) {
+    static bool registered = false;  // one exit hook for the process
+    if (!registered) std::atexit(ReleaseAtExit);
+    registered = true;
+  }
+  activeTerminal = this;
+  CheckSize();
+  if (tooSmall_) Redraw();
+  return true;
+}
+
+void TerminalFrontend::Release() {
+  if (!active_) return;
+  active_ = false;
+  const bool onAlternate = phase_ == Phase::Ui;
+  Send(TerminalRestoreBytes(onAlternate));
+  ::tcsetattr(fd_, TCSANOW, &saved_);
+  ::tcflush(fd_, TCIFLUSH);  // keys typed but never read do not reach the shell
+  RemoveTerminalSignals();
+  ::close(fd_);
+  fd_ = -1;
+  if (activeTerminal == this) activeTerminal = nullptr;
+}
+
+void ReleaseAtExit() {
+  if (activeTerminal != nullptr) activeTerminal->Release();
+}
+
+void TerminalFrontend::Send(std::string_view bytes) {
+  while (!bytes.empty() && fd_ >= 0) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    ++stats.writes;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      hungUp_ = true;
+      return;
+    }
+    stats.bytes += static_cast<uint64_t>(n);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void TerminalFrontend::CheckSize() {
+  winsize size{};
+  if (::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows_ = size.ws_row;
+    columns_ = size.ws_col;
+  }
+  tooSmall_ = columns_ < screenColumns || rows_ < screenRows;
+}
+
+// Everything again: the notice while the terminal is too small, else the whole screen.
+void TerminalFrontend::Redraw() {
+  pending_.clear();
+  InvalidateScreenWriter(writer_);
+  if (phase_ != Phase::Ui) return;
+  if (tooSmall_) {
+    std::string out = "\x1b[0m\x1b[2J\x1b[H\x1b[?25l";
+    const std::vector<std::string> lines = NoticeLines(columns_, rows_);
+    for (std::size_t i = 0; i < lines.size() && i < static_cast<std::size_t>(rows_); ++i) {
+      if (i > 0) out += "\r\n";
+      out += lines[i];
+    }
+    Send(out);
+    return;
+  }
+  std::string out;
+  WriteFrame(writer_, image_, out);
+  ++stats.frames;
+  Send(out);
+}
+
+void TerminalFrontend::ServiceEvents() {
+  DrainSignalWake();
+  if (TakeResumed()) {
+    // The handler has set the terminal up again, on the alternate screen.
+    if (phase_ == Phase::AfterChild) phase_ = Phase::Ui;
+    CheckSize();
+    Redraw();
+  }
+  if (TakeResized()) {
+    CheckSize();
+    Redraw();
+  }
+}
+
+// A screen that could not be shown as lines after a child run goes back on the alternate screen
+// once the program waits or polls.
+void TerminalFrontend::Settle() {
+  ServiceEvents();
+  if (phase_ != Phase::AfterChild || !deferred_) return;
+  phase_ = Phase::Ui;
+  deferred_ = false;
+  Send(TerminalSetupBytes());
+  CheckSize();
+  Redraw();
+}
+
+void TerminalFrontend::Present(const ScreenImage& screen) {
+  std::copy(screen.cells, screen.cells + videoBytes, cells_.begin());
+  image_ = screen;
+  image_.cells = cells_.data();
+  ServiceEvents();
+  if (phase_ == Phase::AfterChild) {
+    ShowAfterChild();
+    return;
+  }
+  if (phase_ != Phase::Ui || tooSmall_) return;
+  std::string out;
+  out.swap(pending_);
+  WriteFrame(writer_, image_, out);
+  if (out.empty()) return;
+  ++stats.frames;
+  Send(out);
+}
+
+void TerminalFrontend::NoteScroll(int x1, int y1, int x2, int y2, int lines) {
+  if (phase_ != Phase::Ui || tooSmall_) return;
+  WriteScroll(writer_, x1, y1, x2, y2, lines, pending_);
+}
+
+void TerminalFrontend::ReadInput(int timeoutMs) {
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {SignalWakeDescriptor(), POLLIN, 0}};
+  const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
+  std::vector<DecodedKey> keys;
+  if (::poll(fds, count, timeoutMs) > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+    char buffer[512];
+    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    if (n > 0) {
+      FeedKeyBytes(decoder_, std::string_view(buffer, static_cast<std::size_t>(n)),
+                   MonotonicMs(), keys);
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      hungUp_ = true;
+    }
+  }
+  ExpireKeyBytes(decoder_, MonotonicMs(), keys);
+  for (const DecodedKey& key : keys) {
+    if (queue_.size() < maxQueuedKeys) queue_.push_back(key);
+  }
+  if (hungUp_ && queue_.empty()) {
+    // The terminal is gone: end as a hang-up does, through the handler that restores.
+    ::raise(SIGHUP);
+  }
+}
+
+// Waits until deadline (ms on the monotonic clock; 0 for ever), or with stopOnKey until a key
+// is waiting. True when a key is waiting at the end.
+bool TerminalFrontend::WaitUntil(uint64_t deadline, bool stopOnKey) {
+  for (;;) {
+    ServiceEvents();
+    if (stopOnKey && !queue_.empty()) return true;
+    const uint64_t now = MonotonicMs();
+    if (deadline != 0 && now >= deadline) return !queue_.empty();
+    int64_t timeout = deadline == 0 ? -1 : static_cast<int64_t>(deadline - now);
+    const uint64_t decoderDeadline = KeyDecoderDeadline(decoder_);
+    if (decoderDeadline != 0) {
+      const int64_t untilDecoder =
+          decoderDeadline > now ? static_cast<int64_t>(decoderDeadline - now) : 0;
+      timeout = timeout < 0 ? untilDecoder : std::min(timeout, untilDecoder);
+    }
+    ReadInput(static_cast<int>(std::min<int64_t>(timeout, 1000000)));
+  }
+}
+
+bool TerminalFrontend::Read(KeyCode& key) {
+  Settle();
+  WaitUntil(0, true);
+  if (queue_.empty()) return false;
+  const DecodedKey decoded = queue_.front();
+  queue_.pop_front();
+  shiftFlags_ = static_cast<uint8_t>((shiftFlags_ & shiftInsertFlag) | decoded.shiftFlags);
+  if (decoded.code == KeyCode{0, 82}) shiftFlags_ ^= shiftInsertFlag;  // Ins toggles the state
+  key = decoded.code;
+  return true;
+}
+
+bool TerminalFrontend::Waiting(KeyCode& key) {
+  Settle();
+  ReadInput(0);
+  if (queue_.empty()) return false;
+  key = queue_.front().code;
+  return true;
+}
+
+bool TerminalFrontend::Idle(int32_t timeoutMs, IdleFunction idle, void* context) {
+  Settle();
+  const uint64_t start = MonotonicMs();
+  const uint64_t end = timeoutMs < 0 ? 0 : start + static_cast<uint64_t>(timeoutMs);
+  for (;;) {
+    if (idle != nullptr) idle(context);
+    uint64_t next = MonotonicMs() + idleIntervalMs;
+    if (end != 0 && next > end) next = end;
+    if (WaitUntil(next, true)) return true;
+    if (end != 0 && MonotonicMs() >= end) return false;
+    if (timeoutMs == 0) return false;
+  }
+}
+
+bool TerminalFrontend::Sleep(uint32_t ms, bool endOnKey) {
+  Settle();
+  const bool waiting = WaitUntil(std::max<uint64_t>(MonotonicMs() + ms, 1), endOnKey);
+  return endOnKey && waiting;
+}
+
+TimeOfDay TerminalFrontend::Time() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  tm local{};
+  localtime_r(&ts.tv_sec, &local);
+  TimeOfDay t;
+  t.hour = static_cast<uint8_t>(local.tm_hour);
+  t.minute = static_cast<uint8_t>(local.tm_min);
+  t.second = static_cast<uint8_t>(local.tm_sec);
+  t.hundredths = static_cast<uint8_t>(ts.tv_nsec / 10000000);
+  return t;
+}
+
+uint8_t TerminalFrontend::ShiftFlags() {
+  uint8_t flags = shiftFlags_;
+  // Only a Linux virtual console tells its lock states; elsewhere they read as off.
+  char locks = 0;
+  if (::ioctl(fd_, KDGKBLED, &locks) == 0) {
+    if (locks & K_SCROLLLOCK) flags |= 0x10;
+    if (locks & K_NUMLOCK) flags |= 0x20;
+    if (locks & K_CAPSLOCK) flags |= 0x40;
+  }
+  return flags;
+}
+
+void TerminalFrontend::Bell() {
+  const uint64_t now = MonotonicMs();
+  if (belled_ && now - lastBellMs_ < bellGapMs) return;
+  belled_ = true;
+  lastBellMs_ = now;
+  Send("\a");
+}
+
+// What the program drew for the child run, as lines for the normal screen: the rows from the
+// first one with text down to the cursor, the cursor row up to the cursor.
+std::string TerminalFrontend::ChildRunText() const {
+  const int row = image_.cursorRow;
+  if (row < 1 || row > screenRows) return "";
+  int first = 1;
+  while (first < row && RowBlank(cells_.data(), first)) ++first;
+  std::string text;
+  for (int r = first; r < row; ++r) text += RowText(cells_.data(), r, screenColumns, true) + "\r\n";
+  const int column = std::clamp(image_.cursorColumn, 1, screenColumns + 1);
+  text += RowText(cells_.data(), row, column - 1, false);
+  return text;
+}
+
+void TerminalFrontend::SuspendForChild() {
+  if (!active_ || phase_ == Phase::Child) return;
+  std::string out;
+  if (phase_ == Phase::Ui || deferred_) {
+    if (phase_ == Phase::Ui) out = TerminalRestoreBytes(true);
+    if (phase_ == Phase::AfterChild && ttyRow_ != 0) out = ttyLineEmpty_ ? "\r" : "\r\n";
+    out += ChildRunText();
+    childRow_ = image_.cursorRow;
+  }
+  pending_.clear();
+  Send(out);
+  ::tcsetattr(fd_, TCSANOW, &saved_);
+  SetChildRunning(true);
+  phase_ = Phase::Child;
+}
+
+void TerminalFrontend::ResumeAfterChild() {
+  if (!active_ || phase_ != Phase::Child) return;
+  SetChildRunning(false);
+  ::tcsetattr(fd_, TCSANOW, &raw_);
+  ResetKeyDecoder(decoder_, decoder_.options);
+  phase_ = Phase::AfterChild;
+  childBase_ = cells_;
+  ttyRow_ = 0;
+  deferred_ = false;
+  InvalidateScreenWriter(writer_);
+}
+
+// After a child run: rows the program changed at or below where the child's output began are
+// written as lines below that output; any other change waits for the alternate screen.
+void TerminalFrontend::ShowAfterChild() {
+  if (deferred_) return;
+  std::string out;
+  int lastRow = ttyRow_;
+  for (int row = 1; row <= screenRows; ++row) {
+    const std::size_t at = static_cast<std::size_t>((row - 1) * screenColumns * 2);
+    if (std::equal(cells_.begin() + static_cast<std::ptrdiff_t>(at),
+                   cells_.begin() + static_cast<std::ptrdiff_t>(at + screenColumns * 2),
+                   childBase_.begin() + static_cast<std::ptrdiff_t>(at))) {
+      continue;
+    }
+    if (row < childRow_ || (lastRow != 0 && row < lastRow)) {
+      deferred_ = true;
+      return;
+    }
+    const std::string text = RowText(cells_.data(), row, screenColumns, true);
+    if (lastRow == 0) {
+      out += text;
+    } else if (row == lastRow) {
+      out += "\r\x1b[K" + text;
+    } else {
+      for (int r = lastRow; r < row; ++r) out += "\r\n\x1b[K";
+      out += text;
+    }
+    lastRow = row;
+  }
+  if (out.empty()) return;
+  ttyRow_ = lastRow;
+  ttyLineEmpty_ = RowText(cells_.data(), lastRow, screenColumns, true).empty();
+  childBase_ = cells_;
+  Send(out);
+}
+
+void TerminalFrontend::Shutdown(int) { Release(); }
+
+}  // namespace
+
+TerminalStats TerminalCounters() { return stats; }
 
 Frontend* MakeTerminalFrontend(std::string& error) {
-  error = "no terminal front end";
-  return nullptr;
+  auto* terminal = new TerminalFrontend;
+  if (!terminal->Open(error)) {
+    delete terminal;
+    return nullptr;
+  }
+  return terminal;
 }
 
 }  // namespace platform

@@ -1,0 +1,55 @@
+// The terminal front end's own pieces that tests and tools reach: what the terminal description
+// says, the choice of colour mode and key decoding from it, and counters of what was written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/key_decoder.h"
+#include "platform/screen_writer.h"
+
+namespace platform {
+
+// What the terminfo entry of a terminal says, as far as this front end uses it.
+struct TerminalCaps {
+  bool found = false;   // the entry exists; else xterm-like behaviour is assumed
+  int colours = -1;     // "colors", -1 when absent
+  bool directColour = false;  // the "RGB" or "Tc" flag
+  std::vector<std::pair<std::string, std::string>> keys;  // capability name, its string
+};
+
+// Reads the entry for term (setupterm with an error return, then frees it again). An unknown
+// term gives found = false and nothing else.
+TerminalCaps ReadTerminalCaps(const std::string& term);
+
+// The environment that decides the colour mode: each field the variable's value, empty when
+// the variable is unset (NO_COLOR and CORVIL_MONO count when set to anything but empty).
+struct ColourEnvironment {
+  std::string corvilColors;  // CORVIL_COLORS: mono, 8, 16, 256, truecolor
+  std::string noColor;       // NO_COLOR
+  std::string corvilMono;    // CORVIL_MONO
+  std::string colorTerm;     // COLORTERM
+  std::string term;          // TERM
+};
+
+// CORVIL_COLORS first; then NO_COLOR or CORVIL_MONO mean mono; then COLORTERM truecolor/24bit,
+// the terminfo RGB/Tc flag, and the colour count (TERM=xterm counts as 16; no entry as 256).
+ColourMode ChooseColourMode(const ColourEnvironment& env, const TerminalCaps& caps);
+
+// The decoder's options for a terminal: the Esc delay (ESCDELAY in ms when it is a number from
+// 1 to 2000, else 35), the Shift-F numbering of rxvt and the Linux console, and the terminfo key
+// strings that start with ESC.
+KeyDecoderOptions DecoderOptionsFor(const std::string& term, const TerminalCaps& caps,
+                                    const std::string& escDelay);
+
+// Counters of the terminal front end in this process.
+struct TerminalStats {
+  uint64_t frames = 0;  // frames that sent bytes
+  uint64_t writes = 0;  // write() calls on the terminal
+  uint64_t bytes = 0;   // bytes written
+};
+TerminalStats TerminalCounters();
+
+}  // namespace platform
