@@ -1,0 +1,154 @@
+// runview as a program: started headless from a key file, its screen dumps and standard output
+// compared with what the command line and the slide show must give.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "support/golden.h"
+#include "viewer/fixture.h"
+
+namespace {
+
+using fixture::TextPage;
+
+struct ProgramRun {
+  int status = -1;
+  std::string output;  // standard output
+  std::string dumps;   // every dump written to CORVIL_SCREEN
+};
+
+class RunviewProgram : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = testsupport::EnterTempDir(); }
+  void TearDown() override { testsupport::LeaveTempDir(dir_); }
+
+  // Runs runview with arguments (already quoted for the shell) and keys from a key file.
+  ProgramRun Start(const std::string& arguments, const std::string& keys, bool headless = true,
+            const std::string& environment = "") {
+    testsupport::WriteHostFile(dir_.path + "/keys.txt", keys);
+    std::remove((dir_.path + "/screen.txt").c_str());
+    std::string command = "cd '" + dir_.path + "' && " + environment + " ";
+    if (headless) command += "CORVIL_KEYFILE=keys.txt CORVIL_SCREEN=screen.txt ";
+    command += std::string("'") + CORVIL_BINARY_DIR + "/runview' " + arguments +
+               " > out.txt 2> err.txt < /dev/null";
+    ProgramRun run;
+    int raw = std::system(command.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.output = testsupport::ReadHostFile(dir_.path + "/out.txt");
+    if (headless) run.dumps = testsupport::ReadHostFile(dir_.path + "/screen.txt");
+    return run;
+  }
+
+  void WriteHelp(const std::string& name, const fixture::File& file) {
+    testsupport::WriteHostFile(dir_.path + "/" + name, fixture::Build(file));
+  }
+
+  testsupport::TempDir dir_;
+};
+
+const char usage[] =
+    "Using Help files created with The Corvil.\n"
+    "Correct usage: Add the following parameters to the command line...\n"
+    "...... fn1[.hlp] [fn2[.shw]] [/c] [/x]\n"
+    "\n"
+    "fn1 = Help file name to use,\n"
+    "fn2 = Optional data file (for the slide show only),\n"
+    " /c = Clear screen on entry.\n"
+    " /x = Esc behaves like BackSpace, and use Alt-X to exit.\n"
+    "\n"
+    "eg.  ....  demo1 /c              (to run demo1.hlp)\n"
+    "or   ....  demo1 slides1 /c /x   (to run demo1.hlp as a slide show)\n"
+    "\n";
+
+TEST_F(RunviewProgram, UsageText) {
+  for (const char* arguments : {"", "/?", "demo /?", "/? demo", "/c /X"}) {
+    SCOPED_TRACE(arguments);
+    ProgramRun run = Start(arguments, "", false);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, usage);
+  }
+}
+
+// Two pages: the first links to the second.
+fixture::File Demo() {
+  return fixture::OneCategory(
+      {TextPage("Demo", "{L 1 2}Second page{/L}\nFirst page text.", fixture::Window(5, 3, 60, 12)),
+       TextPage("Second", "{L 1 1}Back{/L}", fixture::Window(5, 3, 60, 12))});
+}
+
+TEST_F(RunviewProgram, ArgumentsInAnyOrderAndCase) {
+  WriteHelp("demo.hlp", Demo());
+  testsupport::WriteHostFile(dir_.path + "/other.txt", fixture::Build(Demo()));
+  struct Case {
+    const char* arguments;
+    const char* heading;  // on the dumped screen
+  };
+  const Case cases[] = {
+      {"demo", "Demo"},
+      {"DEMO.HLP", "Demo"},
+      {"/x demo", "Demo"},
+      {"/C demo /x", "Demo"},
+      {"other.txt", "Demo"},  // an extension is kept
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    ProgramRun run = Start(c.arguments, "<dump><Esc><A-x>");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.dumps.find(c.heading), std::string::npos);
+    EXPECT_NE(run.dumps.find("First page text."), std::string::npos);
+  }
+  // A host path to a file elsewhere.
+  ProgramRun run = Start("'" + dir_.path + "/demo.hlp'", "<dump><Esc>");
+  EXPECT_NE(run.dumps.find("First page text."), std::string::npos);
+}
+
+TEST_F(RunviewProgram, EscQuitsOrGoesBackAndTheScreenIsPutBack) {
+  WriteHelp("demo.hlp", Demo());
+  // Without /X: Enter to page 2, Esc quits; the final screen is the blank start screen.
+  ProgramRun plain = Start("demo", "<Enter><dump><Esc>");
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_TRUE(testsupport::MatchesGolden("runview_esc_quits", plain.dumps));
+  // With /X: Esc goes back to page 1, a second Esc on the first page does nothing, Alt-X quits.
+  ProgramRun back = Start("demo /x", "<Enter><Esc><dump><Esc><dump><A-x>");
+  EXPECT_EQ(back.status, 0);
+  EXPECT_TRUE(testsupport::MatchesGolden("runview_esc_as_back", back.dumps));
+}
+
+TEST_F(RunviewProgram, CtrlRRedrawsAndKeepsTheSelection) {
+  WriteHelp("demo.hlp",
+            fixture::OneCategory({TextPage("Two links", "{L 1 1}One{/L} {L 1 1}Two{/L}")}));
+  ProgramRun run = Start("demo", "<Right><dump><C-r><dump><Esc>");
+  const std::size_t half = run.dumps.find("==\n");
+  ASSERT_NE(half, std::string::npos);
+  EXPECT_EQ(run.dumps.substr(0, half + 3), run.dumps.substr(half + 3, half + 3));
+}
+
+TEST_F(RunviewProgram, MissingFilePromptAndCancel) {
+  // The path prompt; Esc gives up and the program ends normally with the screen put back.
+  ProgramRun run = Start("nothere", "<dump><Esc>");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(testsupport::MatchesGolden("runview_path_prompt", run.dumps));
+}
+
+TEST_F(RunviewProgram, SlideShowRunsAndReportsAMissingScript) {
+  WriteHelp("demo.hlp", fixture::OneCategory({TextPage("S1", "{L 1 2}Go{/L}"),
+                                               TextPage("S2", "Slide two")}));
+  // The show pages on and leaves the last page on the screen (action 15).
+  testsupport::WriteHostFile(dir_.path + "/show.shw", "Title\r\n300 9\r\n100 15\r\n");
+  ProgramRun shown = Start("demo show", "");
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_NE(shown.dumps.find("Slide two"), std::string::npos);
+  // A script with only its title line shows nothing.
+  testsupport::WriteHostFile(dir_.path + "/empty.shw", "Title only\r\n");
+  ProgramRun empty = Start("DEMO EMPTY.SHW", "");
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_EQ(empty.dumps.find("S1"), std::string::npos);
+  // A missing script ends the program before anything is drawn.
+  ProgramRun missing = Start("demo nothing", "");
+  EXPECT_EQ(missing.status, 0);
+  EXPECT_EQ(missing.output, "Error with input file: NOTHING.shw\n");
+}
+
+}  // namespace
