@@ -128,7 +128,11 @@ void ShowCompileError(uint32_t line, std::string_view text) {
   console::ConsoleState& con = console::Console();
   uint8_t row = con.messageRow;
   con.messageRow = 18;
-  console::MessageBox(text);
+  // The box breaks lines at CR; the LF of the error text's CR LF would show as a glyph.
+  std::string boxText(text);
+  for (std::size_t at = boxText.find("\r\n"); at != std::string::npos; at = boxText.find("\r\n"))
+    boxText.erase(at + 1, 1);
+  console::MessageBox(boxText);
   con.messageRow = row;
 }
 
