@@ -93,6 +93,44 @@ TEST_F(Input, EditLineCursorStaysInTheField) {
   EXPECT_EQ(row, 3);
 }
 
+// Any sequence of editing keys keeps the text within the field and the cursor inside it, shows
+// exactly the text, and an Esc leaves the starting text.
+TEST_F(Input, EditLineKeepsToItsFieldUnderAnyKeys) {
+  const char* const keys[] = {"a",      "Z",       "<Home>",   "<End>",   "<Left>", "<Right>",
+                              "<Del>",  "<BS>",    "<C-Left>", "<C-Right>", "<C-g>", "<C-t>",
+                              "<C-y>",  "<C-u>",   "<C-q>",    "y",       "l",      "<F1>",
+                              "<Space>", "<Up>"};
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int run = 0; run < 300; ++run) {
+    const auto max = static_cast<uint8_t>(1 + next(12));
+    const std::string starting = std::string("DEMO.HLP").substr(0, next(max + 1));
+    std::string script;
+    const uint32_t count = 1 + next(40);
+    for (uint32_t i = 0; i < count; ++i) script += keys[next(std::size(keys))];
+    script += next(2) == 0 ? "<Enter>" : "<Esc>";
+    SCOPED_TRACE(script + " max " + std::to_string(max));
+    Start(script);
+    platform::SetCursor(60, 12);
+    std::string text = starting;
+    const bool accepted = console::EditLine(text, max);
+    EXPECT_LE(text.size(), max);
+    if (!accepted) {
+      EXPECT_EQ(text, starting);
+    }
+    int column = 0, row = 0;
+    platform::GetCursor(column, row);
+    EXPECT_GE(column, 60);
+    EXPECT_LE(column, 60 + max - 1);
+    EXPECT_EQ(row, 12);
+    EXPECT_EQ(testsupport::ScreenRowText(12).substr(59, max), console::PadRight(text, max));
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
 TEST_F(Input, EditNumber) {
   struct Case {
     const char* name;
