@@ -1,0 +1,235 @@
+// Loading and saving texts: the load results, the ^Z rule, and saves that never lose the
+// previous version of a file, with faults injected at every file call.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/platform.h"
+#include "support/golden.h"
+#include "tests/editor/editor_fixture.h"
+
+namespace {
+
+using editortest::EditorFixture;
+using testsupport::ReadHostFile;
+using testsupport::WriteHostFile;
+
+class Files : public EditorFixture {
+ protected:
+  void SetUp() override {
+    EditorFixture::SetUp();
+    dir = testsupport::EnterTempDir();
+  }
+  void TearDown() override {
+    platform::SetFileFault({});
+    testsupport::LeaveTempDir(dir);
+    EditorFixture::TearDown();
+  }
+  std::string Host(const std::string& name) const { return dir.path + "/" + name; }
+  bool Exists(const std::string& name) const { return std::filesystem::exists(Host(name)); }
+  // Puts text into the component as the editor leaves it after a run: ^Z behind, modified.
+  void SetText(const std::string& text) {
+    Load(text);
+    control.textStart[control.textLength] = 0x1A;
+    control.changeFlags = editor::changeModified;
+  }
+
+  testsupport::TempDir dir;
+};
+
+TEST_F(Files, LoadResults) {
+  WriteHostFile(Host("notes.hls"), "one\r\ntwo\r\n\x1A");
+  EXPECT_EQ(editor::LoadText(control, "notes"), editor::LoadResult::Ok);
+  EXPECT_EQ(Text(), "one\r\ntwo\r\n");
+  EXPECT_EQ(control.textStart[control.textLength], 0);
+  EXPECT_EQ(editor::EditorFileName(control), platform::DosPath(dir.path) + "\\NOTES.HLS");
+
+  // A ^Z before the last 512 bytes is text; the first one among them ends it.
+  const std::string early = "a\x1A" + std::string(600, 'b') + "c\x1A" + "junk";
+  WriteHostFile(Host("z.txt"), early);
+  EXPECT_EQ(editor::LoadText(control, "z.txt"), editor::LoadResult::Ok);
+  EXPECT_EQ(Text(), early.substr(0, early.size() - 5));
+
+  // Too long: the text stays; missing: the text is emptied.
+  WriteHostFile(Host("big.hls"), std::string(control.capacity + 1u, 'x'));
+  EXPECT_EQ(editor::LoadText(control, "big"), editor::LoadResult::TooBig);
+  EXPECT_EQ(Text(), early.substr(0, early.size() - 5));
+  WriteHostFile(Host("full.hls"), std::string(control.capacity, 'x'));
+  EXPECT_EQ(editor::LoadText(control, "full"), editor::LoadResult::Ok);
+  EXPECT_EQ(control.textLength, control.capacity);
+  EXPECT_EQ(editor::LoadText(control, "missing"), editor::LoadResult::CannotOpen);
+  EXPECT_EQ(control.textLength, 0);
+  EXPECT_EQ(platform::OpenFileCount(), 0);
+}
+
+TEST_F(Files, AFullTextCanBeEditedAndSaved) {
+  std::string full;
+  while (full.size() < control.capacity) full += std::string(78, 'x') + "\r\n";
+  full.resize(control.capacity);
+  WriteHostFile(Host("full.hls"), full);
+  ASSERT_EQ(editor::LoadText(control, "full"), editor::LoadResult::Ok);
+  editor::ResetEditor(control);
+  Run("<C-q><C-c><BS>");
+  EXPECT_EQ(control.textLength, control.capacity - 1u);
+  EXPECT_EQ(editor::SaveText(control, true), editor::SaveResult::Ok);
+  full.pop_back();
+  EXPECT_TRUE(ReadHostFile(Host("full.hls")) == full + "\x1A");
+}
+
+TEST_F(Files, SaveWritesTheTextAndCtrlZAndKeepsTheBackup) {
+  WriteHostFile(Host("notes.hls"), "old");
+  WriteHostFile(Host("notes.bak"), "older");
+  ASSERT_EQ(editor::LoadText(control, "NOTES"), editor::LoadResult::Ok);
+  editor::ResetEditor(control);
+  Run("<C-q><C-c>!");
+  ASSERT_TRUE(editor::TextModified(control));
+  EXPECT_EQ(editor::SaveText(control, true), editor::SaveResult::Ok);
+  EXPECT_FALSE(editor::TextModified(control));
+  EXPECT_EQ(ReadHostFile(Host("notes.hls")), "old!\x1A");
+  EXPECT_EQ(ReadHostFile(Host("notes.bak")), "old");
+  EXPECT_FALSE(Exists("notes.$$$"));
+
+  // Without a backup the previous version is not kept.
+  SetText("new");
+  EXPECT_EQ(editor::SaveText(control, false), editor::SaveResult::Ok);
+  EXPECT_EQ(ReadHostFile(Host("notes.hls")), "new\x1A");
+  EXPECT_FALSE(Exists("notes.bak"));
+
+  // A file saved for the first time, straight after loading, still ends with one ^Z.
+  ASSERT_EQ(editor::LoadText(control, "fresh"), editor::LoadResult::CannotOpen);
+  EXPECT_EQ(editor::SaveText(control, true), editor::SaveResult::Ok);
+  EXPECT_EQ(ReadHostFile(Host("fresh.hls")), "\x1A");
+}
+
+TEST_F(Files, BackupNames) {
+  const struct {
+    const char* name;
+    const char* backup;
+  } cases[] = {
+      {"C:\\DOCS\\NOTES.HLS", "C:\\DOCS\\NOTES.BAK"},
+      {"C:\\DOCS\\NOTES", "C:\\DOCS\\NOTES.BAK"},
+      {"C:\\DO.CS\\NOTES", "C:\\DO.CS\\NOTES.BAK"},
+      {"C:NOTES.X.Y", "C:NOTES.BAK"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(editor::BackupName(c.name), c.backup);
+  }
+  WriteHostFile(Host("a.hls"), "A");
+  WriteHostFile(Host("a.bak"), "old backup");
+  editor::MakeBackup("A.HLS");
+  EXPECT_FALSE(Exists("a.hls"));
+  EXPECT_EQ(ReadHostFile(Host("a.bak")), "A");
+  editor::MakeBackup("NONE.HLS");  // no file: nothing happens
+  EXPECT_FALSE(Exists("none.bak"));
+}
+
+// Every file call of a save, once and from there on, with every kind of fault: the previous
+// content is on disk under the name or the .BAK name, the text is unchanged and still modified;
+// a save that reports success has written the new text.
+TEST_F(Files, SaveNeverLosesThePreviousVersion) {
+  const std::string previous = "previous\r\nversion\x1A";
+  const std::string next = "the new\r\ntext";
+  struct Target {
+    const char* name;  // what the save writes to
+    bool exists;       // a previous version is there
+  } targets[] = {{"NOTES.HLS", true}, {"OTHER.HLS", false}};  // save, and save as a new name
+  for (const Target& target : targets) {
+    // Count the calls of a clean save.
+    WriteHostFile(Host("notes.hls"), previous);
+    SetText(next);
+    std::string full = platform::DosPath(dir.path) + "\\" + target.name;
+    std::snprintf(control.fileName, editor::fileNameBytes, "%s", full.c_str());
+    platform::SetFileFault({platform::FaultKind::None, 0, false});
+    const uint32_t before = platform::FileCallCount();
+    ASSERT_EQ(editor::SaveText(control, true), editor::SaveResult::Ok);
+    const uint32_t calls = platform::FileCallCount() - before;
+    ASSERT_GE(calls, 6u);
+    for (const platform::FaultKind kind :
+         {platform::FaultKind::DiskFull, platform::FaultKind::AccessDenied,
+          platform::FaultKind::ShortWrite}) {
+      for (const bool fromThereOn : {false, true}) {
+        for (uint32_t call = 1; call <= calls; ++call) {
+          SCOPED_TRACE(std::string(target.name) + " kind " + std::to_string(int(kind)) +
+                       (fromThereOn ? " from call " : " at call ") + std::to_string(call));
+          std::filesystem::remove(Host("notes.hls"));
+          std::filesystem::remove(Host("notes.bak"));
+          std::filesystem::remove(Host("other.hls"));
+          std::filesystem::remove(Host("other.bak"));
+          WriteHostFile(Host("notes.hls"), previous);
+          if (!target.exists) std::filesystem::remove(Host("notes.hls"));
+          if (target.exists) WriteHostFile(Host("notes.bak"), "older");
+          SetText(next);
+          std::snprintf(control.fileName, editor::fileNameBytes, "%s", full.c_str());
+          platform::SetFileFault({kind, call, fromThereOn});
+          const editor::SaveResult r = editor::SaveText(control, true);
+          platform::SetFileFault({});
+          const std::string lower = target.exists ? "notes" : "other";
+          const std::string onName =
+              Exists(lower + ".hls") ? ReadHostFile(Host(lower + ".hls")) : "(none)";
+          const std::string onBackup =
+              Exists(lower + ".bak") ? ReadHostFile(Host(lower + ".bak")) : "(none)";
+          EXPECT_EQ(platform::OpenFileCount(), 0);
+          EXPECT_EQ(Text(), next);
+          if (r == editor::SaveResult::Ok) {
+            EXPECT_EQ(onName, next + "\x1A");
+            EXPECT_FALSE(editor::TextModified(control));
+            if (target.exists) {
+              EXPECT_EQ(onBackup, previous);
+            }
+          } else {
+            EXPECT_TRUE(editor::TextModified(control));
+            if (target.exists) {
+              EXPECT_TRUE(onName == previous || onBackup == previous)
+                  << "name: " << onName << " backup: " << onBackup;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_F(Files, SaveResultsNameTheFailingStep) {
+  SetText("x");
+  std::snprintf(control.fileName, editor::fileNameBytes, "%s",
+                (platform::DosPath(dir.path) + "\\R.HLS").c_str());
+  // Call order of a save to a new name: delete temp, create temp, write, write ^Z, flush, close.
+  const struct {
+    uint32_t call;
+    editor::SaveResult result;
+  } cases[] = {
+      {2, editor::SaveResult::CreateFailed},
+      {3, editor::SaveResult::WriteFailed},
+      {4, editor::SaveResult::WriteFailed},
+      {5, editor::SaveResult::WriteFailed},  // the flush: a save counts only once on the disk
+      {6, editor::SaveResult::CloseFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    platform::SetFileFault({platform::FaultKind::DiskFull, c.call, false});
+    EXPECT_EQ(editor::SaveText(control, true), c.result);
+    EXPECT_FALSE(Exists("r.hls"));
+    EXPECT_FALSE(Exists("r.$$$"));
+  }
+  platform::SetFileFault({});
+}
+
+TEST_F(Files, AProtectedFileIsNotReplaced) {
+  WriteHostFile(Host("ro.hls"), "keep");
+  std::filesystem::permissions(Host("ro.hls"), std::filesystem::perms::owner_read |
+                                                   std::filesystem::perms::group_read);
+  SetText("new");
+  std::snprintf(control.fileName, editor::fileNameBytes, "%s",
+                (platform::DosPath(dir.path) + "\\RO.HLS").c_str());
+  const editor::SaveResult r = editor::SaveText(control, true);
+  if (::geteuid() != 0) {  // root may write anything
+    EXPECT_EQ(r, editor::SaveResult::CreateFailed);
+    EXPECT_EQ(ReadHostFile(Host("ro.hls")), "keep");
+  }
+  std::filesystem::permissions(Host("ro.hls"), std::filesystem::perms::owner_all);
+}
+
+}  // namespace
