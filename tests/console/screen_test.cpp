@@ -65,6 +65,30 @@ TEST_F(Screen, DrawWindowHeadingsMarksAndThumb) {
   EXPECT_TRUE(testsupport::MatchesGolden("console_draw_window", testsupport::ScreenNow()));
 }
 
+// Windows partly or wholly off the screen draw only their visible cells and leave a text
+// window that lies on the screen.
+TEST_F(Screen, DrawWindowOffTheScreen) {
+  struct Case {
+    int x, y, width, height;
+  };
+  const Case cases[] = {{-5, -3, 10, 4}, {70, 20, 200, 100}, {80, 25, 5, 5}, {100, 40, 3, 3},
+                        {1, 1, 0, 0},    {3, 3, -4, -2},     {1, 1, 78, 23}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    platform::SetCursor(5, 5);
+    platform::SetVideoMode(3);
+    console::DrawWindow("heading", 1, 1, 0x1F, c.x, c.y, c.width, c.height, 3, 2);
+    const console::TextWindow w = console::Console().textWindow;
+    EXPECT_TRUE(w.x1 >= 1 && w.x1 <= w.x2 && w.x2 <= 80);
+    EXPECT_TRUE(w.y1 >= 1 && w.y1 <= w.y2 && w.y2 <= 25);
+    console::WriteText("some text after it");  // lands in the screen, whatever the window
+  }
+  // The full-screen frame: corners in all four screen corners.
+  EXPECT_EQ(testsupport::ScreenRowText(1).front(), '\xDA');
+  EXPECT_EQ(testsupport::ScreenRowText(25).front(), '\xC0');
+  EXPECT_EQ(testsupport::ScreenRowText(25).back(), '\x12');
+}
+
 TEST_F(Screen, DrawWindowLeavesTheInteriorUnlessCleared) {
   FillScreen('a', 0x07);
   console::DrawWindow("keep", 0, 1, 0x1F, 5, 3, 6, 2, 0, 0);
