@@ -398,6 +398,7 @@ bool ChooseSource() {
       state.report.failed = true;
       state.report.message = "File not found: " + sourceFile;
       state.report.fileName = sourceFile;
+      state.runFileName = state.runFileNameBefore;  // untouched by this compile
       return false;
     }
     main.name = state.currentName;
@@ -546,6 +547,7 @@ void CompileHelpSource(std::string_view sourceName, std::string& errorText, uint
   viewer::ViewerEngine& engine = viewer::Engine();
   for (auto& name : engine.categoryNames) name = viewer::CategoryName{};
   state.sourceName = std::string(sourceName);
+  state.runFileNameBefore = state.runFileName;
   state.checkOnly = checkOnly;
   state.errorCode = errorCode;
   state.errorText.clear();

@@ -64,6 +64,7 @@ struct CompilerState {
 
   // --- One compile
   std::string sourceName;  // as given by the caller
+  std::string runFileNameBefore;  // the run file name when the compile began
   int pass = 1;
   bool checkOnly = false;
   bool mainFromEditor = false;
