@@ -193,7 +193,10 @@ bool CreateOutput() {
   if (platform::CreateFile(s.temporaryName, s.output) != platform::DosError::Ok) {
     s.output = platform::noFile;
     s.temporaryName.clear();
-    Fail("Unable to create file " + s.runFileName, ErrorCode::Syntax);
+    std::string name = s.runFileName;
+    Fail("Unable to create file " + name, ErrorCode::Syntax);
+    s.report.writeError = true;
+    s.report.fileName = name;
     return false;
   }
   s.outputCreated = true;

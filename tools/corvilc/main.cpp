@@ -113,7 +113,8 @@ std::string DosName(std::string_view hostPath, const std::string& cwd) {
 // lies inside it.
 std::string HostName(std::string_view dosName, const std::string& cwd) {
   std::string host;
-  if (platform::HostPath(dosName, false, host) != platform::DosError::Ok) {
+  if (platform::HostPath(dosName, false, host) != platform::DosError::Ok &&
+      platform::HostPath(dosName, true, host) != platform::DosError::Ok) {
     host = std::string(dosName);
     for (char& c : host) {
       if (c == '\\') c = '/';
@@ -135,7 +136,13 @@ std::string OneLine(std::string_view message) {
 void PrintReport(const compiler::CompileReport& report, const Options& options,
                  const std::string& cwd) {
   if (report.writeError) {
-    Error("corvilc: error: " + OneLine(report.message) + "\n");
+    // The message ends with the output's DOS name: show the host name instead.
+    std::string message = OneLine(report.message);
+    const std::string& output = report.fileName;
+    std::string shown = options.output.empty() ? HostName(output, cwd) : options.output;
+    std::size_t at = message.rfind(output);
+    if (!output.empty() && at != std::string::npos) message = message.substr(0, at) + shown;
+    Error("corvilc: error: " + message + "\n");
     return;
   }
   if (report.line == 0) {  // the main source could not be found

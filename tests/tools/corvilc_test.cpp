@@ -1,0 +1,161 @@
+// corvilc end to end: the built program run on files in a temporary directory.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/golden.h"
+
+namespace {
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class CorvilcTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* bin = std::getenv("CORVIL_BINARY_DIR");
+    binary_ = std::string(bin != nullptr ? bin : CORVIL_BINARY_DIR) + "/corvilc";
+    if (!std::filesystem::exists(binary_)) GTEST_SKIP() << "corvilc not built";
+    dir_ = testsupport::EnterTempDir();
+  }
+  void TearDown() override {
+    if (!dir_.path.empty()) testsupport::LeaveTempDir(dir_);
+  }
+  void Write(const std::string& name, std::string_view text) {
+    testsupport::WriteHostFile(dir_.path + "/" + name, text);
+  }
+  bool Exists(const std::string& name) { return std::filesystem::exists(dir_.path + "/" + name); }
+  std::string Read(const std::string& name) {
+    return testsupport::ReadHostFile(dir_.path + "/" + name);
+  }
+  ToolRun Corvilc(const std::string& args) {
+    std::string command = "'" + binary_ + "' " + args + " >out.txt 2>err.txt </dev/null";
+    int raw = std::system(command.c_str());
+    ToolRun r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = Read("out.txt");
+    r.err = Read("err.txt");
+    return r;
+  }
+  std::string binary_;
+  testsupport::TempDir dir_;
+};
+
+TEST_F(CorvilcTest, CompilesAndSummarises) {
+  Write("guide.hls", "!CATEGORY=Intro\r\nHello\r\n!PAGE 2\r\n!CATEGORY=More\r\n");
+  ToolRun r = Corvilc("guide.hls");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "guide.hlp: 2 categories, 3 pages, 133 bytes written\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Read("guide.hlp").substr(0, 3), "HH1");
+  // --quiet prints nothing; -o names the output; a sub-directory source works from here.
+  std::filesystem::create_directory(dir_.path + "/docs");
+  Write("docs/one.hls", "!CATEGORY=One\r\n");
+  r = Corvilc("--quiet -o out.hlp docs/one.hls");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(Exists("out.hlp"));
+  r = Corvilc("docs/one.hls");
+  EXPECT_EQ(r.out, "docs/one.hlp: 1 category, 1 page, 70 bytes written\n");
+  r = Corvilc("--output=" + dir_.path + "/abs.hlp " + dir_.path + "/docs/one.hls");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Exists("abs.hlp"));
+}
+
+TEST_F(CorvilcTest, DiagnosticsNameFileLineAndColumn) {
+  struct Case {
+    const char* name;
+    const char* source;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"link", "!CATEGORY=A\r\nok\r\nsee ~(NOPE)x~\r\n",
+       "bad.hls:3:11: error: Category NOPE not found\n"},
+      {"category", "!CATEGORY A\r\n", "bad.hls:1:10: error: !CATEGORY=... expected\n"},
+      {"directive", "!CATEGORY=A\r\n!FOO\r\n",
+       "bad.hls:2:1: error: Command not recognised:  !FOO\n"},
+      {"include", "!CATEGORY=A\r\n!INCLUDE part\r\n",
+       "bad.hls:2: note: included from here\n"
+       "part.hls:2: note: included from here\n"
+       "deep.hls:3:1: error: Too many lines\n"},
+  };
+  Write("part.hls", "text\r\n!INCLUDE deep\r\n");
+  Write("deep.hls", "!WINDOW 1 1 80 4\r\nx\r\nx\r\nx\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("bad.hls", c.source);
+    ToolRun r = Corvilc("bad.hls");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(Exists("bad.hlp"));
+  }
+}
+
+TEST_F(CorvilcTest, FailuresAndChecksLeaveAnOldFileUntouched) {
+  Write("guide.hlp", "old contents");
+  Write("guide.hls", "!CATEGORY=A\r\n");
+  ToolRun r = Corvilc("--check guide.hls");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "guide.hls: syntax OK: 1 category, 1 page\n");
+  EXPECT_EQ(Read("guide.hlp"), "old contents");
+  Write("guide.hls", "!CATEGORY=A\r\n~(B)x~\r\n");
+  r = Corvilc("guide.hls");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Read("guide.hlp"), "old contents");
+  r = Corvilc("-c guide.hls");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "guide.hls:2:4: error: Category B not found\n");
+  EXPECT_FALSE(Exists("guide.$$$"));
+}
+
+TEST_F(CorvilcTest, UsageErrorsExitWithTwo) {
+  struct Case {
+    const char* args;
+    int status;
+    const char* firstLine;
+  };
+  const Case cases[] = {
+      {"", 2, "corvilc: no source file given"},
+      {"a.hls b.hls", 2, "corvilc: only one source file can be given"},
+      {"--bogus a.hls", 2, "corvilc: unknown option '--bogus'"},
+      {"-o", 2, "corvilc: option '-o' needs an argument"},
+      {"-o a.hls a.hls", 2, "corvilc: the output would overwrite the source"},
+      {"missing.hls", 1, "corvilc: error: File not found: missing.hls"},
+  };
+  Write("a.hls", "!CATEGORY=A\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    ToolRun r = Corvilc(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.firstLine);
+  }
+  EXPECT_EQ(Read("a.hls"), "!CATEGORY=A\r\n");
+  ToolRun help = Corvilc("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.substr(0, 55), "Usage: corvilc [--check] [-o OUTPUT] [--quiet] SOURCE\nC");
+  ToolRun version = Corvilc("--version");
+  EXPECT_EQ(version.out, "corvilc (corvil) 1.0.0\n");
+}
+
+TEST_F(CorvilcTest, WithoutWriteAccessNothingIsLeftBehind) {
+  if (getuid() == 0) GTEST_SKIP() << "root can write anywhere";
+  std::filesystem::create_directory(dir_.path + "/ro");
+  Write("ro/a.hls", "!CATEGORY=A\r\n");
+  std::filesystem::permissions(dir_.path + "/ro", std::filesystem::perms::owner_read |
+                                                      std::filesystem::perms::owner_exec);
+  ToolRun r = Corvilc("ro/a.hls");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "corvilc: error: Unable to create file ro/a.hlp\n");
+  std::filesystem::permissions(dir_.path + "/ro", std::filesystem::perms::owner_all);
+}
+
+}  // namespace
