@@ -60,7 +60,7 @@ cases+=("Enter|13 Enter" "Tab|9 Tab" "BTab|0 15 Shift-Tab" "BSpace|8 Backspace"
 
 for term in tmux-256color screen-256color xterm-256color; do
   T kill-server 2>/dev/null
-  T new-session -d -s app -x 80 -y 25 -e LANG=C.UTF-8 -e TERM=$term "exec $KEYVIEW" ||
+  T new-session -d -s app -x 80 -y 25 -e LANG=C.UTF-8 -e TERM=$term "$KEYVIEW; echo \$? >$WORK/status" ||
     fail "cannot start tmux"
   for i in $(seq 1 150); do T capture-pane -t app -p | grep -q 'Esc twice quits' && break; sleep 0.02; done
   # The keys in batches of twelve, each batch in one send-keys call.
@@ -96,11 +96,11 @@ for term in tmux-256color screen-256color xterm-256color; do
   sleep 0.1
   T send-keys -t app Escape
   for i in $(seq 1 150); do
-    [ "$(T display -p -t app '#{pane_dead}')" = 1 ] && break
+    [ -s "$WORK/status" ] && break
     sleep 0.02
   done
-  [ "$(T display -p -t app '#{pane_dead} #{pane_dead_status}')" = "1 0" ] ||
-    fail "TERM=$term: Esc twice did not end keyview with status 0"
+  [ "$(cat "$WORK/status" 2>/dev/null)" = 0 ] || fail "TERM=$term: Esc twice did not end keyview with status 0"
+  rm -f "$WORK/status"
 done
 echo "keyview keys: all passed under three TERM values"
 exit 0

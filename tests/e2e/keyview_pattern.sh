@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# keyview --test-pattern in a real terminal (tmux): a screen full of every code-page-437 code in
+# every attribute shows each code's glyph in its PC colours, in 16-colour, 256-colour and
+# truecolor mode. The capture (capture-pane -p -e -N) is read by a small SGR interpreter and
+# compared cell by cell with the pattern.
+set -u
+BUILD=$(cd "${1:-build}" && pwd)
+KEYVIEW=$BUILD/keyview
+WORK=$(mktemp -d)
+SOCK=kvpat$$
+cat >"$WORK/tmux.conf" <<'EOF'
+set -g default-terminal tmux-256color
+set -s escape-time 0
+set -g remain-on-exit on
+set -g status off
+EOF
+T() { tmux -L "$SOCK" -f "$WORK/tmux.conf" "$@"; }
+cleanup() { T kill-server 2>/dev/null; rm -rf "$WORK"; }
+trap cleanup EXIT
+
+cat >"$WORK/check.py" <<'EOF'
+import re, sys
+
+mode, path = sys.argv[1], sys.argv[2]
+glyphs = bytes(range(256)).decode("cp437")
+glyphs = " " + "☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼" + glyphs[32:127] + "⌂" + glyphs[128:]
+vga = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+       0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
+cube = [16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231]
+ansi = [0, 4, 2, 6, 1, 5, 3, 7]
+
+def expected(attr):
+    fg, bg, blink = attr & 15, (attr >> 4) & 7, bool(attr & 0x80)
+    if mode == "16":
+        return (("i", ansi[fg & 7] + (8 if fg >= 8 else 0)), ("i", ansi[bg]), blink)
+    if mode == "256":
+        return (("i", cube[fg]), ("i", cube[bg]), blink)
+    return (("rgb", vga[fg]), ("rgb", vga[bg]), blink)
+
+text = open(path, encoding="utf-8").read()
+rows = text.split("\n")[:25]
+fg, bg, blink = None, None, False
+faults = 0
+for r, line in enumerate(rows):
+    cells = []
+    for token in re.findall(r"\x1b\[[0-9;:]*m|[^\x1b]", line):
+        if token.startswith("\x1b"):
+            p = [int(x) if x else 0 for x in token[2:-1].replace(":", ";").split(";")]
+            i = 0
+            while i < len(p):
+                v = p[i]
+                if v == 0: fg, bg, blink = None, None, False
+                elif v == 5: blink = True
+                elif v == 25: blink = False
+                elif 30 <= v <= 37: fg = ("i", v - 30)
+                elif 90 <= v <= 97: fg = ("i", v - 90 + 8)
+                elif 40 <= v <= 47: bg = ("i", v - 40)
+                elif 100 <= v <= 107: bg = ("i", v - 100 + 8)
+                elif v in (38, 48) and p[i + 1] == 5:
+                    if v == 38: fg = ("i", p[i + 2])
+                    else: bg = ("i", p[i + 2])
+                    i += 2
+                elif v in (38, 48) and p[i + 1] == 2:
+                    rgb = p[i + 2] << 16 | p[i + 3] << 8 | p[i + 4]
+                    if v == 38: fg = ("rgb", rgb)
+                    else: bg = ("rgb", rgb)
+                    i += 4
+                elif v == 39: fg = None
+                elif v == 49: bg = None
+                i += 1
+        else:
+            cells.append((token, fg, bg, blink))
+    if len(cells) != 80:
+        print(f"row {r + 1}: {len(cells)} cells"); faults += 1; continue
+    for c, (ch, f, b, bl) in enumerate(cells):
+        i = r * 80 + c
+        code, attr = i % 256, (i + i // 256) % 256
+        want_ch = glyphs[code]
+        if want_ch == "\u00a0" and ch == " ": want_ch = " "
+        if (ch, (f, b, bl)) != (want_ch, expected(attr)):
+            if faults < 10:
+                print(f"cell {c + 1},{r + 1} code {code} attr {attr:02X}: got {ch!r} {f} {b} {bl},"
+                      f" want {want_ch!r} {expected(attr)}")
+            faults += 1
+print(f"{mode}: {faults} cells wrong")
+sys.exit(1 if faults else 0)
+EOF
+
+status=0
+for mode in 16 256 truecolor; do
+  T kill-server 2>/dev/null
+  T new-session -d -s app -x 80 -y 25 -e LANG=C.UTF-8 -e CORVIL_COLORS=$mode \
+    "exec $KEYVIEW --test-pattern" || { echo "cannot start tmux"; exit 1; }
+  # The pattern is up once the last cell (code 207) is drawn.
+  for i in $(seq 1 150); do
+    T capture-pane -t app -p -N | sed -n 25p | grep -q '╧' && break
+    sleep 0.02
+  done
+  T capture-pane -t app -p -e -N >"$WORK/capture.txt"
+  python3 "$WORK/check.py" "$mode" "$WORK/capture.txt" || status=1
+  [ "$(T display -p -t app '#{cursor_flag}')" = 0 ] || { echo "$mode: cursor shown"; status=1; }
+  T send-keys -t app q
+done
+exit $status
