@@ -125,13 +125,19 @@ bool ShowQuestion(std::string_view text, uint8_t attribute) {
   return true;
 }
 
-// Asks before a link's command runs for the first time in this file. True to run it.
-bool ConfirmCommand(std::string_view command) {
-  ViewerEngine& e = Engine();
-  if (TrustCommands()) return true;
+// True when the reader allowed command in this file earlier in this run.
+bool Allowed(std::string_view command) {
+  const ViewerEngine& e = Engine();
   for (const auto& [file, allowed] : e.allowedCommands) {
     if (file == e.fileName && allowed == command) return true;
   }
+  return false;
+}
+
+// Asks before a link's command runs for the first time in this file. True to run it.
+bool ConfirmCommand(std::string_view command) {
+  const ViewerEngine& e = Engine();
+  if (TrustCommands() || Allowed(command)) return true;
   std::string question = " Run: " + std::string(command) + " (Y/N)? ";
   if (!ShowQuestion(question, e.currentLinkColour)) return false;
   for (;;) {
@@ -147,15 +153,15 @@ void RunLinkCommand(int link, uint8_t code) {
   ViewerEngine& e = Engine();
   std::string command = LinkText(link, true);
   uint8_t result = 1;
-  if (ConfirmCommand(command)) {
+  const bool asked = !TrustCommands() && !Allowed(command);
+  if (!ConfirmCommand(command)) {
+    // Not run: the wait below (a failure for codes 247 and 249) shows on the question's row.
+    console::TextAttr(e.currentLinkColour);
+    console::GotoXY(1, 1);
+    console::ClrEol();
+  } else {
     result = console::RunCommand(command);
-    if (!TrustCommands()) {
-      bool known = false;
-      for (const auto& [file, allowed] : e.allowedCommands) {
-        known = known || (file == e.fileName && allowed == command);
-      }
-      if (!known) e.allowedCommands.emplace_back(e.fileName, command);
-    }
+    if (asked) e.allowedCommands.emplace_back(e.fileName, command);
   }
   if (code == commandWaitThenNext || code == commandWait || result != 0) console::WaitAnyKey();
   if ((code == commandWaitThenNext || code == commandNext) && link + 1 <= e.linkCount) {
