@@ -81,33 +81,36 @@ void WriteLockIndicators(uint8_t lockFlags) {
   EditorWrite(72, 25, text);
 }
 
-void UpdateHelpRows() {
+// False when the cursor is not on a text row of the editor window (a prompt is open, or the
+// editor has not placed it yet), so that the rows are looked at again at the next poll.
+bool UpdateHelpRows() {
   const ShellState& shell = Shell();
-  if (!shell.windowed) return;
+  if (!shell.windowed) return true;
   int column = 0;
   int row = 0;
   platform::GetCursor(column, row);
   const int statusRow = shell.control.windowTop + 1;  // 1-based screen row of the status row
-  if (row <= statusRow || row > shell.control.windowBottom + 1) return;
+  if (row <= statusRow || row > shell.control.windowBottom + 1) return false;
   const console::TextWindow& window = console::Console().textWindow;
   std::string text = console::ReadWindowRow(row - window.y1 + 1);
   console::TrimRight(text);
-  if (text == idle.lastHelpRow) return;
+  if (text == idle.lastHelpRow) return true;
   idle.lastHelpRow = text;
   if (!text.starts_with("!")) {
     DirectiveRenderer(text, 0);
-    return;
+    return true;
   }
   const int found = FindDirectiveHelp(text);
   if (found < 0) {
     for (int i = 0; i < 3; ++i) HelpRow(22 + i, unrecognisedRows[i]);
-    return;
+    return true;
   }
   const DirectiveHelp& help = directiveHelpTable[static_cast<std::size_t>(found)];
   const std::string_view name(help.name);
   HelpRow(22, "");
   HelpRow(23, console::PadRight(" !" + std::string(name) + help.first, 78));
   HelpRow(24, console::PadRight(std::string(name.size() + 2, ' ') + help.second, 78));
+  return true;
 }
 
 }  // namespace
@@ -154,7 +157,7 @@ void EditorIdle(uint8_t eventCode, uint8_t lockFlags) {
     idle.lastClock = clock;
   }
   WriteLockIndicators(lockFlags);
-  UpdateHelpRows();
+  if (!UpdateHelpRows()) idle.idleCounter = static_cast<uint16_t>(idle.idleLimit + 1);
 }
 
 void DirectiveRenderer(std::string_view line, int row) {
