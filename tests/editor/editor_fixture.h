@@ -71,6 +71,9 @@ class EditorFixture : public ::testing::Test {
   std::string Text() const;
 
   editor::EditorControl control;
+  // A file fault set for the next Run, after the key script has started (which clears faults);
+  // the call count starts there too.
+  platform::FileFault nextFault{};
 };
 
 inline void EditorFixture::SetUp() {
@@ -99,6 +102,8 @@ inline void EditorFixture::Load(std::string_view marked) {
 
 inline int EditorFixture::Run(std::string_view script, std::string_view queued) {
   testsupport::StartKeys(script);
+  platform::SetFileFault(nextFault);
+  nextFault = {};
   return editor::EditText(control, queued);
 }
 
