@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/codepage.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 
@@ -101,6 +102,48 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Host names are UTF-8; a DOS program sees them in code page 437. A name that does not convert
+// (not UTF-8, or a character the code page lacks) is shown byte for byte.
+std::string HostNameToCp437(std::string_view utf8) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const auto lead = static_cast<uint8_t>(utf8[i]);
+    if (lead < 0x80) {
+      out.push_back(static_cast<char>(lead));
+      ++i;
+      continue;
+    }
+    std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || i + length > utf8.size()) return std::string(utf8);
+    char32_t codePoint = lead & (length == 2 ? 0x1Fu : length == 3 ? 0x0Fu : 0x07u);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto b = static_cast<uint8_t>(utf8[i + k]);
+      if ((b & 0xC0) != 0x80) return std::string(utf8);
+      codePoint = (codePoint << 6) | (b & 0x3Fu);
+    }
+    uint8_t cp437 = 0;
+    if (codePoint < 0x80 || !Cp437FromUnicode(codePoint, cp437)) return std::string(utf8);
+    out.push_back(static_cast<char>(cp437));
+    i += length;
+  }
+  return out;
+}
+
+// The host name for a DOS name: bytes 0x80 and above become the UTF-8 of their glyphs.
+std::string Cp437ToHostName(std::string_view cp437) {
+  std::string out;
+  for (const char c : cp437) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b < 0x80) {
+      out.push_back(c);
+    } else {
+      AppendGlyphUtf8(b, out);
+    }
+  }
+  return out;
+}
+
 bool HostExists(const std::string& path, struct stat& info) { return ::stat(path.c_str(), &info) == 0; }
 
 bool IsHostDirectory(const std::string& path) {
@@ -119,16 +162,21 @@ std::string Join(const std::string& directory, std::string_view name) {
 // one (in name order) that differs only in case. False when there is none.
 bool MatchComponent(const std::string& directory, std::string_view name, std::string& found) {
   struct stat info{};
-  if (HostExists(Join(directory, name), info)) {
-    found = std::string(name);
-    return true;
+  const std::string hostName = Cp437ToHostName(name);
+  for (const std::string& exact : {hostName, std::string(name)}) {
+    if (HostExists(Join(directory, exact), info)) {
+      found = exact;
+      return true;
+    }
   }
   DIR* dir = ::opendir(directory.c_str());
   if (dir == nullptr) return false;
   bool any = false;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view candidate = entry->d_name;
-    if (SameIgnoringCase(candidate, name) && (!any || candidate < found)) {
+    const bool same = SameIgnoringCase(candidate, name) ||
+                      SameIgnoringCase(HostNameToCp437(candidate), name);
+    if (same && (!any || candidate < found)) {
       found = std::string(candidate);
       any = true;
     }
@@ -246,7 +294,7 @@ DosError HostPath(std::string_view dosName, bool forCreate, std::string& hostPat
       if (!forCreate) return DosError::FileNotFound;
       std::string lower(component);
       for (char& c : lower) c = LowerAscii(c);
-      path = Join(path, lower);
+      path = Join(path, Cp437ToHostName(lower));
       break;
     }
     path = Join(path, found);
@@ -265,7 +313,9 @@ std::string DosPath(std::string_view hostPath) {
     if (end == std::string_view::npos) end = hostPath.size();
     if (end > start) {
       out += '\\';
-      for (const char c : hostPath.substr(start, end - start)) out += UpperAscii(c);
+      for (const char c : HostNameToCp437(hostPath.substr(start, end - start))) {
+        out += UpperAscii(c);
+      }
     }
     start = end + 1;
   }
@@ -438,11 +488,12 @@ DosError FindFirst(std::string_view pattern, uint8_t attributes, DirSearch& sear
     const std::string itemName = item->d_name;
     const bool dotEntry = itemName == "." || itemName == "..";
     if (dotEntry && atRoot) continue;  // the root has no "." and ".." under DOS
-    if (!MatchesPattern(last, itemName)) continue;
+    const std::string shownName = HostNameToCp437(itemName);
+    if (!MatchesPattern(last, shownName)) continue;
     struct stat info{};
     if (::stat(Join(directory, itemName).c_str(), &info) != 0) continue;
     DirEntry found;
-    found.name = itemName;
+    found.name = shownName;
     if (S_ISDIR(info.st_mode)) {
       found.attributes = attrDirectory;
     } else if (S_ISREG(info.st_mode)) {

@@ -159,6 +159,7 @@ enum class OpenMode : uint8_t { Read = 0, Write = 1, ReadWrite = 2 };
 // directory) to a host path. C: is the host root; other drives give PathNotFound. Each
 // component is matched case-insensitively, an exact match winning; for a name that does not
 // exist yet the last component is made lower case (forCreate) or FileNotFound is returned.
+// Host names are UTF-8: a DOS name's bytes 0x80 and above stand for their glyphs.
 DosError HostPath(std::string_view dosName, bool forCreate, std::string& hostPath);
 // The DOS form of a host path: "/home/ann" is "C:\HOME\ANN".
 std::string DosPath(std::string_view hostPath);
@@ -188,7 +189,7 @@ constexpr uint8_t attrDirectory = 0x10;
 constexpr uint8_t attrArchive = 0x20;
 
 struct DirEntry {
-  std::string name;      // as on the host disk
+  std::string name;      // as on the host disk, in code page 437 where the UTF-8 name converts
   uint32_t size = 0;     // bytes
   uint16_t dosTime = 0;  // hours << 11 | minutes << 5 | seconds / 2
   uint16_t dosDate = 0;  // (year - 1980) << 9 | month << 5 | day

@@ -222,6 +222,27 @@ TEST_F(DosFiles, SearchGivesNameSizeDateTimeAndDirectoryAttribute) {
   EXPECT_EQ(entry.attributes & platform::attrDirectory, platform::attrDirectory);
 }
 
+TEST_F(DosFiles, HostNamesInUtf8AreSeenInCodePage437) {
+  testsupport::WriteHostFile(Host("\xC3\x9C" "bung.hls"), "u");  // Übung.hls
+  platform::DirSearch search;
+  platform::DirEntry entry;
+  ASSERT_EQ(platform::FindFirst("*.HLS", 0, search, entry), DosError::Ok);
+  EXPECT_EQ(entry.name, "\x9A" "bung.hls");
+  FileHandle file = platform::noFile;
+  ASSERT_EQ(platform::OpenFile("\x9A" "BUNG.HLS", OpenMode::Read, file), DosError::Ok);
+  EXPECT_EQ(platform::CloseFile(file), DosError::Ok);
+  ASSERT_EQ(platform::CreateFile("\x82T\x82.TXT", file), DosError::Ok);  // ÉTÉ in code page 437
+  EXPECT_EQ(platform::CloseFile(file), DosError::Ok);
+  EXPECT_TRUE(std::filesystem::exists(Host("\xC3\xA9t\xC3\xA9.txt")));
+  EXPECT_EQ(platform::DosPath("/tmp/\xC3\x9C" "bung"), "C:\\TMP\\\x9A" "BUNG");
+  // A name that is not UTF-8 is shown as its bytes, and still opens.
+  testsupport::WriteHostFile(Host("raw\xFF.txt"), "r");
+  ASSERT_EQ(platform::FindFirst("RAW*", 0, search, entry), DosError::Ok);
+  EXPECT_EQ(entry.name, "raw\xFF.txt");
+  ASSERT_EQ(platform::OpenFile(entry.name, OpenMode::Read, file), DosError::Ok);
+  EXPECT_EQ(platform::CloseFile(file), DosError::Ok);
+}
+
 TEST_F(DosFiles, ChangeDirectoryMovesTheCurrentDirectory) {
   MakeDir("Deep/Er");
   EXPECT_EQ(platform::ChangeDirectory("DEEP\\ER"), DosError::Ok);
