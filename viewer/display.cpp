@@ -147,6 +147,7 @@ void RevealStage() {
     } else {
       CopyColumn(step);
     }
+    if (e.revealStepShown != nullptr) e.revealStepShown();
     StagePause();
   }
 }

@@ -105,6 +105,10 @@ struct ViewerEngine {
   std::string linkOnCode = "\x1B" "E";
   std::string linkOffCode = "\x1B" "F";
 
+  // Called after each step of a reveal effect has reached video memory (before its pause), so
+  // that a recorder or a test can see the steps; empty by default.
+  void (*revealStepShown)() = nullptr;
+
   // --- Commands of this run that the reader allowed, per file (name, command)
   std::vector<std::pair<std::string, std::string>> allowedCommands;
 

@@ -94,6 +94,43 @@ fixture::File RevealPage(int effect, uint8_t delay) {
   return fixture::OneCategory({page});
 }
 
+// The interior (4 x 3) of the reveal page as text, rows separated by "/".
+std::vector<std::string> revealSteps;
+void CaptureRevealStep() {
+  std::string interior;
+  for (int row = 2; row <= 4; ++row) {
+    if (row > 2) interior += "/";
+    interior += testsupport::ScreenRowText(row).substr(1, 4);
+  }
+  revealSteps.push_back(interior);
+}
+
+TEST_F(PageDisplay, RevealEffectsCopyCellsInTheirOrder) {
+  struct Case {
+    int effect;
+    std::vector<std::string> steps;
+  };
+  const Case cases[] = {
+      {1, {"abcd/    /    ", "abcd/efgh/    ", "abcd/efgh/ijkl"}},
+      {2, {"    /    /ijkl", "    /efgh/ijkl", "abcd/efgh/ijkl"}},
+      {3, {"a   /e   /i   ", "ab  /ef  /ij  ", "abc /efg /ijk ", "abcd/efgh/ijkl"}},
+      {4, {"   d/   h/   l", "  cd/  gh/  kl", " bcd/ fgh/ jkl", "abcd/efgh/ijkl"}},
+      {5, {"a   /e   /i   ", "a  d/e  h/i  l", "ab d/ef h/ij l", "abcd/efgh/ijkl"}},
+      {6, {"  c /  g /  k ", " bc / fg / jk ", " bcd/ fgh/ jkl", "abcd/efgh/ijkl"}},
+      {0, {}},  // at once: no steps
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.effect);
+    Start("");
+    Open(RevealPage(c.effect, 10));
+    revealSteps.clear();
+    viewer::Engine().revealStepShown = CaptureRevealStep;
+    viewer::DrawPage();
+    EXPECT_EQ(revealSteps, c.steps);
+    EXPECT_EQ(testsupport::ScreenRowText(4).substr(1, 4), "ijkl");
+  }
+}
+
 TEST_F(PageDisplay, RevealPausesTakeXTimesXMilliseconds) {
   struct Case {
     int effect;
