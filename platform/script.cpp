@@ -1,18 +1,17 @@
 // The headless front end: typing keys from a key script at the moments the notation gives.
 #include "platform/script.h"
 
-#include <charconv>
-
 #include "platform/keys.h"
 
 namespace platform {
 namespace {
 
 bool TwoDigits(std::string_view text, std::size_t at, int most, uint8_t& value) {
-  int number = 0;
-  const char* first = text.data() + at;
-  const auto [end, ec] = std::from_chars(first, first + 2, number);
-  if (ec != std::errc() || end != first + 2 || number > most) return false;
+  const char high = text[at];
+  const char low = text[at + 1];
+  if (high < '0' || high > '9' || low < '0' || low > '9') return false;
+  const int number = (high - '0') * 10 + (low - '0');
+  if (number > most) return false;
   value = static_cast<uint8_t>(number);
   return true;
 }

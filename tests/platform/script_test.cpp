@@ -177,9 +177,12 @@ TEST(ScriptClock, TimeOfDayFollowsVirtualTime) {
   EXPECT_EQ(platform::CurrentTime(), (platform::TimeOfDay{23, 59, 59, 25}));
   platform::Delay(61000);
   EXPECT_EQ(platform::CurrentTime(), (platform::TimeOfDay{0, 1, 0, 25}));
-  std::string error;
-  EXPECT_FALSE(platform::StartScript("", platform::ScriptEnd::ReturnEsc, error, false, "24:00:00"));
-  EXPECT_FALSE(error.empty());
+  for (const char* bad : {"24:00:00", "12:60:00", "-1:00:00", "1:00:00", "12:00:00 ", "12.00.00"}) {
+    SCOPED_TRACE(bad);
+    std::string error;
+    EXPECT_FALSE(platform::StartScript("", platform::ScriptEnd::ReturnEsc, error, false, bad));
+    EXPECT_EQ(error, "time of day: expected HH:MM:SS, not \"" + std::string(bad) + "\"");
+  }
 }
 
 TEST(ScriptVideo, ScrollWindowMovesAndBlanksRowsOfTheRectangle) {
