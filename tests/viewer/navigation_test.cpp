@@ -237,6 +237,22 @@ TEST_F(Navigation, HostExitKeysAndResults) {
   }
 }
 
+TEST_F(Navigation, EscAtTheFindPromptEndsTheViewer) {
+  Start("<F3><Esc>");
+  Open(TwoCategories());
+  viewer::Engine().viewerResult.Assign("?");
+  viewer::RunViewer(0, "");
+  EXPECT_EQ(std::string(viewer::Engine().viewerResult.View()), "\x1B");
+  EXPECT_FALSE(platform::ScriptExhausted());  // the Esc of the prompt ended it
+  // F3 with a word found on page 4 (category 2) switches there; BackSpace returns.
+  Start("<F3>main 1<Enter><dump><BS>");
+  Open(TwoCategories());
+  viewer::RunViewer(0, "");
+  EXPECT_EQ(viewer::Engine().navigation.currentCategory, 1);
+  EXPECT_EQ(Page(), 1);
+  EXPECT_NE(fixture::Dumps().find("Main 1"), std::string::npos);
+}
+
 TEST_F(Navigation, DisplayOnlyModeReturnsWithoutReadingKeys) {
   Start("<dump>X");  // a dump is written at the first read of the keyboard
   Open(TwoCategories());
