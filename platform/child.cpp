@@ -78,7 +78,13 @@ DosError RunProgram(std::string_view program, std::string_view commandTail, uint
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(report[0]);
-    ::signal(SIGPIPE, SIG_DFL);
+    // The child starts as from a shell: default signal actions, nothing blocked.
+    for (const int number : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH}) {
+      ::signal(number, SIG_DFL);
+    }
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::execv(path.c_str(), argv.data());
     const int number = errno;
     (void)!::write(report[1], &number, sizeof number);

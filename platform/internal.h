@@ -13,5 +13,7 @@ void ResetFileFaults();
 // Hands the terminal to a child program (held output is written first) and takes it back.
 void SuspendFrontend();
 void ResumeFrontend();
+// True while the terminal front end owns the screen (nothing else may write to it).
+bool TerminalOwnsScreen();
 
 }  // namespace platform

@@ -313,6 +313,8 @@ void SuspendFrontend() {
 
 void ResumeFrontend() { Front().ResumeAfterChild(); }
 
+bool TerminalOwnsScreen() { return state.holdOutput; }
+
 // ---------------------------------------------------------------------------------------------
 // Video
 

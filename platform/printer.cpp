@@ -23,9 +23,12 @@ struct PrinterState {
 PrinterState printer;
 
 // Starts argv[0] (a path) with its standard input reading from a new pipe; the write end.
+// While the terminal shows the program's screen, the command's own output goes nowhere, so
+// that it cannot scribble over the screen.
 int StartPipe(const char* path, char* const argv[], pid_t& child) {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return -1;
+  const bool quiet = TerminalOwnsScreen();
   child = ::fork();
   if (child < 0) {
     ::close(ends[0]);
@@ -34,7 +37,19 @@ int StartPipe(const char* path, char* const argv[], pid_t& child) {
   }
   if (child == 0) {
     ::dup2(ends[0], 0);
-    ::signal(SIGPIPE, SIG_DFL);
+    if (quiet) {
+      const int nowhere = ::open("/dev/null", O_WRONLY);
+      if (nowhere >= 0) {
+        ::dup2(nowhere, 1);
+        ::dup2(nowhere, 2);
+      }
+    }
+    for (const int number : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH}) {
+      ::signal(number, SIG_DFL);
+    }
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::execv(path, argv);
     ::_exit(127);
   }
