@@ -42,6 +42,7 @@ int StartPipe(const char* path, char* const argv[], pid_t& child) {
       if (nowhere >= 0) {
         ::dup2(nowhere, 1);
         ::dup2(nowhere, 2);
+        if (nowhere > 2) ::close(nowhere);
       }
     }
     for (const int number : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH}) {
