@@ -34,6 +34,41 @@ TEST_F(PageDisplay, FrameHeadingMarksThumbLinksAndColours) {
   EXPECT_TRUE(testsupport::MatchesGolden("viewer_three_pages", Dumps()));
 }
 
+TEST_F(PageDisplay, HiddenArgumentsStayInsideTheirLink) {
+  // Only a link text that splits into "[argument]" and a visible text hides the argument; a "]"
+  // after the link's end never swallows its closing mark, so every link stays where the link
+  // list has it.
+  struct Case {
+    const char* name;
+    const char* body;
+    const char* shown;
+    int secondColumn;  // interior column of link 2
+  };
+  const Case cases[] = {
+      {"argument hidden", "{L 255 246}[DIR]Show{/L} {L 1 1}Next{/L}", "Show Next", 6},
+      {"no closing bracket in the link", "{L 255 246}[abc{/L} x] {L 1 1}Next{/L}",
+       "[abc x] Next", 9},
+      {"empty argument", "{L 255 249}[]abc{/L} {L 1 1}Next{/L}", "[]abc Next", 7},
+      {"no visible text", "{L 255 247}[abc]{/L} {L 1 1}Next{/L}", "[abc] Next", 7},
+      {"repeat inside the argument", "{L 255 248}[{R 3 x}]ab{/L} {L 1 1}Next{/L}", "ab Next", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start("<Right><dump>");
+    Open(fixture::OneCategory({TextPage("Links", c.body, fixture::Window(1, 1, 40, 5))}));
+    viewer::RunViewer(0, "");
+    const std::string shown(c.shown);
+    EXPECT_EQ(testsupport::ScreenRowText(2).substr(1, shown.size()), shown);
+    EXPECT_EQ(viewer::Engine().linkCount, 2);
+    EXPECT_EQ(viewer::Engine().linkColumn[2], c.secondColumn);
+    // The selected second link is highlighted over exactly its four cells.
+    for (int i = 0; i < 6; ++i) {
+      const int column = 1 + c.secondColumn + i;  // the window starts at screen column 1
+      EXPECT_EQ(testsupport::ScreenAttr(column, 2), i < 4 ? 0x5E : 0x17) << column;
+    }
+  }
+}
+
 TEST_F(PageDisplay, ThumbRow) {
   struct Case {
     int page, first, last, height, thumb;
