@@ -130,6 +130,15 @@ int Ask(std::string_view offered, std::string_view title, std::string& remembere
   return shell.dialogs.askFileName(offered, title, remembered, shell.defaultExtension, answer);
 }
 
+// The compiler's message; its lines are split at CR, so line feeds are left out.
+void ShowErrorText() {
+  std::string text;
+  for (char c : shell.compileErrorText) {
+    if (c != '\n') text.push_back(c);
+  }
+  console::MessageBox(text);
+}
+
 void IncludeFile(std::string& keys) {
   std::string name;
   if (Ask("", " Include file name ", shell.includeName, name) != 0 || name.empty()) return;
@@ -346,7 +355,7 @@ int RunEditor(std::string_view keys, std::string_view title) {
       case 5: IncludeFile(pending); code = 0; break;
       case 7:
         if (shell.compileErrorText.empty()) shell.compileErrorText = " No errors found. ";
-        console::MessageBox(shell.compileErrorText);
+        ShowErrorText();
         code = 0;
         break;
       case 8: ShowInformationWindow(); code = 0; break;

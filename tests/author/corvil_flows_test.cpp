@@ -1,0 +1,243 @@
+// The author's everyday flows through the real corvil program, headless: writing and running a
+// new source, errors, saving with a backup, switching and including files, extended
+// characters, other compiled files, the on-line help, quitting; and the bytes that typing and
+// saving leave on the disk.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "program.h"
+#include "support/golden.h"
+
+namespace {
+
+using authortest::DumpText;
+using authortest::FreshDirectory;
+using authortest::RunCorvil;
+
+std::string Read(const std::string& path) { return testsupport::ReadHostFile(path); }
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
+}
+bool Shows(const std::string& dump, const std::string& text) {
+  return DumpText(dump).find(text) != std::string::npos;
+}
+// Screen row (1-based) of a dump.
+std::string Row(const std::string& dump, int row) {
+  std::size_t start = 0;
+  for (int r = 1; r < row; ++r) start = dump.find('\n', start) + 1;
+  return dump.substr(start, dump.find('\n', start) - start);
+}
+
+TEST(CorvilFlows, NewSourceTypedRunAndBackToTheEditor) {
+  const std::string dir = FreshDirectory("corvil-flows");
+  const auto run = RunCorvil(dir, "first.hls",
+                             "!CATEGORY=Contents \"Welcome\"<Enter>Hello ~(More)more~<Enter>"
+                             "!CATEGORY=More \"More\"<Enter>Second page.<A-r><Enter><dump>"
+                             "<Enter><dump><Esc><dump>");
+  ASSERT_EQ(run.dumps.size(), 4u) << run.output;
+  EXPECT_TRUE(Shows(run.dumps[0], "Hello more")) << DumpText(run.dumps[0]);
+  EXPECT_TRUE(Shows(run.dumps[1], "Second page."));
+  EXPECT_TRUE(Shows(run.dumps[2], "F1-Help  F2-Save"));
+  EXPECT_TRUE(Shows(run.dumps[2], "Hello ~(More)more~"));
+  // Compiled from the unsaved text: the help file is there, the source is not.
+  EXPECT_TRUE(Exists(dir + "/first.hlp"));
+  EXPECT_FALSE(Exists(dir + "/first.hls"));
+}
+
+TEST(CorvilFlows, ErrorPutsTheCursorOnItAndF6ShowsIt) {
+  const std::string dir = FreshDirectory("corvil-flows");
+  testsupport::WriteHostFile(dir + "/bad.hls", "!CATEGORY=Contents \"A\"\r\nline\r\n!BOGUS\r\nmore\r\n");
+  const auto run = RunCorvil(dir, "bad.hls", "<A-r><Esc><dump><F6><dump><Esc><A-d><dump><Esc>");
+  ASSERT_EQ(run.dumps.size(), 4u) << run.output;
+  EXPECT_TRUE(Shows(run.dumps[0], "Line 3 ")) << Row(run.dumps[0], 3);
+  EXPECT_TRUE(Shows(run.dumps[1], "Line 3. Command not recognised:"));
+  EXPECT_TRUE(Shows(run.dumps[1], " !BOGUS   <Esc>"));
+  EXPECT_TRUE(Shows(run.dumps[2], "Run file not available"));
+  EXPECT_FALSE(Exists(dir + "/bad.hlp"));
+}
+
+TEST(CorvilFlows, SwitchFilesIncludeAndExtendedCharacters) {
+  const std::string dir = FreshDirectory("corvil-flows");
+  testsupport::WriteHostFile(dir + "/a.hls", "one\r\ntwo\r\n\x1a");
+  testsupport::WriteHostFile(dir + "/b.hls", "other file\r\nline 2\r\n");
+  testsupport::WriteHostFile(dir + "/part.hls", "included text\r\n");
+  const auto run = RunCorvil(dir, "a.hls",
+                             "<Down><Down><F3>b<Enter><dump><A-F3><dump><Enter><dump>"
+                             "<F4>part<Enter><F4>nothere<Enter><dump><Esc>"
+                             "<F8><Down><Enter><F8><Up><Enter><F2><A-x>");
+  ASSERT_EQ(run.dumps.size(), 5u) << run.output;
+  EXPECT_TRUE(Shows(run.dumps[0], "C:B.HLS"));
+  // The recent files: B, then A chosen to start with.
+  EXPECT_NE(Row(run.dumps[1], 5).find(" B.HLS "), std::string::npos);
+  EXPECT_NE(Row(run.dumps[1], 6).find(" A.HLS "), std::string::npos);
+  // Back in A at the line it was left on.
+  EXPECT_TRUE(Shows(run.dumps[2], "C:A.HLS"));
+  EXPECT_TRUE(Shows(run.dumps[2], "Line 3 "));
+  EXPECT_TRUE(Shows(run.dumps[3], " NOTHERE.HLS not found. <ESC>"));
+  EXPECT_EQ(run.status, 0);
+  // Code 151 (row 2, column 1), then code 1 (the picker reopens there; Up is row 1), typed
+  // literally after ^P.
+  EXPECT_EQ(Read(dir + "/a.hls"), std::string("one\r\ntwo\r\n\x97\x01included text\r\n\x1a"));
+  EXPECT_EQ(Read(dir + "/a.bak"), std::string("one\r\ntwo\r\n\x1a"));
+}
+
+TEST(CorvilFlows, UseOnlineHelpGoToCategoryAndResumeAfterRun) {
+  const std::string dir = FreshDirectory("corvil-flows");
+  testsupport::WriteHostFile(dir + "/mine.hls", "!CATEGORY=Contents \"Mine\"\r\nMy page\r\n");
+  testsupport::WriteHostFile(dir + "/other.hls", "!CATEGORY=Contents \"Other\"\r\nAnother file\r\n");
+  const auto compile = RunCorvil(dir, "other.hls", "<A-r><Enter><Esc><A-x>");
+  ASSERT_TRUE(Exists(dir + "/other.hlp")) << compile.output;
+  const auto run = RunCorvil(dir, "mine.hls",
+                             "<A-u>other<Enter><dump><Esc><F1><dump><C-g>links<Enter><dump><Esc>"
+                             "<A-r><Enter><dump><Esc><F1><dump><Esc>");
+  ASSERT_EQ(run.dumps.size(), 6u) << run.output;
+  EXPECT_TRUE(Shows(run.dumps[0], "Another file"));
+  EXPECT_TRUE(Shows(run.dumps[1], "The Corvil authoring tool - Contents"));
+  EXPECT_TRUE(Shows(run.dumps[1], "F1-Contents    BackSpace-Previous    Esc-QuitHelp"));
+  EXPECT_TRUE(Shows(run.dumps[2], "A link is text between two tildes"));
+  EXPECT_TRUE(Shows(run.dumps[3], "My page"));
+  // The help was opened again after the compile and shows where it was left.
+  EXPECT_TRUE(Shows(run.dumps[4], "A link is text between two tildes"));
+}
+
+TEST(CorvilFlows, QuitAsksToSaveAndRestoresTheScreen) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    int status;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"yes saves", "abc<A-x><dump>y", 0, true},
+      {"no quits", "abc<A-x><dump>n", 0, false},
+      {"esc stays", "abc<A-x><dump><Esc><C-k><C-q>N", 0, false},
+      {"unchanged quits at once", "<A-x>", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = FreshDirectory("corvil-flows");
+    const auto run = RunCorvil(dir, "q.hls", c.keys);
+    EXPECT_EQ(run.status, c.status) << run.output;
+    ASSERT_GE(run.dumps.size(), 1u);
+    if (run.dumps.size() > 1) {
+      EXPECT_TRUE(Shows(run.dumps[0], " File modified. Save before Quit? (Y/N) "));
+      EXPECT_TRUE(Shows(run.dumps[0], " Esc-Cancel"));
+    }
+    EXPECT_EQ(Exists(dir + "/q.hls"), c.saved);
+    if (c.saved) {
+      EXPECT_EQ(Read(dir + "/q.hls"), "abc\x1a");
+    }
+    // The last screen: cleared, the title on the first row.
+    const std::string last = run.dumps.back();
+    EXPECT_EQ(Row(last, 1), " The Corvil 4.1-S " + std::string(62, ' '));
+    EXPECT_EQ(Row(last, 2), std::string(80, ' '));
+  }
+}
+
+TEST(CorvilFlows, StartOnMissingAndTooBigFiles) {
+  const std::string dir = FreshDirectory("corvil-flows");
+  auto run = RunCorvil(dir, "new.hls", "<dump>");
+  ASSERT_GE(run.dumps.size(), 1u) << run.output;
+  EXPECT_TRUE(Shows(run.dumps[0], "C:NEW.HLS"));
+  EXPECT_FALSE(Exists(dir + "/new.hls"));
+
+  testsupport::WriteHostFile(dir + "/big.hls", std::string(58222 + 400, 'x'));
+  run = RunCorvil(dir, "big.hls", "<dump><Esc><dump>");
+  ASSERT_GE(run.dumps.size(), 2u) << run.output;
+  EXPECT_TRUE(Shows(run.dumps[0], "\\BIG.HLS : File too big   <Esc>"));
+  EXPECT_TRUE(Shows(run.dumps[1], "C:NONAME.HLS"));
+
+  // A file longer than the text can hold, but not by 400 bytes: the load itself refuses it.
+  std::string lines;
+  while (lines.size() < 58222) lines += std::string(58, 'y') + "\r\n";
+  testsupport::WriteHostFile(dir + "/over.hls", lines.substr(0, 58223));
+  run = RunCorvil(dir, "over.hls", "<dump><Esc><dump>");
+  ASSERT_GE(run.dumps.size(), 2u);
+  EXPECT_TRUE(Shows(run.dumps[0], " Insufficient text buffer size   <Esc>"));
+  EXPECT_TRUE(Shows(run.dumps[1], "C:NONAME.HLS"));
+  // 58,222 bytes fit.
+  testsupport::WriteHostFile(dir + "/fits.hls", lines.substr(0, 58222));
+  run = RunCorvil(dir, "fits.hls", "<dump>");
+  ASSERT_GE(run.dumps.size(), 1u);
+  EXPECT_TRUE(Shows(run.dumps[0], "C:FITS.HLS"));
+}
+
+TEST(CorvilFlows, HostPathsAndOptionsOnTheCommandLine) {
+  const std::string dir = FreshDirectory("corvil-flows");
+  std::filesystem::create_directories(dir + "/sub");
+  testsupport::WriteHostFile(dir + "/sub/p.hls", "in sub\r\n");
+  auto run = RunCorvil(dir, "sub/p.hls /c0:0:0:0:4", "<dump>");
+  ASSERT_GE(run.dumps.size(), 1u) << run.output;
+  EXPECT_TRUE(Shows(run.dumps[0], "in sub"));
+  run = RunCorvil(dir, dir + "/sub/p.hls", "<dump>");
+  ASSERT_GE(run.dumps.size(), 1u) << run.output;
+  EXPECT_TRUE(Shows(run.dumps[0], "in sub"));
+  run = RunCorvil(dir, "/?", "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("/c... = Specify up to 14 colors for:"), std::string::npos) << run.output;
+  run = RunCorvil(dir, "", "", "CORVIL_KEYS='<bogus'");
+  EXPECT_EQ(run.status, 2);
+}
+
+// Typing into the real program, then F2 and Alt-X: the file holds exactly the text and its
+// final ^Z, and the previous version is in the .BAK file.
+TEST(CorvilFlows, TypedTextIsSavedExactly) {
+  struct Case {
+    const char* name;
+    std::string before;  // empty: the file does not exist yet
+    std::string keys;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"typing a new file", "", "abc<Enter>def", "abc\r\ndef\x1a"},
+      {"insert in a line", "hello\r\n", "<Right>XY", "hXYello\r\n\x1a"},
+      {"overwrite mode", "hello\r\n", "<Ins>HE", "HEllo\r\n\x1a"},
+      {"auto-indent", "", "  one<Enter>two", "  one\r\n  two\x1a"},
+      {"auto-indent off", "", "<C-q><C-i>  one<Enter>two", "  one\r\ntwo\x1a"},
+      {"tab mode", "", "<C-o><C-t><Tab>x", "\tx\x1a"},
+      {"delete line and word", "one two\r\nthree\r\n", "<C-t><Down><C-y>", " two\r\n\x1a"},
+      {"backspace joins nothing at start", "ab\r\n", "<End><BS>", "a\r\n\x1a"},
+      {"block copy", "abc\r\n", "<C-k><C-b><Right><Right><C-k><C-k><End><C-k><C-c>",
+       "abcab\r\n\x1a"},
+      {"block move", "abc\r\nxyz\r\n", "<C-k><C-b><Right><C-k><C-k><Down><End><C-k><C-v>",
+       "bc\r\nxyza\r\n\x1a"},
+      {"block delete", "abcdef\r\n", "<Right><C-k><C-b><Right><Right><C-k><C-k><C-k><C-y>",
+       "adef\r\n\x1a"},
+      {"markers", "line1\r\nline2\r\n", "<C-k>0<Down>x<C-q>0y", "yline1\r\nxline2\r\n\x1a"},
+      {"replace all", "a cat and a cat\r\n", "<C-q><C-a>cat<Enter>dog<Enter>GN<Enter>",
+       "a dog and a dog\r\n\x1a"},
+      {"replace whole words ignoring case", "Cat catalog CAT\r\n",
+       "<C-q><C-a>cat<Enter>dog<Enter>GNWU<Enter>", "dog catalog dog\r\n\x1a"},
+      {"find then type", "find the word here\r\n", "<C-q><C-f>word<Enter><Enter>!",
+       "find the word! here\r\n\x1a"},
+      {"control key literally", "", "<C-p><C-g>", "\x07\x1a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = FreshDirectory("corvil-save");
+    if (!c.before.empty()) testsupport::WriteHostFile(dir + "/t.hls", c.before);
+    const auto run = RunCorvil(dir, "t.hls", c.keys + "<F2><A-x>");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(testsupport::HexLines(Read(dir + "/t.hls")), testsupport::HexLines(c.after));
+    if (c.before.empty()) {
+      EXPECT_FALSE(Exists(dir + "/t.bak"));
+    } else {
+      EXPECT_EQ(Read(dir + "/t.bak"), c.before);
+    }
+  }
+}
+
+TEST(CorvilFlows, BlockFilesWrittenFromTheEditor) {
+  const std::string dir = FreshDirectory("corvil-save");
+  testsupport::WriteHostFile(dir + "/t.hls", "keep\r\nblock text\r\n");
+  const auto run = RunCorvil(dir, "t.hls",
+                             "<Down><C-k><C-b><End><C-k><C-k><C-k><C-w>notes<Enter><A-x>");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(Read(dir + "/notes.hls"), "block text\x1a");
+  EXPECT_EQ(Read(dir + "/t.hls"), "keep\r\nblock text\r\n");
+}
+
+}  // namespace
