@@ -250,27 +250,22 @@ TEST_F(Commands, TypingStopsAtColumn249) {
 TEST_F(Commands, SpaceChecks) {
   // 499 bytes free during the run (the appended CR counts): typing one character warns.
   const uint16_t cap = control.capacity;
-  std::string text;
-  while (text.size() + 100 <= cap - 500u) text += std::string(98, 'a') + "\r\n";
-  text += std::string(cap - 500u - text.size(), 'b');
-  Load(text + "|");
+  Load(editortest::ShortLines(cap - 500u) + "|");
   Run("x<dump>");
   EXPECT_EQ(Text().size(), cap - 499u);
-  const std::vector<std::string> dumps = platform::TakeScriptDumps();
-  ASSERT_FALSE(dumps.empty());
+  ASSERT_EQ(dumps.size(), 1u);
   EXPECT_NE(dumps[0].find("WARNING: 498 byte(s) left"), std::string::npos);
+  dumps.clear();
 
   // A full text: nothing more goes in, and the text is unchanged.
   TearDown();
   SetUp();
-  text.resize(cap - 3u);
-  text += "\r\n";
-  Load(text + "|");
+  const std::string full = editortest::ShortLines(cap - 2u) + "\r\n";
+  Load(full + "|");
   Run("x<dump><Esc>");
-  EXPECT_EQ(Text(), text);
-  const std::vector<std::string> full = platform::TakeScriptDumps();
-  ASSERT_FALSE(full.empty());
-  EXPECT_NE(full[0].find("ERROR: Out of space. Press <ESC>"), std::string::npos);
+  EXPECT_TRUE(Text() == full);
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_NE(dumps[0].find("ERROR: Out of space. Press <ESC>"), std::string::npos);
 }
 
 TEST_F(Commands, CursorBeyondTheEndIsKeptAsTheLineEnd) {

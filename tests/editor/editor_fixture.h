@@ -58,6 +58,14 @@ inline MarkedText ParseMarked(std::string_view marked) {
   return m;
 }
 
+// A text of exactly length bytes in lines of 100 (98 characters and CR LF).
+inline std::string ShortLines(std::size_t length, char fill = 'a') {
+  std::string text;
+  while (text.size() + 100 <= length) text += std::string(98, fill) + "\r\n";
+  text += std::string(length - text.size(), fill);
+  return text;
+}
+
 class EditorFixture : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -74,6 +82,8 @@ class EditorFixture : public ::testing::Test {
   // A file fault set for the next Run, after the key script has started (which clears faults);
   // the call count starts there too.
   platform::FileFault nextFault{};
+  // Screens of the <dump> marks of every Run, oldest first.
+  std::vector<std::string> dumps;
 };
 
 inline void EditorFixture::SetUp() {
@@ -104,7 +114,16 @@ inline int EditorFixture::Run(std::string_view script, std::string_view queued) 
   testsupport::StartKeys(script);
   platform::SetFileFault(nextFault);
   nextFault = {};
-  return editor::EditText(control, queued);
+  const int code = editor::EditText(control, queued);
+  // Only the screens of the script's own marks (a used-up script dumps its last screen too).
+  std::size_t marks = 0;
+  for (std::size_t at = script.find("<dump>"); at != std::string_view::npos;
+       at = script.find("<dump>", at + 1)) {
+    ++marks;
+  }
+  std::vector<std::string> taken = platform::TakeScriptDumps();
+  for (std::size_t i = 0; i < taken.size() && i < marks; ++i) dumps.push_back(std::move(taken[i]));
+  return code;
 }
 
 inline std::string EditorFixture::Text() const { return std::string(editor::EditorText(control)); }

@@ -1,0 +1,156 @@
+// The editor window as screens: the status row and its fields, tabs, control characters, the
+// block, horizontal scrolling, a partial key sequence, messages and the replace question.
+#include <string>
+
+#include "platform/platform.h"
+#include "support/golden.h"
+#include "tests/editor/editor_fixture.h"
+
+namespace {
+
+using editortest::EditorFixture;
+
+class Screen : public EditorFixture {
+ protected:
+  void SetName(const std::string& name) {
+    std::snprintf(control.fileName, editor::fileNameBytes, "%s", name.c_str());
+  }
+  // The framed layout of the authoring tool: columns 2 to 79, rows 3 to 20 of the screen.
+  void Framed() {
+    control.windowLeft = 1;
+    control.windowTop = 2;
+    control.windowRight = 78;
+    control.windowBottom = 19;
+  }
+  // The dumps, with the DOS path of a temporary directory shown as C:\WORK so that they repeat.
+  std::string Dumps(const std::string& tempDosPath = {}) {
+    std::string all;
+    for (const std::string& d : dumps) all += d;
+    if (tempDosPath.empty()) return all;
+    std::string out;
+    std::size_t start = 0;
+    while (start < all.size()) {
+      std::size_t end = all.find('\n', start);
+      std::string line = all.substr(start, end - start);
+      const std::size_t at = line.find(tempDosPath);
+      if (at != std::string::npos) {
+        line.replace(at, tempDosPath.size(), "C:\\WORK");
+        line += std::string(tempDosPath.size() - 7, ' ');
+      }
+      out += line + "\n";
+      start = end + 1;
+    }
+    return out;
+  }
+};
+
+std::string Numbered(int lines) {
+  std::string t;
+  for (int i = 1; i <= lines; ++i) t += "line " + std::to_string(i) + "\r\n";
+  return t;
+}
+
+TEST_F(Screen, StatusRowFieldsAndWidths) {
+  SetName("C:\\DOCS\\NOTES.HLS");
+  control.stateFlags = editor::stateInsert | editor::stateAutoIndent | editor::stateTabMode;
+  std::string text = Numbered(130);
+  Load(text.substr(0, text.find("line 123")) + "line 123 with more text|\r\n" +
+       text.substr(text.find("line 124")));
+  // Full width; then windows of 55, 40 and 36 columns drop the name, Tab and Indent.
+  Run("<dump>");
+  for (int right : {54, 39, 35}) {
+    control.windowRight = static_cast<uint8_t>(right);
+    Run("<dump>");
+  }
+  control.windowRight = 79;
+  control.stateFlags = 0;
+  Run("<Home><dump>");
+  EXPECT_TRUE(testsupport::MatchesGolden("editor_status_row", Dumps()));
+}
+
+TEST_F(Screen, TabsControlCharactersAndTheBlock) {
+  Framed();
+  SetName("C:\\DOCS\\SHOW.HLS");
+  Load(
+      "\tTAB at column 1\r\n"
+      "ab\tc\td\r\n"
+      "ctrl \x01\x07\x1B and \xFF and box \xC9\xCD\xBB\r\n"
+      "lone\rCR and lone\nLF\r\n"
+      "block [starts here\r\n"
+      "\tand ends] here\r\n"
+      "|");
+  Run("<dump>");
+  // The same with the block on the cursor's line, drawn from the line buffer.
+  Run("<Up><Right><Right><Right><dump>");
+  EXPECT_TRUE(testsupport::MatchesGolden("editor_tabs_controls_block", Dumps()));
+}
+
+TEST_F(Screen, HorizontalScrolling) {
+  Framed();
+  std::string longLine;
+  for (int i = 0; i < 20; ++i) longLine += "col" + std::to_string(i * 10 + 10) + "......";
+  Load(longLine.substr(0, 200) + "\r\nshort\r\n|");
+  Run("<C-q><C-r><C-q><C-d><dump><Left><Left><dump><Home><dump>");
+  EXPECT_TRUE(testsupport::MatchesGolden("editor_horizontal_scroll", Dumps()));
+}
+
+TEST_F(Screen, PartialSequenceAndEmptyText) {
+  Framed();
+  Load("|");
+  Run("<dump><C-k><dump><Esc><C-q><dump>s");
+  EXPECT_TRUE(testsupport::MatchesGolden("editor_partial_sequence", Dumps()));
+}
+
+TEST_F(Screen, Messages) {
+  Framed();
+  SetName("C:\\DOCS\\NOTES.HLS");
+  testsupport::TempDir dir = testsupport::EnterTempDir();
+  Load("one [two]|\r\n" + std::string(249, 'x'));
+  Run("<C-q><C-f>zz<Enter><Enter><dump><Esc>");              // not found
+  Run("<C-q><C-f><C-u><dump><Esc>");                         // interrupted
+  Run("<C-k><C-r>nothing<Enter><dump><Esc><C-u><Esc>");      // no such block file
+  Run("<Down><dump><Esc>");                                  // a line that is too long
+  nextFault = {platform::FaultKind::DiskFull, 3, false};      // the create of the block file
+  Run("<C-q><C-r><C-k><C-w>blk<Enter><dump><Esc><C-u><Esc>");
+  nextFault = {platform::FaultKind::DiskFull, 4, false};      // its first write
+  Run("<C-k><C-w>blk<Enter><dump><Esc>");
+  testsupport::WriteHostFile(dir.path + "/part.hls", "x");
+  nextFault = {platform::FaultKind::AccessDenied, 2, false};  // reading the block file
+  Run("<C-k><C-r>part<Enter><dump><Esc>");
+  const std::string dosPath = platform::DosPath(dir.path);
+  testsupport::LeaveTempDir(dir);
+  EXPECT_TRUE(testsupport::MatchesGolden("editor_messages", Dumps(dosPath)));
+}
+
+TEST_F(Screen, SpaceMessages) {
+  Framed();
+  const uint16_t cap = control.capacity;
+  Load(editortest::ShortLines(cap - 500u) + "|");
+  Run("x<dump>");
+  Load(editortest::ShortLines(cap - 2u) + "\r\n|");
+  Run("x<dump><Esc>");
+  EXPECT_TRUE(testsupport::MatchesGolden("editor_space_messages", Dumps()));
+}
+
+TEST_F(Screen, ReplaceQuestion) {
+  Framed();
+  Load("|find the word here and the word there");
+  Run("<C-q><C-a>word<Enter>WORD<Enter>g<Enter><dump>y<dump>n");
+  EXPECT_TRUE(testsupport::MatchesGolden("editor_replace_question", Dumps()));
+}
+
+TEST_F(Screen, MonochromeUsesTheFirstTable) {
+  TearDown();
+  testsupport::StartKeys("", true);
+  ASSERT_EQ(editor::InitEditor(control, editor::workBlockBytes, 1, 1, 80, 24, 255, 3, ".HLS",
+                               editortest::HostExitKeys().data(), nullptr),
+            editor::InitResult::Ok);
+  Load("[mono] text|");
+  testsupport::StartKeys("", true);
+  editor::EditText(control, "");
+  EXPECT_EQ(testsupport::ScreenAttr(1, 2), 0x0F);  // block
+  EXPECT_EQ(testsupport::ScreenAttr(8, 2), 0x07);  // text
+  EXPECT_EQ(testsupport::ScreenAttr(8, 1), 0x70);  // status row
+}
+
+}  // namespace
