@@ -1,0 +1,137 @@
+// The tool's own on-line help: it compiles without an error, every link leads to a page that
+// exists, every category is reachable from the contents, and every page shows headless.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "compiler/compiler.h"
+#include "console/screen.h"
+#include "platform/platform.h"
+#include "support/golden.h"
+#include "viewer/help_format.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+class OnlineHelp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::StartKeys("");
+    console::ResetConsole();
+    viewer::ResetViewer();
+    compiler::ResetCompiler();
+    compiler::SetInteractive(false);
+    dir_ = testsupport::EnterTempDir();
+    std::error_code ec;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(CORVIL_SOURCE_DIR) + "/examples", ec)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("corvil") && name.ends_with(".hls")) {
+        std::filesystem::copy_file(entry.path(), dir_.path + "/" + name, ec);
+      }
+    }
+  }
+  void TearDown() override {
+    viewer::ResetViewer();
+    compiler::ResetCompiler();
+    testsupport::LeaveTempDir(dir_);
+  }
+  testsupport::TempDir dir_;
+};
+
+TEST_F(OnlineHelp, CompilesAndEveryLinkLeadsToAPage) {
+  std::string errorText;
+  uint8_t errorCode = 0;
+  compiler::CompileHelpSource("CORVIL.HLS", errorText, errorCode, false);
+  ASSERT_EQ(errorCode, 0) << errorText << " " << compiler::Compiler().report.message << " at "
+                          << compiler::Compiler().report.fileName << ":"
+                          << compiler::Compiler().report.line;
+  viewer::ResetViewer();
+  std::string name = "CORVIL.HLP";
+  viewer::OpenHelpFile(name);
+  viewer::ViewerEngine& engine = viewer::Engine();
+  ASSERT_TRUE(engine.helpFileOpen);
+  EXPECT_GE(engine.categoryCount, 20);
+  std::set<int> reachedFromContents;
+  int links = 0;
+  for (int page = 1; page <= engine.pageCount; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    uint32_t length = 0;
+    viewer::FetchPage(static_cast<uint16_t>(page), length);
+    ASSERT_FALSE(engine.readError);
+    const int category = viewer::CategoryOfPage(engine.firstPage, engine.categoryCount, page);
+    for (const viewer::BodyEvent& event :
+         viewer::WalkBody(std::span<const uint8_t>(engine.pageBuffer.data(), length))) {
+      if (event.kind != viewer::BodyEventKind::LinkOpen) continue;
+      ++links;
+      if (event.category == 255) {
+        EXPECT_EQ(event.page, 0) << "only the back link is used";
+        continue;
+      }
+      const int target = event.category == 0 ? category : event.category;
+      ASSERT_GE(target, 1);
+      ASSERT_LE(target, engine.categoryCount);
+      const int pages = viewer::LastPageOfCategory(engine.firstPage, engine.categoryCount,
+                                                   engine.pageCount, target) -
+                        engine.firstPage[static_cast<std::size_t>(target)] + 1;
+      EXPECT_LE(event.page, pages) << "link to page " << int(event.page) << " of "
+                                   << engine.categoryNames[static_cast<std::size_t>(target)].Text();
+      if (category == 1) reachedFromContents.insert(target);
+    }
+  }
+  EXPECT_GT(links, 0);
+  // Every topic can be reached from the contents, directly or through the language page.
+  std::set<int> reached = reachedFromContents;
+  const uint8_t language = viewer::FindCategory("LANGUAGE");
+  ASSERT_NE(language, 0);
+  for (int page = engine.firstPage[language];
+       page <= viewer::LastPageOfCategory(engine.firstPage, engine.categoryCount, engine.pageCount,
+                                          language);
+       ++page) {
+    uint32_t length = 0;
+    viewer::FetchPage(static_cast<uint16_t>(page), length);
+    for (const viewer::BodyEvent& event :
+         viewer::WalkBody(std::span<const uint8_t>(engine.pageBuffer.data(), length))) {
+      if (event.kind == viewer::BodyEventKind::LinkOpen && event.category != 255) {
+        reached.insert(event.category);
+      }
+    }
+  }
+  for (int c = 2; c <= engine.categoryCount; ++c) {
+    EXPECT_TRUE(reached.count(c) == 1) << engine.categoryNames[static_cast<std::size_t>(c)].Text();
+  }
+}
+
+TEST_F(OnlineHelp, EveryPageShowsHeadless) {
+  std::string errorText;
+  uint8_t errorCode = 0;
+  compiler::CompileHelpSource("CORVIL.HLS", errorText, errorCode, false);
+  ASSERT_EQ(errorCode, 0) << errorText;
+  viewer::ResetViewer();
+  std::string name = "CORVIL.HLP";
+  viewer::OpenHelpFile(name);
+  viewer::ViewerEngine& engine = viewer::Engine();
+  ASSERT_TRUE(engine.helpFileOpen);
+  int shown = 0;
+  for (int c = 1; c <= engine.categoryCount; ++c) {
+    const int last = viewer::LastPageOfCategory(engine.firstPage, engine.categoryCount,
+                                                engine.pageCount, c);
+    for (int page = engine.firstPage[static_cast<std::size_t>(c)]; page <= last; ++page) {
+      SCOPED_TRACE(engine.categoryNames[static_cast<std::size_t>(c)].Text() + " page " +
+                   std::to_string(page));
+      engine.navigation.currentCategory = static_cast<uint8_t>(c);
+      engine.navigation.categoryPage[static_cast<std::size_t>(c)] = static_cast<uint16_t>(page);
+      viewer::RunViewer(255, "");  // display only: draw the page and return
+      ASSERT_FALSE(engine.readError);
+      // The page's frame is on the screen: row 2 starts with its top-left corner.
+      EXPECT_EQ(static_cast<uint8_t>(testsupport::ScreenRowText(2)[1]), 0xC9);
+      EXPECT_EQ(static_cast<uint8_t>(testsupport::ScreenRowText(24)[1]), 0xC8);
+      ++shown;
+    }
+  }
+  EXPECT_EQ(shown, engine.pageCount);
+}
+
+}  // namespace
