@@ -365,7 +365,10 @@ bool TerminalFrontend::WaitUntil(uint64_t deadline, bool stopOnKey) {
     ServiceEvents();
     if (stopOnKey && !queue_.empty()) return true;
     const uint64_t now = MonotonicMs();
-    if (deadline != 0 && now >= deadline) return !queue_.empty();
+    if (deadline != 0 && now >= deadline) {
+      ReadInput(0);  // what was typed up to now still counts
+      return !queue_.empty();
+    }
     int64_t timeout = deadline == 0 ? -1 : static_cast<int64_t>(deadline - now);
     const uint64_t decoderDeadline = KeyDecoderDeadline(decoder_);
     if (decoderDeadline != 0) {
