@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,34 @@ TEST(KeyDecoder, ExtraSequencesAndShiftFlags) {
   EXPECT_EQ(KeyDecoderDeadline(decoder), 0u);
   FeedKeyBytes(decoder, "\x1b", 100, keys);
   EXPECT_EQ(KeyDecoderDeadline(decoder), 135u);
+}
+
+// How reads split the input must not matter while the pieces come within the Esc delay: random
+// streams of key sequences, garbage and text decode the same in one read and in random pieces.
+TEST(KeyDecoder, SplitReadsDecodeAsOneRead) {
+  const std::vector<std::string> pieces = {
+      "\x1b[1;5P", "\x1b[15~", "\x1bOP",  "\x1b[A",     "\x1bq",   "\x1b\x1b[B", "\x1b[[C",
+      "\x1b[7^",   "a",        "\xc3\xa9", "\x1b[99z",  "\x1b[<0;1;2M", "\r",    "\x7f",
+      "\x1b[27;5;9~", "\x1b[113;3u", "\x1b[?1;2c", "\x03", "\xe2\x95\x94", "\x1b[5$"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 300; ++round) {
+    std::string stream;
+    const int count = 1 + static_cast<int>(random() % 12);
+    for (int i = 0; i < count; ++i) stream += pieces[random() % pieces.size()];
+    if (random() % 5 == 0) stream.push_back(static_cast<char>(random() % 256));
+    const std::string whole = Decode({{stream, 0}}, 10000);
+    std::vector<Chunk> chunks;
+    std::size_t at = 0;
+    uint64_t time = 0;
+    while (at < stream.size()) {
+      const std::size_t n = 1 + random() % 4;
+      chunks.push_back({stream.substr(at, n), time});
+      at += n;
+      time += 3;  // well within the Esc delay
+    }
+    SCOPED_TRACE("round " + std::to_string(round));
+    EXPECT_EQ(Decode(chunks, 10000), whole);
+  }
 }
 
 TEST(KeyDecoder, TerminfoCapabilityNames) {
