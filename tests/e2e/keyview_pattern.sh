@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # keyview --test-pattern in a real terminal (tmux): a screen full of every code-page-437 code in
-# every attribute shows each code's glyph in its PC colours, in 16-colour, 256-colour and
-# truecolor mode. The capture (capture-pane -p -e -N) is read by a small SGR interpreter and
+# every attribute shows each code's glyph in its PC colours, in 8-colour (bright as bold),
+# 16-colour, 256-colour and truecolor mode, and in mono (bold, underline, reverse). The capture (capture-pane -p -e -N) is read by a small SGR interpreter and
 # compared cell by cell with the pattern.
 set -u
 BUILD=$(cd "${1:-build}" && pwd)
@@ -29,17 +29,24 @@ vga = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xA
 cube = [16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231]
 ansi = [0, 4, 2, 6, 1, 5, 3, 7]
 
+# (fg, bg, blink, bold, underline, reverse)
 def expected(attr):
     fg, bg, blink = attr & 15, (attr >> 4) & 7, bool(attr & 0x80)
+    if mode == "mono":
+        reverse = bg == 7 and fg & 7 == 0
+        return (None, None, blink, fg >= 8, not reverse and bg == 0 and fg & 7 == 1, reverse)
+    if mode == "8":
+        return (("i", ansi[fg & 7]), ("i", ansi[bg]), blink, fg >= 8, False, False)
     if mode == "16":
-        return (("i", ansi[fg & 7] + (8 if fg >= 8 else 0)), ("i", ansi[bg]), blink)
+        return (("i", ansi[fg & 7] + (8 if fg >= 8 else 0)), ("i", ansi[bg]), blink, False, False,
+                False)
     if mode == "256":
-        return (("i", cube[fg]), ("i", cube[bg]), blink)
-    return (("rgb", vga[fg]), ("rgb", vga[bg]), blink)
+        return (("i", cube[fg]), ("i", cube[bg]), blink, False, False, False)
+    return (("rgb", vga[fg]), ("rgb", vga[bg]), blink, False, False, False)
 
 text = open(path, encoding="utf-8").read()
 rows = text.split("\n")[:25]
-fg, bg, blink = None, None, False
+fg, bg, blink, bold, under, rev = None, None, False, False, False, False
 faults = 0
 for r, line in enumerate(rows):
     cells = []
@@ -49,7 +56,13 @@ for r, line in enumerate(rows):
             i = 0
             while i < len(p):
                 v = p[i]
-                if v == 0: fg, bg, blink = None, None, False
+                if v == 0: fg, bg, blink, bold, under, rev = None, None, False, False, False, False
+                elif v == 1: bold = True
+                elif v == 22: bold = False
+                elif v == 4: under = True
+                elif v == 24: under = False
+                elif v == 7: rev = True
+                elif v == 27: rev = False
                 elif v == 5: blink = True
                 elif v == 25: blink = False
                 elif 30 <= v <= 37: fg = ("i", v - 30)
@@ -69,17 +82,17 @@ for r, line in enumerate(rows):
                 elif v == 49: bg = None
                 i += 1
         else:
-            cells.append((token, fg, bg, blink))
+            cells.append((token, (fg, bg, blink, bold, under, rev)))
     if len(cells) != 80:
         print(f"row {r + 1}: {len(cells)} cells"); faults += 1; continue
-    for c, (ch, f, b, bl) in enumerate(cells):
+    for c, (ch, look) in enumerate(cells):
         i = r * 80 + c
         code, attr = i % 256, (i + i // 256) % 256
         want_ch = glyphs[code]
         if want_ch == "\u00a0" and ch == " ": want_ch = " "
-        if (ch, (f, b, bl)) != (want_ch, expected(attr)):
+        if (ch, look) != (want_ch, expected(attr)):
             if faults < 10:
-                print(f"cell {c + 1},{r + 1} code {code} attr {attr:02X}: got {ch!r} {f} {b} {bl},"
+                print(f"cell {c + 1},{r + 1} code {code} attr {attr:02X}: got {ch!r} {look},"
                       f" want {want_ch!r} {expected(attr)}")
             faults += 1
 print(f"{mode}: {faults} cells wrong")
@@ -87,7 +100,7 @@ sys.exit(1 if faults else 0)
 EOF
 
 status=0
-for mode in 16 256 truecolor; do
+for mode in mono 8 16 256 truecolor; do
   T kill-server 2>/dev/null
   T new-session -d -s app -x 80 -y 25 -e LANG=C.UTF-8 -e CORVIL_COLORS=$mode \
     "exec $KEYVIEW --test-pattern" || { echo "cannot start tmux"; exit 1; }
