@@ -268,3 +268,29 @@ TEST_F(Loader, HostileWindowsAndTooManyLinksStayInsideTheTables) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ViewerStart, TooLittleMemoryForTheTablesEndsTheProgram) {
+  testing::FLAGS_gtest_death_test_style = "threadsafe";
+  auto startWithFree = [](uint32_t free) {
+    testsupport::StartKeys("");
+    const uint32_t claimed = 640 * 1024 - platform::FreeMemory();
+    platform::SetMemoryLimit(claimed + free);
+    viewer::InitViewer();
+  };
+  EXPECT_EXIT(
+      {
+        startWithFree(viewer::engineTableBytes - 1);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(
+      {
+        startWithFree(viewer::engineTableBytes);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
