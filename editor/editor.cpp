@@ -153,7 +153,7 @@ int EditText(EditorControl& control, std::string_view keys) {
   s.control = &control;
   // The queue: the given keys (zeros of extended keys included), taken before the keyboard.
   const std::size_t n = keys.size() < pendingKeyBytes - 1 ? keys.size() : pendingKeyBytes - 1;
-  std::memcpy(control.pendingKeys, keys.data(), n);
+  if (n > 0) std::memcpy(control.pendingKeys, keys.data(), n);
   control.pendingKeys[n] = 0;
   s.pendingHead = 0;
   s.pendingLength = static_cast<uint32_t>(n);
