@@ -69,6 +69,30 @@ TEST_F(PageDisplay, HiddenArgumentsStayInsideTheirLink) {
   }
 }
 
+TEST_F(PageDisplay, CategoryNameInTheHeading) {
+  struct Case {
+    std::string title;
+    int effect;
+    std::string heading;
+  };
+  const Case cases[] = {
+      {"Keys", 0, " MAIN. Keys "},
+      {"Ends in a space ", 0, " MAIN. Ends in a space "},
+      {"Plain", -1, " MAIN. Plain "},  // no effect byte: the whole title
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    Start("");
+    fixture::Page page = TextPage(c.title, "text", fixture::Window(1, 1, 40, 5));
+    page.effect = c.effect;
+    Open(fixture::OneCategory({page}));
+    viewer::Engine().showCategoryInTitle = true;
+    viewer::RunViewer(0, "");
+    EXPECT_NE(testsupport::ScreenRowText(1).find("\xCD" + c.heading + "\xCD"), std::string::npos)
+        << testsupport::ScreenRowText(1);
+  }
+}
+
 TEST_F(PageDisplay, ThumbRow) {
   struct Case {
     int page, first, last, height, thumb;
