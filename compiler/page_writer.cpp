@@ -10,7 +10,6 @@ namespace compiler::internal {
 namespace {
 
 constexpr std::size_t flushSize = 32 * 1024;
-constexpr uint32_t pageEndSize = 16;
 
 // The link target lookup of the compiling pass: the scanning pass's names.
 uint8_t LookUpCategory(std::string_view name, const void*) { return viewer::FindCategory(name); }
@@ -236,7 +235,6 @@ bool FinishOutput() {
     if (error == platform::DosError::Ok && written != patch.size()) {
       error = platform::DosError::DiskFull;
     }
-    if (error == platform::DosError::Ok) error = platform::FlushFile(s.output);
     if (error != platform::DosError::Ok) s.writeFailure = static_cast<uint16_t>(error);
   }
   if (s.writeFailure != 0) {
