@@ -60,6 +60,7 @@ cases+=("Enter|13 Enter" "Tab|9 Tab" "BTab|0 15 Shift-Tab" "BSpace|8 Backspace"
 
 for term in tmux-256color screen-256color xterm-256color; do
   T kill-server 2>/dev/null
+  SOCK=kvkeys$$${term%%-*}  # a fresh server for each run
   T new-session -d -s app -x 80 -y 25 -e LANG=C.UTF-8 -e TERM=$term "$KEYVIEW; echo \$? >$WORK/status" ||
     fail "cannot start tmux"
   for i in $(seq 1 150); do T capture-pane -t app -p | grep -q 'Esc twice quits' && break; sleep 0.02; done

@@ -102,6 +102,7 @@ EOF
 status=0
 for mode in mono 8 16 256 truecolor; do
   T kill-server 2>/dev/null
+  SOCK=kvpat$$$mode  # a fresh server for each run
   T new-session -d -s app -x 80 -y 25 -e LANG=C.UTF-8 -e CORVIL_COLORS=$mode \
     "exec $KEYVIEW --test-pattern" || { echo "cannot start tmux"; exit 1; }
   # The pattern is up once the last cell (code 207) is drawn.

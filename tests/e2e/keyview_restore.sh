@@ -69,10 +69,11 @@ sleep 0.1
 T send-keys -t app Escape
 expect_restored 0 "Esc twice"
 
-for sig in TERM:143 INT:130 HUP:129 QUIT:131 SEGV:139; do
+for sig in TERM:143 INT:130 HUP:129 QUIT:131 SEGV:; do
   pid=$(start_keyview)
   [ -n "$pid" ] || fail "no keyview process"
   kill -"${sig%%:*}" "$pid"
+  # A fatal signal goes on to its previous action (a sanitizer's report, or a core dump).
   expect_restored "${sig##*:}" "SIG${sig%%:*}"
 done
 
