@@ -86,8 +86,7 @@ for term in tmux-256color screen-256color xterm-256color; do
     T send-keys -t app -H 1b 5b 5b 41
     T send-keys -t app -H 1b 5b 37 5e
     T send-keys -t app -H 1b 4f 64
-    T send-keys -t app -H 1b 5b 31 3b
-    T send-keys -t app -H 35 50
+    T send-keys -t app -H 1b 5b 31 3b \; send-keys -t app -H 35 50
     T send-keys -t app -H 1b 5b 39 39 7a 79
     T send-keys -t app -l 'é'
     expect_bottom $'0 59 F1\n0 119 Ctrl-Home\n0 115 Ctrl-Left\n0 94 Ctrl-F1\n121 y\n130 é' ||
