@@ -115,4 +115,10 @@ wait_equal yes screen_has 'status=0' || fail "runview did not end with status 0"
 screen_has 'BEFORE-RUNVIEW' >/dev/null || fail "the shell's screen was not put back"
 wait_equal "0 1 1 0 0" flags || fail "terminal not restored"
 screen_has 'Welcome' >/dev/null && fail "the viewer's page is left on the shell's screen"
+# The cursor is back in column 1 of the shell's own screen, on the line after the program's
+# last output (where the shell's next prompt stands).
+status_row=$(row_of 'status=0')
+wait_equal "0 $status_row" T display -p -t app '#{cursor_x} #{cursor_y}' ||
+  wait_equal "7 $status_row" T display -p -t app '#{cursor_x} #{cursor_y}' ||
+  fail "cursor not below the program's output: $(T display -p -t app '#{cursor_x} #{cursor_y}')"
 echo "runview session: ok"
