@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # keyview in a real terminal (tmux): every key of the PC key table sent with send-keys shows
-# the right PC code, under TERM=tmux-256color, screen-256color and xterm-256color (tmux sends
-# its own sequences whatever TERM says, so the last two exercise the built-in decoder); raw
-# rxvt, Linux console and garbage sequences injected as bytes.
+# the right PC code, under TERM=tmux-256color, screen-256color, xterm-256color, linux and
+# rxvt-unicode (tmux sends its own sequences whatever TERM says, so all but the first exercise
+# the built-in decoder where terminfo does not match); raw rxvt, Linux console and garbage
+# sequences injected as bytes.
 set -u
 BUILD=$(cd "${1:-build}" && pwd)
 KEYVIEW=$BUILD/keyview
@@ -58,7 +59,7 @@ cases+=("Enter|13 Enter" "Tab|9 Tab" "BTab|0 15 Shift-Tab" "BSpace|8 Backspace"
         "C-a|1 Ctrl-A" "C-c|3 Ctrl-C" "C-s|19 Ctrl-S" "C-q|17 Ctrl-Q" "C-z|26 Ctrl-Z"
         "a|97 a" "Z|90 Z" "Space|32 Space")
 
-for term in tmux-256color screen-256color xterm-256color; do
+for term in tmux-256color screen-256color xterm-256color linux rxvt-unicode; do
   T kill-server 2>/dev/null
   SOCK=kvkeys$$${term%%-*}  # a fresh server for each run
   T new-session -d -s app -x 80 -y 25 -e LANG=C.UTF-8 -e TERM=$term "$KEYVIEW; echo \$? >$WORK/status" ||
@@ -102,5 +103,5 @@ for term in tmux-256color screen-256color xterm-256color; do
   [ "$(cat "$WORK/status" 2>/dev/null)" = 0 ] || fail "TERM=$term: Esc twice did not end keyview with status 0"
   rm -f "$WORK/status"
 done
-echo "keyview keys: all passed under three TERM values"
+echo "keyview keys: all passed under five TERM values"
 exit 0
