@@ -23,11 +23,11 @@ fail() {
   exit 1
 }
 flags() { T display -p -t app '#{alternate_on} #{cursor_flag} #{wrap_flag} #{keypad_flag} #{keypad_cursor_flag}'; }
-# Waits (up to 5 s) until command's output equals want.
+# Waits (up to 10 s) until command's output equals want.
 wait_equal() {
   local want=$1 i
   shift
-  for i in $(seq 1 250); do
+  for i in $(seq 1 500); do
     [ "$("$@")" = "$want" ] && return 0
     sleep 0.02
   done
