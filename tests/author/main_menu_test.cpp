@@ -1,0 +1,141 @@
+// The menu bar, selection from it, the code translation and the commands' results, and the
+// viewer host's control keys, through the real program where the whole loop matters.
+#include "author/main_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "author/options.h"
+#include "console/screen.h"
+#include "platform/platform.h"
+#include "program.h"
+#include "support/golden.h"
+
+namespace author {
+namespace {
+
+using authortest::DumpText;
+using authortest::FreshDirectory;
+using authortest::RunCorvil;
+
+std::string Row(const std::string& dump, int row) {
+  std::size_t start = 0;
+  for (int r = 1; r < row; ++r) start = dump.find('\n', start) + 1;
+  return dump.substr(start, dump.find('\n', start) - start);
+}
+
+TEST(MenuBar, EveryItemSteadyAndBlinking) {
+  testsupport::StartKeys("");
+  console::ResetConsole();
+  ResetMenu();
+  Menu().itemColour = Colour(colourTable, colourMessages);
+  Menu().highlightColour = Colour(colourTable, colourTopHighlight);
+  // Rows 2 to 17: no item, then items 1 to 7 steady, then no item and 1 to 7 blinking.
+  uint8_t* video = platform::VideoMemory();
+  int target = 2;
+  for (bool blinking : {false, true}) {
+    for (int item = 0; item <= 7; ++item) {
+      DrawMenuBar(item, blinking);
+      std::memcpy(video + (target - 1) * 160, video, 160);
+      ++target;
+    }
+  }
+  EXPECT_TRUE(testsupport::MatchesGolden("author_menu_bar", testsupport::ScreenNow()));
+}
+
+TEST(MenuBar, ItemsStandWhereTheyShould) {
+  testsupport::StartKeys("");
+  DrawMenuBar(0, false);
+  const std::string row = testsupport::ScreenRowText(1);
+  const int columns[] = {5, 13, 20, 31, 38, 49, 59};
+  for (int item = 0; item < 7; ++item) {
+    SCOPED_TRACE(item);
+    EXPECT_EQ(row.substr(static_cast<std::size_t>(columns[item] - 1), menuItems[static_cast<std::size_t>(item)].size()),
+              menuItems[static_cast<std::size_t>(item)]);
+  }
+}
+
+TEST(MenuBar, SelectionKeys) {
+  struct Case {
+    const char* keys;
+    int start;
+    int result;
+  };
+  const Case cases[] = {
+      {"<Enter>", 0, 1},       {"<Enter>", 12, 1},      {"<Left><Enter>", 1, 7},
+      {"<Right><Enter>", 7, 1}, {"<Esc>x<F5><Enter>", 3, 3}, {"<A-s>", 1, 6},
+      {"<F1>", 2, 8},           {"<A-x>", 1, 7},         {"<Right><Right><Enter>", 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    testsupport::StartKeys(c.keys);
+    console::ResetConsole();
+    Menu().highlighted = c.start;
+    EXPECT_EQ(SelectFromMenu(), c.result);
+  }
+  EXPECT_NE(testsupport::ScreenRowText(25).find(" Select an option with \x18 \x19 and Enter, or Alt-E,R,D,U,P,X"),
+            std::string::npos);
+}
+
+TEST(MenuBar, EditorCodesBecomeCommands) {
+  const std::pair<int, int> cases[] = {{39, 2}, {25, 3}, {42, 4}, {37, 5}, {40, 6}, {45, 7},
+                                       {26, 26}, {22, 22}, {-1, -1}, {12, 12}, {8, 8}};
+  for (const auto& [code, command] : cases) EXPECT_EQ(TranslateEditorCode(code), command) << code;
+}
+
+const std::string source =
+    "!CATEGORY=One \"One\"\r\nfirst\r\n!CATEGORY=Two \"Two\"\r\nsecond\r\n"
+    "!CATEGORY=Three \"Three\"\r\nthird\r\n";
+
+TEST(ViewerHost, ControlKeysInAView) {
+  const std::string dir = FreshDirectory("corvil-host");
+  testsupport::WriteHostFile(dir + "/h.hls", source);
+  const auto run = RunCorvil(dir, "h.hls",
+                             "<A-r><Enter><C-p><dump><C-n><C-n><C-n><dump><C-c><dump><C-g>one<Enter>"
+                             "<dump><C-g>nothing<Enter><dump><C-g>special<Enter><dump><C-g><Esc><dump>"
+                             "<C-t><dump><A-F1><dump><Esc><Enter><dump><A-d><A-s><dump><Enter>");
+  ASSERT_GE(run.dumps.size(), 12u) << run.output;
+  EXPECT_NE(DumpText(run.dumps[0]).find("first"), std::string::npos);  // ^P on the first: same
+  EXPECT_NE(DumpText(run.dumps[1]).find("third"), std::string::npos);  // ^N stops at the last
+  EXPECT_NE(Row(run.dumps[2], 1).find("THREE"), std::string::npos);    // ^C: names in titles
+  EXPECT_NE(DumpText(run.dumps[3]).find("first"), std::string::npos);  // ^G one
+  EXPECT_NE(DumpText(run.dumps[4]).find("first"), std::string::npos);  // no such name: the first
+  EXPECT_NE(DumpText(run.dumps[5]).find("third"), std::string::npos);  // SPECIAL: the last
+  EXPECT_NE(DumpText(run.dumps[6]).find("third"), std::string::npos);  // Esc keeps it
+  // Alt-F1 in a view opens the menu bar, blinking; Esc there does nothing, Enter takes Edit.
+  EXPECT_NE(Row(run.dumps[8], 25).find(" Select an option with"), std::string::npos);
+  EXPECT_NE(DumpText(run.dumps[9]).find("F1-Help  F2-Save"), std::string::npos);
+  // Alt-S in a view (Display): the syntax check runs.
+  EXPECT_NE(DumpText(run.dumps[10]).find("SYNTAX CHECK ONLY"), std::string::npos);
+}
+
+TEST(ViewerHost, MonoForOneViewOnly) {
+  const std::string dir = FreshDirectory("corvil-host");
+  testsupport::WriteHostFile(dir + "/h.hls",
+                             "!COLORS 31 23 30 94 112 112 15 7\r\n" + source);
+  const auto run = RunCorvil(dir, "h.hls", "<A-r><Enter><dump><C-t><dump><Esc><A-d><dump><Esc>");
+  ASSERT_GE(run.dumps.size(), 3u) << run.output;
+  // The frame's attribute: colour, then mono after ^T, then colour again in the next view.
+  auto frameAttr = [](const std::string& dump) {
+    const std::size_t attrs = dump.find("--\n") + 3;
+    return dump.substr(attrs, 2);
+  };
+  EXPECT_EQ(frameAttr(run.dumps[0]), "1F");
+  EXPECT_EQ(frameAttr(run.dumps[1]), "70");
+  EXPECT_EQ(frameAttr(run.dumps[2]), "1F");
+}
+
+TEST(ViewerHost, QuitCancelledReturnsToTheCommandBefore) {
+  const std::string dir = FreshDirectory("corvil-host");
+  testsupport::WriteHostFile(dir + "/h.hls", source);
+  // From the preview: Alt-X, Esc at the question, back in the preview.
+  const auto run = RunCorvil(dir, "h.hls", "x<A-p><A-x><Esc><dump><Esc><dump><C-k><C-q>n");
+  ASSERT_GE(run.dumps.size(), 2u) << run.output;
+  EXPECT_NE(Row(run.dumps[0], 25).find(" Esc-Return      Scroll:"), std::string::npos);
+  EXPECT_NE(Row(run.dumps[1], 25).find("F1-Help"), std::string::npos);
+  EXPECT_EQ(run.status, 0);
+}
+
+}  // namespace
+}  // namespace author
