@@ -1,0 +1,117 @@
+// Start-up of the authoring tool: the base colour set, the options in force, the colours handed
+// to each subsystem, the file to edit as a full path and the help file's default place.
+#include "author/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "author/file_picker.h"
+#include "author/main_menu.h"
+#include "author/viewer_host.h"
+#include "compiler/compiler.h"
+#include "console/path_names.h"
+#include "console/screen.h"
+#include "editor/editor_shell.h"
+#include "platform/platform.h"
+#include "support/golden.h"
+
+namespace author {
+namespace {
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = testsupport::EnterTempDir(); }
+  void TearDown() override {
+    editor::ResetShell();
+    viewer::ResetViewer();
+    testsupport::LeaveTempDir(dir_);
+  }
+  testsupport::TempDir dir_;
+};
+
+TEST_F(StartupTest, BaseSetFollowsTheDisplayAndTheOptions) {
+  struct Case {
+    const char* name;
+    bool monochromeAdapter;
+    std::vector<std::string> parameters;
+    uint8_t border;  // colour 5 as distributed
+    bool colourDisplay;
+  };
+  const Case cases[] = {
+      {"colour adapter", false, {}, 0x03, true},
+      {"mono adapter", true, {}, 0x07, false},
+      {"mono adapter with /m", true, {"/m"}, 0x07, false},
+      {"/m on a colour adapter", false, {"/m"}, 0x07, false},
+      {"/c on a mono adapter", true, {"/c0:0:0:0:4"}, 0x04, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::StartKeys("", c.monochromeAdapter);
+    const Options options = StartAuthor(c.parameters, "");
+    EXPECT_EQ(editor::Shell().colours.border, c.border);
+    EXPECT_EQ(console::IsColourDisplay(), c.colourDisplay);
+    EXPECT_EQ(options.forceMono, !c.parameters.empty() && c.parameters[0] == "/m");
+  }
+}
+
+TEST_F(StartupTest, ColoursReachEverySubsystem) {
+  testsupport::StartKeys("");
+  (void)StartAuthor({"/c1:2:3:4:5:6:7:8:9:10:11:12:13:14"}, "");
+  const editor::ShellColours& shell = editor::Shell().colours;
+  EXPECT_EQ(shell.text, 1);
+  EXPECT_EQ(shell.header, 2);
+  EXPECT_EQ(shell.block, 3);
+  EXPECT_EQ(shell.highlight, 4);
+  EXPECT_EQ(shell.border, 5);
+  EXPECT_EQ(console::Console().messageColour, 6);
+  EXPECT_EQ(Menu().itemColour, 6);
+  EXPECT_EQ(compiler::Compiler().windowColour, 7);
+  EXPECT_EQ(console::Console().statusAttr, 8);
+  EXPECT_EQ(Menu().highlightColour, 9);
+  EXPECT_EQ(shell.commandHelp, 10);
+  const ListColours& files = Dialogs().fileColours;
+  EXPECT_EQ(files.frame, 11);
+  EXPECT_EQ(files.entries, 12);
+  EXPECT_EQ(files.header, 13);
+  EXPECT_EQ(files.selected, 14);
+  // The editor's monochrome and colour tables get colours 1 to 4; black-and-white keeps its own.
+  editor::StartEditorShell("");
+  const auto& tables = editor::Shell().control.settings->screenSettings.attributes;
+  EXPECT_EQ(tables[0], (std::array<uint8_t, 4>{1, 2, 3, 4}));
+  EXPECT_EQ(tables[1], (std::array<uint8_t, 4>{0x0F, 0x07, 0x07, 0x70}));
+  EXPECT_EQ(tables[2], (std::array<uint8_t, 4>{1, 2, 3, 4}));
+  EXPECT_EQ(editor::Shell().loadName, "*.HLS");
+  EXPECT_EQ(editor::EditorFileName(editor::Shell().control), console::ExpandPath("NONAME.HLS"));
+}
+
+TEST_F(StartupTest, FileToEditAndHelpFile) {
+  testsupport::StartKeys("");
+  Options options = StartAuthor({"notes.hls"}, "");
+  EXPECT_EQ(options.fileToEdit, platform::CurrentDirectory() + "\\NOTES.HLS");
+  EXPECT_EQ(Host().viewerFileName, "CORVIL.HLP");
+  options = StartAuthor({"/hmyhelp"}, "C:\\NOWHERE");
+  EXPECT_EQ(Host().viewerFileName, "MYHELP.HLP");
+  // Beside the program when it is not in the current directory; the current one wins.
+  std::filesystem::create_directories(dir_.path + "/prog");
+  testsupport::WriteHostFile(dir_.path + "/prog/corvil.hlp", "x");
+  const std::string program = platform::CurrentDirectory() + "\\PROG";
+  EXPECT_EQ(DefaultHelpFileName(program), program + "\\CORVIL.HLP");
+  EXPECT_EQ(DefaultHelpFileName("C:\\CORVIL-NOWHERE"), "CORVIL.HLP");
+  testsupport::WriteHostFile(dir_.path + "/corvil.hlp", "x");
+  EXPECT_EQ(DefaultHelpFileName(program), "CORVIL.HLP");
+  (void)StartAuthor({"/h..\\other"}, program);
+  EXPECT_EQ(Host().viewerFileName, "..\\OTHER");
+}
+
+TEST_F(StartupTest, UsageEndsTheProgramWithZero) {
+  EXPECT_EXIT(
+      {
+        testsupport::StartKeys("");
+        (void)StartAuthor({"/?x"}, "");
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace author
