@@ -34,6 +34,15 @@ TEST_F(PageDisplay, FrameHeadingMarksThumbLinksAndColours) {
   EXPECT_TRUE(testsupport::MatchesGolden("viewer_three_pages", Dumps()));
 }
 
+TEST_F(PageDisplay, MonochromeDisplayUsesTheMonochromeAttributes) {
+  // Normal text 0x07, links bright 0x0F, the selected link reverse 0x70, the colour mark's
+  // monochrome value 112 (0x70) reaching the right edge.
+  Start("<PgDn><dump>", true);
+  Open(ThreePages());
+  viewer::RunViewer(0, "");
+  EXPECT_TRUE(testsupport::MatchesGolden("viewer_three_pages_mono", Dumps()));
+}
+
 TEST_F(PageDisplay, HiddenArgumentsStayInsideTheirLink) {
   // Only a link text that splits into "[argument]" and a visible text hides the argument; a "]"
   // after the link's end never swallows its closing mark, so every link stays where the link
