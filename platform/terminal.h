@@ -34,8 +34,9 @@ struct ColourEnvironment {
   std::string term;          // TERM
 };
 
-// CORVIL_COLORS first; then NO_COLOR or CORVIL_MONO mean mono; then COLORTERM truecolor/24bit,
-// the terminfo RGB/Tc flag, and the colour count (TERM=xterm counts as 16; no entry as 256).
+// NO_COLOR or CORVIL_MONO mean mono; else CORVIL_COLORS decides when set; else COLORTERM
+// truecolor/24bit, the terminfo RGB/Tc flag, and the colour count (TERM=xterm counts as 16, a
+// terminal without an entry as 256, one without colours as mono).
 ColourMode ChooseColourMode(const ColourEnvironment& env, const TerminalCaps& caps);
 
 // The decoder's options for a terminal: the Esc delay (ESCDELAY in ms when it is a number from

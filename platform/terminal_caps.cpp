@@ -66,10 +66,10 @@ ColourMode ChooseColourMode(const ColourEnvironment& env, const TerminalCaps& ca
                                                {"256", ColourMode::Ansi256},
                                                {"truecolor", ColourMode::TrueColour},
                                                {"24bit", ColourMode::TrueColour}}};
+  if (!env.noColor.empty() || !env.corvilMono.empty()) return ColourMode::Mono;
   for (const Named& o : overrides) {
     if (env.corvilColors == o.name) return o.mode;
   }
-  if (!env.noColor.empty() || !env.corvilMono.empty()) return ColourMode::Mono;
   if (env.colorTerm == "truecolor" || env.colorTerm == "24bit") return ColourMode::TrueColour;
   if (!caps.found) return ColourMode::Ansi256;
   if (caps.directColour) return ColourMode::TrueColour;

@@ -43,8 +43,12 @@ TEST(Terminal, ColourModeFromEnvironmentAndTerminfo) {
     ColourMode want;
   };
   const std::vector<Case> cases = {
-      {"override beats everything", {"16", "1", "1", "truecolor", "linux"}, direct,
+      {"NO_COLOR beats the override", {"16", "1", "", "truecolor", "linux"}, direct,
+       ColourMode::Mono},
+      {"override beats terminfo and COLORTERM", {"16", "", "", "truecolor", "linux"}, direct,
        ColourMode::Ansi16},
+      {"override gives colour to a terminal without", {"8", "", "", "", "vt100"}, noColours,
+       ColourMode::Ansi8},
       {"override mono", {"mono", "", "", "", "xterm-256color"}, many, ColourMode::Mono},
       {"override truecolor on an 8-colour entry", {"truecolor", "", "", "", "screen"}, eight,
        ColourMode::TrueColour},
