@@ -41,12 +41,13 @@ struct Program {
   uint8_t startAttribute = 0x07;
 };
 
-// A Linux path given on the command line ("/home/ann/x.hlp") in DOS form; relative names and
-// DOS names stay as they are (the platform accepts slashes as separators).
+// A name from the Linux command line in DOS form: an absolute host path ("/home/ann/x.hlp")
+// becomes "C:\HOME\ANN\X.HLP", a relative one keeps its place; UTF-8 letters become their
+// code-page-437 bytes, as the platform shows host names. DOS names pass through.
 std::string ArgumentName(std::string_view argument) {
   std::string name = argument.size() > 1 && argument[0] == '/'
                          ? platform::DosPath(argument)
-                         : std::string(argument);
+                         : platform::DosPath("/" + std::string(argument)).substr(3);
   return console::UpperCase(name.substr(0, std::min(name.size(), maxName)));
 }
 

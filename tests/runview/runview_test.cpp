@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "support/golden.h"
@@ -99,9 +100,15 @@ TEST_F(RunviewProgram, ArgumentsInAnyOrderAndCase) {
     EXPECT_NE(run.dumps.find(c.heading), std::string::npos);
     EXPECT_NE(run.dumps.find("First page text."), std::string::npos);
   }
-  // A host path to a file elsewhere.
-  ProgramRun run = Start("'" + dir_.path + "/demo.hlp'", "<dump><Esc>");
-  EXPECT_NE(run.dumps.find("First page text."), std::string::npos);
+  // Host paths: absolute, relative with a directory, with a UTF-8 letter.
+  std::filesystem::create_directory(dir_.path + "/Docs");
+  WriteHelp("Docs/café.hlp", Demo());
+  for (std::string path : {"'" + dir_.path + "/demo.hlp'", std::string("Docs/café"),
+                           "'" + dir_.path + "/Docs/café.hlp'", std::string("./demo")}) {
+    SCOPED_TRACE(path);
+    ProgramRun run = Start(path, "<dump><Esc>");
+    EXPECT_NE(run.dumps.find("First page text."), std::string::npos);
+  }
 }
 
 TEST_F(RunviewProgram, EscQuitsOrGoesBackAndTheScreenIsPutBack) {
