@@ -119,4 +119,38 @@ TEST_F(CommandLinks, CommandPromptAndShell) {
   EXPECT_EQ(LogLines(), 1);
 }
 
+TEST_F(CommandLinks, PrintLinksPrintTheirScope) {
+  // Codes 252, 253, 254: all pages, the category, the page shown.
+  struct Case {
+    int code;
+    std::vector<std::string> printed;
+    std::vector<std::string> notPrinted;
+  };
+  const Case cases[] = {
+      {252, {"Alpha text", "Beta text", "Gamma text"}, {}},
+      {253, {"Alpha text", "Beta text"}, {"Gamma text"}},
+      {254, {"Alpha text"}, {"Beta text", "Gamma text"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string printer = dir_.path + "/printer.txt";
+    std::remove(printer.c_str());
+    setenv("CORVIL_PRINTER", printer.c_str(), 1);
+    Start("<Enter>");
+    fixture::File file;
+    file.categories = {
+        {"ONE",
+         {TextPage("A", "Alpha text {L 255 " + std::to_string(c.code) + "}Print{/L}"),
+          TextPage("B", "Beta text")}},
+        {"TWO", {TextPage("C", "Gamma text")}},
+    };
+    Open(file);
+    viewer::RunViewer(0, "");
+    unsetenv("CORVIL_PRINTER");
+    const std::string out = testsupport::ReadHostFile(printer);
+    for (const std::string& text : c.printed) EXPECT_NE(out.find(text), std::string::npos) << text;
+    for (const std::string& text : c.notPrinted) EXPECT_EQ(out.find(text), std::string::npos) << text;
+  }
+}
+
 }  // namespace
