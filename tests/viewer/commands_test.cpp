@@ -96,6 +96,18 @@ TEST_F(CommandLinks, AskedOncePerFileAndRun) {
   EXPECT_EQ(LogLines(), 0);
 }
 
+TEST_F(CommandLinks, MissingCommandProcessorAndEsc) {
+  // The processor's path is asked for; Esc runs nothing, which counts as a failure (a wait).
+  Start("<Enter>y<dump><Esc><Right>");
+  console::Console().commandProcessor.Assign("C:\\NO\\SUCH\\SHELL");
+  Open(CommandPage(249, "echo a >> log.txt"));
+  viewer::RunViewer(0, "");
+  EXPECT_EQ(LogLines(), 0);
+  EXPECT_EQ(Selected(), 1);
+  EXPECT_NE(fixture::Dumps().find("Enter full pathname for COMMAND.COM, or <Esc> to cancel:"),
+            std::string::npos);
+}
+
 TEST_F(CommandLinks, TrustedCommandsAreNotAsked) {
   setenv("CORVIL_TRUST_COMMANDS", "1", 1);
   Start("<Enter><Right>");
