@@ -28,8 +28,8 @@ SafeWriteResult SafeWriteFile(std::string_view name, std::string_view data, std:
                               bool keepBackup) {
   const std::string temp = TemporaryName(name);
   const std::string backup = BackupName(name);
-  (void)platform::DeleteFile(temp);  // left over from an interrupted write
 
+  // Creating truncates a temporary file left over from an interrupted write.
   platform::FileHandle handle = platform::noFile;
   if (platform::CreateFile(temp, handle) != DosError::Ok) return SafeWriteResult::CreateFailed;
   if (!WriteAll(handle, data) || !WriteAll(handle, tail) ||
