@@ -196,16 +196,19 @@ TEST_F(Files, SaveResultsNameTheFailingStep) {
   SetText("x");
   std::snprintf(control.fileName, editor::fileNameBytes, "%s",
                 (platform::DosPath(dir.path) + "\\R.HLS").c_str());
-  // Call order of a save to a new name: delete temp, create temp, write, write ^Z, flush, close.
+  // Call order of a save to a new name: create temp, write, write ^Z, flush, close, look for
+  // the old file, rename.
   const struct {
     uint32_t call;
     editor::SaveResult result;
   } cases[] = {
-      {2, editor::SaveResult::CreateFailed},
+      {1, editor::SaveResult::CreateFailed},
+      {2, editor::SaveResult::WriteFailed},
       {3, editor::SaveResult::WriteFailed},
-      {4, editor::SaveResult::WriteFailed},
-      {5, editor::SaveResult::WriteFailed},  // the flush: a save counts only once on the disk
-      {6, editor::SaveResult::CloseFailed},
+      {4, editor::SaveResult::WriteFailed},  // the flush: a save counts only once on the disk
+      {5, editor::SaveResult::CloseFailed},
+      {6, editor::SaveResult::CreateFailed},
+      {7, editor::SaveResult::CreateFailed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.call);

@@ -110,9 +110,9 @@ TEST_F(Screen, Messages) {
   Run("<C-q><C-f><C-u><dump><Esc>");                         // interrupted
   Run("<C-k><C-r>nothing<Enter><dump><Esc><C-u><Esc>");      // no such block file
   Run("<Down><dump><Esc>");                                  // a line that is too long
-  nextFault = {platform::FaultKind::DiskFull, 3, false};      // the create of the block file
+  nextFault = {platform::FaultKind::DiskFull, 2, false};      // the create of the block file
   Run("<C-q><C-r><C-k><C-w>blk<Enter><dump><Esc><C-u><Esc>");
-  nextFault = {platform::FaultKind::DiskFull, 4, false};      // its first write
+  nextFault = {platform::FaultKind::DiskFull, 3, false};      // its first write
   Run("<C-k><C-w>blk<Enter><dump><Esc>");
   testsupport::WriteHostFile(dir.path + "/part.hls", "x");
   nextFault = {platform::FaultKind::AccessDenied, 2, false};  // reading the block file

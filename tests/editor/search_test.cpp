@@ -30,9 +30,9 @@ class Search : public EditorFixture {
       TearDown();
       SetUp();
       Load(c.before);
+      dumps.clear();
       Run(c.keys);
       EXPECT_EQ(Marked(), c.after);
-      const std::vector<std::string> dumps = platform::TakeScriptDumps();
       if (*c.message) {
         ASSERT_FALSE(dumps.empty());
         EXPECT_EQ(dumps[0].substr(0, dumps[0].find('\n')).find(c.message), 0u) << dumps[0];
@@ -134,9 +134,9 @@ class BlockFiles : public EditorFixture {
   std::string Host(const std::string& name) const { return dir.path + "/" + name; }
   bool Exists(const std::string& name) const { return std::filesystem::exists(Host(name)); }
   std::string FirstRow() {
-    const std::vector<std::string> dumps = platform::TakeScriptDumps();
     if (dumps.empty()) return "(no dump)";
     std::string row = dumps[0].substr(0, dumps[0].find('\n'));
+    dumps.erase(dumps.begin());
     while (!row.empty() && row.back() == ' ') row.pop_back();
     return row;
   }
@@ -216,7 +216,8 @@ TEST_F(BlockFiles, AFullDeviceGivesDiskFullAndLeavesNoFile) {
 
   // The create works but the writes fail.
   Load("[ab]|");
-  nextFault = {platform::FaultKind::DiskFull, 4, false};  // the first write
+  nextFault = {platform::FaultKind::DiskFull, 3, false};  // the first write
+  dumps.clear();
   Run("<C-k><C-w>notes<Enter><dump>");
   platform::SetFileFault({});
   EXPECT_EQ(FirstRow().substr(0, 22), "Disk full. Press <ESC>");
