@@ -15,17 +15,13 @@ namespace viewer {
 
 namespace {
 
-// Byte -> the byte with a..z made capitals; every other byte stays.
-constexpr std::array<char, 256> foldTable = [] {
-  std::array<char, 256> table{};
-  for (int b = 0; b < 256; ++b) {
-    int folded = b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b;
-    table[static_cast<std::size_t>(b)] = static_cast<char>(static_cast<uint8_t>(folded));
-  }
-  return table;
-}();
-static_assert(foldTable['a'] == 'A' && foldTable['z'] == 'Z' && foldTable['{'] == '{');
-static_assert(foldTable[0x84] == static_cast<char>(0x84));  // a-umlaut of code page 437 stays
+// The byte with a..z made capitals; every other byte stays. Written as arithmetic so that the
+// folding loops below vectorise.
+constexpr char Fold(uint8_t b) {
+  return static_cast<char>(static_cast<uint8_t>(b - 'a') < 26 ? b - ('a' - 'A') : b);
+}
+static_assert(Fold('a') == 'A' && Fold('z') == 'Z' && Fold('{') == '{' && Fold('`') == '`');
+static_assert(Fold('A') == 'A' && Fold(0x84) == static_cast<char>(0x84));  // a-umlaut stays
 
 // Bodies are folded and scanned in pieces of this many bytes; the tail of each piece is carried
 // into the next so that a match across the boundary is found.
@@ -62,7 +58,7 @@ bool ContainsFolded(std::span<const uint8_t> bytes, std::string_view pattern) {
   if (pattern.size() > bytes.size()) return false;
   if (pattern.size() > maxPattern) {
     std::string folded(bytes.size(), '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) folded[i] = foldTable[bytes[i]];
+    for (std::size_t i = 0; i < bytes.size(); ++i) folded[i] = Fold(bytes[i]);
     return folded.find(pattern) != std::string::npos;
   }
   std::array<char, searchPiece + maxPattern> piece;
@@ -72,7 +68,7 @@ bool ContainsFolded(std::span<const uint8_t> bytes, std::string_view pattern) {
     std::size_t n = bytes.size() - position < searchPiece ? bytes.size() - position : searchPiece;
     const uint8_t* source = bytes.data() + position;
     char* target = piece.data() + carried;
-    for (std::size_t i = 0; i < n; ++i) target[i] = foldTable[source[i]];
+    for (std::size_t i = 0; i < n; ++i) target[i] = Fold(source[i]);
     std::string_view text(piece.data(), carried + n);
     if (text.find(pattern) != std::string_view::npos) return true;
     position += n;
