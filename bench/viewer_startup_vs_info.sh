@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Start-up side by side: runview on the 2000-page help file and the info reader on an info file
+# of the same text, each in an 80 x 25 tmux pane: the time from starting the program until its
+# first frame shows, and until it has quit after the quit key (Esc for runview, q for info).
+# Medians of several runs.
+# Usage: bench/viewer_startup_vs_info.sh BUILD_DIR [RUNS]
+set -euo pipefail
+build=$(cd "${1:?build directory}" && pwd)
+runs=${2:-7}
+if ! command -v info >/dev/null || ! command -v tmux >/dev/null; then
+  echo "SKIP: the info reader or tmux is not installed"; exit 0
+fi
+runview=$build/runview
+gen=$build/bench/viewer_search_bench
+[ -x "$gen" ] || gen=$build/viewer_search_bench
+[ -x "$runview" ] && [ -x "$gen" ] || { echo "SKIP: build runview and viewer_search_bench first"; exit 0; }
+
+work=$(mktemp -d)
+sock="vps-start-$$"
+cat > "$work/tmux.conf" <<'CONF'
+set -g default-terminal tmux-256color
+set -s escape-time 0
+set -g status off
+CONF
+T() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
+trap 'T kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+"$gen" --write-help="$work/big.hlp"
+"$gen" --write-info="$work/big.info"
+T new-session -d -s keep -x 80 -y 25 'sleep 100000'
+
+now() { date +%s%N; }
+
+# One run: prints "first-frame-us total-us".
+once() {
+  local command=$1 marker=$2 key=$3 start first end i
+  start=$(now)
+  T new-window -d -n app "$command"
+  for i in $(seq 1 20000); do
+    T capture-pane -t app -p 2>/dev/null | grep -qF -- "$marker" && break
+  done
+  first=$(now)
+  T send-keys -t app "$key"
+  for i in $(seq 1 20000); do
+    T list-windows -F '#{window_name}' | grep -qx app || break
+  done
+  end=$(now)
+  echo "$(( (first - start) / 1000 )) $(( (end - start) / 1000 ))"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+series() {
+  local out="$work/series"
+  : > "$out"
+  for _ in $(seq "$runs"); do once "$@" >> "$out"; done
+  echo "$(cut -d' ' -f1 "$out" | median) $(cut -d' ' -f2 "$out" | median)"
+}
+
+read -r rv_first rv_total < <(series "'$runview' '$work/big.hlp'" "Page 1" Escape)
+read -r in_first in_total < <(series "info -f '$work/big.info'" "Info: (big)Top" q)
+# A lone Esc is a key only after the Esc delay (35 ms unless ESCDELAY says otherwise).
+read -r rq_first rq_total < <(series "ESCDELAY=5 '$runview' '$work/big.hlp'" "Page 1" Escape)
+
+printf 'runview: %d bytes, first frame %d us, quit %d us after start\n' \
+  "$(stat -c %s "$work/big.hlp")" "$rv_first" "$rv_total"
+printf 'runview with ESCDELAY=5: first frame %d us, quit %d us after start\n' "$rq_first" "$rq_total"
+printf 'info:    %d bytes, first frame %d us, quit %d us after start\n' \
+  "$(stat -c %s "$work/big.info")" "$in_first" "$in_total"
+awk -v a="$rv_first" -v b="$in_first" -v c="$rv_total" -v d="$in_total" -v e="$rq_total" 'BEGIN {
+  printf "runview / info: first frame %.2f, start to quit %.2f, with ESCDELAY=5 %.2f (aim: at most 1)\n",
+         a / b, c / d, e / d }'
