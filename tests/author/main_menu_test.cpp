@@ -137,5 +137,26 @@ TEST(ViewerHost, QuitCancelledReturnsToTheCommandBefore) {
   EXPECT_EQ(run.status, 0);
 }
 
+TEST(ViewerHost, RunCompilesOnlyWhenNeeded) {
+  const std::string dir = FreshDirectory("corvil-host");
+  testsupport::WriteHostFile(dir + "/h.hls", source);
+  testsupport::WriteHostFile(dir + "/o.hls", "!CATEGORY=Only \"Only\"\r\nanother file\r\n");
+  const auto other = RunCorvil(dir, "o.hls", "<A-r><Enter><Esc><A-x>");
+  ASSERT_EQ(other.status, 0) << other.output;
+  const auto run = RunCorvil(dir, "h.hls",
+                             "<A-r><dump><Enter><Esc><A-r><dump><Esc><A-s><Enter><A-r><dump><Enter>"
+                             "<Esc><F1><dump><C-n><Esc><A-u>o<Enter><Esc><F1><dump><Esc>");
+  ASSERT_GE(run.dumps.size(), 5u) << run.output;
+  EXPECT_NE(DumpText(run.dumps[0]).find("Done. Any key.."), std::string::npos);
+  EXPECT_EQ(DumpText(run.dumps[1]).find("Done. Any key.."), std::string::npos);  // no compile
+  EXPECT_NE(DumpText(run.dumps[1]).find("first"), std::string::npos);
+  EXPECT_NE(DumpText(run.dumps[2]).find("Done. Any key.."), std::string::npos);  // after Syntax
+  // On-line help: no item of the menu bar is highlighted.
+  const std::string attrs = run.dumps[3].substr(run.dumps[3].find("--\n") + 3, 160);
+  EXPECT_EQ(attrs.find("0C"), std::string::npos) << attrs;
+  // After Use the help file is opened again and shows the topic it was left on.
+  EXPECT_NE(Row(run.dumps[4], 2).find("  Getting started  "), std::string::npos) << Row(run.dumps[4], 2);
+}
+
 }  // namespace
 }  // namespace author
