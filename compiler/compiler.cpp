@@ -2,6 +2,7 @@
 // and the error report.
 #include "compiler/compiler.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "compiler/compile_internal.h"
@@ -74,9 +75,8 @@ void ReadFileLine(IncludeLevel& level, std::string& line) {
     const void* lf = std::memchr(start, '\n', available);
     std::size_t take = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - start)
                                      : available;
-    for (std::size_t i = 0; i < take && line.size() < maxLineLength + 1; ++i) {
-      if (start[i] != '\r') line.push_back(start[i]);
-    }
+    std::size_t room = maxLineLength + 1 > line.size() ? maxLineLength + 1 - line.size() : 0;
+    line.append(start, take < room ? take : room);
     level.bufferStart += take;
     if (lf != nullptr) {
       ++level.bufferStart;
@@ -84,6 +84,10 @@ void ReadFileLine(IncludeLevel& level, std::string& line) {
     }
   }
   if (internal::Stopped()) return;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (std::memchr(line.data(), '\r', line.size()) != nullptr) {
+    line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+  }
   if (line.size() > maxLineLength) line.resize(maxLineLength);
   if (!HasBufferedBytes(level) && !internal::Stopped()) level.ended = true;
 }

@@ -101,6 +101,7 @@ struct CompilerState {
   std::string temporaryName;  // the output is written here and renamed into place at the end
   uint32_t position = 0;      // bytes of output so far (also counted in a check-only compile)
   std::string outputBuffer;   // bytes not yet handed to the file
+  std::string convertedLine;  // the text line being compiled, marks converted
   uint16_t writeFailure = 0;  // I/O error number of the first failed write
 
   CompileReport report;

@@ -153,7 +153,7 @@ void CompileTextLine(std::string_view line) {
     Fail("!CATEGORY= expected", ErrorCode::Structure);
     return;
   }
-  std::string converted;
+  std::string& converted = s.convertedLine;
   SourceError error = ConvertTextLine(line, s.memories, converted);
   if (Failed(error)) {
     Fail(error);
@@ -161,14 +161,21 @@ void CompileTextLine(std::string_view line) {
   }
   const viewer::ViewerEngine& engine = viewer::Engine();
   Window window{engine.x1, engine.y1, engine.x2, engine.y2};
-  std::string encoded;
-  encoded.reserve(converted.size() + 8);
-  error = EncodeTextLine(converted, window, LookUpCategory, nullptr, encoded);
+  // Encoded straight into the output buffer; a check-only compile only counts the bytes.
+  const std::size_t before = s.outputBuffer.size();
+  error = EncodeTextLine(converted, window, LookUpCategory, nullptr, s.outputBuffer);
+  const std::size_t added = s.outputBuffer.size() - before;
   if (Failed(error)) {
+    s.outputBuffer.resize(before);
     Fail(error);
     return;
   }
-  WriteOutput(encoded);
+  s.position += static_cast<uint32_t>(added);
+  if (s.checkOnly) {
+    s.outputBuffer.resize(before);
+  } else if (s.outputBuffer.size() >= flushSize) {
+    Flush();
+  }
   if (WriteFailed()) return;
   ++s.stageLines;
   int height = engine.y2 - engine.y1 - 1;
