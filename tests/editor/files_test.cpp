@@ -1,8 +1,10 @@
 // Loading and saving texts: the load results, the ^Z rule, and saves that never lose the
 // previous version of a file, with faults injected at every file call.
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -236,3 +238,68 @@ TEST_F(Files, AProtectedFileIsNotReplaced) {
 }
 
 }  // namespace
+
+// One save in the directory named by CORVIL_KILL_SAVE_DIR, for tests/e2e/editor_kill_save.sh,
+// which kills this process at every system call of it in turn. Skipped otherwise.
+class KillSave : public EditorFixture {};
+
+TEST_F(KillSave, SaveOnce) {
+  const char* where = std::getenv("CORVIL_KILL_SAVE_DIR");
+  if (where == nullptr || *where == '\0') GTEST_SKIP() << "run by tests/e2e/editor_kill_save.sh";
+  std::filesystem::current_path(where);
+  ASSERT_EQ(editor::LoadText(control, "NOTES"), editor::LoadResult::Ok);
+  editor::ResetEditor(control);
+  Run("<C-q><C-c> and the new text");
+  EXPECT_EQ(editor::SaveText(control, true), editor::SaveResult::Ok);
+}
+
+// Saves on a small full file system mounted at CORVIL_FULL_DISK_DIR (by
+// tests/e2e/editor_full_disk.sh): a new text that just fits is saved, one that just does not fit
+// fails with the previous version untouched and nothing left behind. Skipped otherwise.
+class FullDisk : public EditorFixture {};
+
+TEST_F(FullDisk, JustFittingAndJustNotFitting) {
+  const char* where = std::getenv("CORVIL_FULL_DISK_DIR");
+  if (where == nullptr || *where == '\0') GTEST_SKIP() << "run by tests/e2e/editor_full_disk.sh";
+  const std::string dir = where;
+  std::filesystem::current_path(dir);
+  const std::string previous = editortest::ShortLines(9000, 'p');
+  const std::string next = editortest::ShortLines(20000, 'n');
+  for (const bool fits : {true, false}) {
+    SCOPED_TRACE(fits ? "just fitting" : "just not fitting");
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      std::filesystem::remove(entry.path());
+    }
+    WriteHostFile(dir + "/notes.hls", previous);
+    // Fill the file system so that the blocks left hold the new file (text and ^Z), or one
+    // block less.
+    struct statvfs info{};
+    ASSERT_EQ(::statvfs(dir.c_str(), &info), 0);
+    const uint64_t block = info.f_bsize;
+    const uint64_t needed = (next.size() + 1 + block - 1) / block;
+    const uint64_t leave = fits ? needed : needed - 1;
+    ASSERT_GT(info.f_bavail, leave);
+    WriteHostFile(dir + "/filler", std::string((info.f_bavail - leave) * block, 'f'));
+    ASSERT_EQ(::statvfs(dir.c_str(), &info), 0);
+    ASSERT_EQ(info.f_bavail, leave);
+
+    ASSERT_EQ(editor::LoadText(control, "NOTES"), editor::LoadResult::Ok);
+    editor::ResetEditor(control);
+    std::memcpy(control.textStart, next.data(), next.size());
+    control.textLength = static_cast<uint16_t>(next.size());
+    control.textStart[control.textLength] = 0x1A;
+    control.changeFlags = editor::changeModified;
+    const editor::SaveResult r = editor::SaveText(control, true);
+    if (fits) {
+      EXPECT_EQ(r, editor::SaveResult::Ok);
+      EXPECT_TRUE(ReadHostFile(dir + "/notes.hls") == next + "\x1A");
+      EXPECT_TRUE(ReadHostFile(dir + "/notes.bak") == previous);
+    } else {
+      EXPECT_EQ(r, editor::SaveResult::WriteFailed);
+      EXPECT_TRUE(ReadHostFile(dir + "/notes.hls") == previous);
+      EXPECT_FALSE(std::filesystem::exists(dir + "/notes.$$$"));
+      EXPECT_TRUE(editor::TextModified(control));
+    }
+    EXPECT_EQ(platform::OpenFileCount(), 0);
+  }
+}

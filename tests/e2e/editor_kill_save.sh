@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Kills a save at every system call in turn (strace fault injection) and checks that the file's
+# previous content is always on disk, under its name or under its .BAK name.
+# Usage: editor_kill_save.sh BUILD_DIR. Skips (exit 0) when strace cannot trace here.
+set -u
+build=${1:?build directory}
+tests="$build/tests/editor_tests"
+[ -x "$tests" ] || { echo "skip: $tests not built"; exit 0; }
+command -v strace >/dev/null || { echo "skip: no strace"; exit 0; }
+strace -f -o /dev/null true 2>/dev/null || { echo "skip: strace cannot trace here"; exit 0; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+previous=$(printf 'the previous version\r\nof the notes\r\n\032')
+
+setup() {
+  rm -rf "$work/dir"; mkdir "$work/dir"
+  printf '%s' "$previous" > "$work/dir/notes.hls"
+  printf 'older' > "$work/dir/notes.bak"
+}
+run() {  # strace arguments; sets status
+  { CORVIL_KILL_SAVE_DIR="$work/dir" strace -f -o "$work/trace" "$@" \
+      "$tests" --gtest_filter=KillSave.SaveOnce >"$work/out" 2>&1; } 2>/dev/null
+  status=$?
+}
+check() {  # where
+  name=$(cat "$work/dir/notes.hls" 2>/dev/null; echo x); name=${name%x}
+  backup=$(cat "$work/dir/notes.bak" 2>/dev/null; echo x); backup=${backup%x}
+  if [ "$name" != "$previous" ] && [ "$backup" != "$previous" ]; then
+    echo "LOST at $1: name=[$name] backup=[$backup]"
+    lost=$((lost + 1))
+  fi
+}
+
+# One clean run: it must save, and it tells which system calls the process makes.
+setup; run
+grep -q "PASSED" "$work/out" || { echo "the save itself failed:"; cat "$work/out"; exit 1; }
+expected=$(printf 'the previous version\r\nof the notes\r\n and the new text\032')
+name=$(cat "$work/dir/notes.hls"; echo x); name=${name%x}
+[ "$name" = "$expected" ] || { echo "the save wrote [$name]"; exit 1; }
+counts=$(sed -n 's/^[0-9]* \([a-z0-9_]*\)(.*/\1/p' "$work/trace" | sort | uniq -c)
+
+# Then a kill at the k-th call of each system call in turn: every call of the run is hit once.
+lost=0; killed=0
+while read -r count call; do
+  for ((k = 1; k <= count; k++)); do
+    setup
+    run -e trace="$call" -e inject="$call":signal=SIGKILL:when=$k
+    check "call $k of $call"
+    [ $status -ne 0 ] && killed=$((killed + 1))
+  done
+done <<< "$counts"
+echo "killed at $killed system calls; previous content lost at $lost of them"
+[ $lost -eq 0 ]
