@@ -208,8 +208,9 @@ bool TerminalFrontend::Open(std::string& error) {
   image_.cells = cells_.data();
 
   ::tcsetattr(fd_, TCSANOW, &raw_);
-  InstallTerminalSignals(fd_, &saved_, &raw_, sizeof(termios), TerminalRestoreBytes(true),
-                         TerminalSetupBytes());
+  // A signal may come in the middle of a frame: CAN first ends any sequence left unfinished.
+  InstallTerminalSignals(fd_, &saved_, &raw_, sizeof(termios),
+                         "\x18" + TerminalRestoreBytes(true), TerminalSetupBytes());
   Send(TerminalSetupBytes());
   active_ = true;
   startMs_ = MonotonicMs();

@@ -120,6 +120,8 @@ class TerminalOverPty : public ::testing::Test {
     ASSERT_GE(slave_, 0);
     SetSize(80, 25);
     ASSERT_EQ(::tcgetattr(slave_, &before_), 0);
+    const char* term = std::getenv("TERM");
+    oldTerm_ = term != nullptr ? term : "";
     ::setenv("CORVIL_TTY", slavePath_.c_str(), 1);
     ::setenv("TERM", "xterm-256color", 1);
     ::setenv("CORVIL_COLORS", "16", 1);
@@ -138,6 +140,11 @@ class TerminalOverPty : public ::testing::Test {
     frontend_.reset();
     ::unsetenv("CORVIL_TTY");
     ::unsetenv("CORVIL_COLORS");
+    if (oldTerm_.empty()) {
+      ::unsetenv("TERM");
+    } else {
+      ::setenv("TERM", oldTerm_.c_str(), 1);
+    }
     if (slave_ >= 0) ::close(slave_);
     if (master_ >= 0) ::close(master_);
   }
@@ -176,6 +183,7 @@ class TerminalOverPty : public ::testing::Test {
   int master_ = -1;
   int slave_ = -1;
   std::string slavePath_;
+  std::string oldTerm_;
   termios before_{};
   std::unique_ptr<Frontend> frontend_;
   std::array<uint8_t, 4000> cells_{};
