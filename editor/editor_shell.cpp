@@ -84,6 +84,13 @@ std::string CompleteName(std::string_view name) {
 // LoadText with its report; returns the result after the report (0 when a new file of a valid
 // name is to be edited).
 int LoadWithReport(std::string_view name) {
+  // The editor keeps at most 71 characters of a name: a longer path would be cut and the text
+  // saved under another name, so it is refused like a name that cannot be created.
+  const std::string full = CompleteName(name);
+  if (full.size() > static_cast<std::size_t>(fileNameBytes - 1)) {
+    console::MessageBox(" Illegal file name " + full);
+    return 1;
+  }
   int result = static_cast<int>(LoadText(shell.control, name));
   const std::string loaded = EditorFileName(shell.control);
   if (result == 1) {
@@ -164,7 +171,12 @@ int SaveAs() {
   std::string remembered = console::RelativeToCurrent(shell.currentFileName);
   std::string answer;
   if (Ask(remembered, " Save as file: ", remembered, answer) != 0 || answer.empty()) return 13;
-  SetControlFileName(CompleteName(answer));
+  const std::string target = CompleteName(answer);
+  if (target.size() > static_cast<std::size_t>(fileNameBytes - 1)) {
+    console::MessageBox(" Unable to create output file " + target);
+    return 0;
+  }
+  SetControlFileName(target);
   const int result = SaveWithReport();
   SetControlFileName(shell.currentFileName);
   if (result == 0) shell.changedSinceSave = false;

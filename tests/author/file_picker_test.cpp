@@ -96,7 +96,7 @@ TEST(AddRecentFile, MovesTheNameToTheFront) {
 }
 
 // A fixed tree so that the screens are reproducible:
-//   /tmp/corvil-author-picker/  top.hls  work/
+//   /tmp/corvil-picker-<test>/  top.hls  work/
 //   work/  demo.hls notes.hls readme  docs/  sub/inner.hls
 class FilePickerTest : public ::testing::Test {
  protected:
@@ -104,6 +104,12 @@ class FilePickerTest : public ::testing::Test {
     setenv("TZ", "UTC", 1);
     tzset();
     std::error_code ec;
+    // One tree per test (tests may run in parallel), under a short fixed name.
+    uint32_t mark = 5381;
+    for (const char* c = ::testing::UnitTest::GetInstance()->current_test_info()->name(); *c != '\0'; ++c) {
+      mark = mark * 33 + static_cast<uint8_t>(*c);
+    }
+    root_ = "/tmp/corvil-picker-" + std::to_string(mark % 100000);
     oldPath_ = std::filesystem::current_path(ec).string();
     std::filesystem::remove_all(root_, ec);
     std::filesystem::create_directories(root_ + "/work/docs", ec);
@@ -132,7 +138,7 @@ class FilePickerTest : public ::testing::Test {
     stamp.actime = stamp.modtime = 1766239500;  // 2025-12-20 14:05 UTC
     utime(path.c_str(), &stamp);
   }
-  const std::string root_ = "/tmp/corvil-author-picker";
+  std::string root_;
   std::string oldPath_;
   std::string work_;
 };

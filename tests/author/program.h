@@ -65,7 +65,15 @@ inline std::string DumpText(const std::string& dump) {
 }
 
 inline std::string FreshDirectory(const std::string& name) {
-  const std::string path = "/tmp/" + name;
+  // One directory per test, so that tests run in parallel never share one.
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string path = "/tmp/" + name;
+  if (test != nullptr) {
+    // A short, fixed mark of the test keeps the paths on the screens short and the same.
+    uint32_t mark = 5381;
+    for (const char* c = test->name(); *c != '\0'; ++c) mark = mark * 33 + static_cast<uint8_t>(*c);
+    path += "-" + std::to_string(mark % 100000);
+  }
   std::error_code ec;
   std::filesystem::remove_all(path, ec);
   std::filesystem::create_directories(path, ec);

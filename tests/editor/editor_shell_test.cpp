@@ -237,6 +237,12 @@ TEST_F(EditorShellTest, LoadFallsBackToThePreviousFile) {
   EXPECT_NE(platform::TakeScriptDumps().at(0).find(" Illegal file name C:\\CORVIL-NO-DIR\\X.HLS"),
             std::string::npos);
   EXPECT_EQ(Shell().currentFileName, console::ExpandPath("A.HLS"));
+  // A path longer than the editor keeps (71 characters) is refused, not cut.
+  const std::string deep = "C:\\TMP\\" + std::string(60, 'D') + "\\LONGNAME.HLS";
+  testsupport::StartKeys("<dump><Esc>");
+  LoadOtherFile(deep);
+  EXPECT_NE(platform::TakeScriptDumps().at(0).find(" Illegal file name C:\\TMP\\DDD"), std::string::npos);
+  EXPECT_EQ(Shell().currentFileName, console::ExpandPath("A.HLS"));
   // A new name that can be created is edited as a new file; nothing is left on the disk.
   LoadOtherFile("fresh.hls");
   EXPECT_EQ(Shell().currentFileName, console::ExpandPath("FRESH.HLS"));
