@@ -39,7 +39,8 @@ std::string DefaultHelpFileName(std::string_view programDirectory) {
   std::string beside(programDirectory);
   if (beside.back() != '\\') beside += '\\';
   beside += plain;
-  return console::FileExists(beside) ? beside.substr(0, nameLimit) : plain;
+  // A path that does not fit the help file name is not cut into another name.
+  return beside.size() <= nameLimit && console::FileExists(beside) ? beside : plain;
 }
 
 Options StartAuthor(const std::vector<std::string>& parameters, std::string_view programDirectory) {
