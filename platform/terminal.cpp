@@ -407,6 +407,7 @@ bool TerminalFrontend::Idle(int32_t timeoutMs, IdleFunction idle, void* context)
   const uint64_t end = timeoutMs < 0 ? 0 : start + static_cast<uint64_t>(timeoutMs);
   for (;;) {
     if (idle != nullptr) idle(context);
+    Settle();  // what the idle work drew may need the alternate screen back
     uint64_t next = MonotonicMs() + idleIntervalMs;
     if (end != 0 && next > end) next = end;
     if (WaitUntil(next, true)) return true;
