@@ -170,6 +170,22 @@ TEST_F(Printing, PrinterNotReady) {
   }
 }
 
+TEST_F(Printing, PrinterFailingWhilePrintingStopsIt) {
+  // The printer command takes ten bytes and ends; later writes fail once the pipe is full.
+  setenv("CORVIL_PRINTER", "|head -c 10 >/dev/null", 1);
+  std::vector<fixture::Page> pages;
+  for (int i = 0; i < 40; ++i) pages.push_back(TextPage("Page", std::string(4000, 'p'), height10));
+  Start("<F2>A<dump>");
+  Open(fixture::OneCategory(pages));
+  viewer::RunViewer(0, "");
+  EXPECT_TRUE(viewer::Printing().printerFailed);
+  EXPECT_FALSE(viewer::Engine().readError);
+  std::vector<std::string> dumps = platform::TakeScriptDumps();
+  ASSERT_FALSE(dumps.empty());
+  EXPECT_NE(dumps[0].find(" Printer not ready. <ESC> "), std::string::npos);
+  EXPECT_EQ(viewer::Engine().currentPage, 1);
+}
+
 TEST_F(Printing, KeyPressedWhilePrinting) {
   const fixture::File file = fixture::OneCategory(
       {TextPage("One", "abcdef", height10), TextPage("Two", "ghi", height10),
