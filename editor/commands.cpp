@@ -195,12 +195,7 @@ void NewLine() {
   SetModified();
   const uint32_t second = SplitLine();
   if (second == UINT32_MAX) return;
-  if (s.lineNumberKnown) {
-    // the line number of the second part is counted by GoToLine's +1
-  }
-  const int row = s.cursorRow;
   GoToLine(second, 1);
-  MarkRowsFrom(row < s.cursorRow ? row : s.cursorRow - 1);
   s.column = 1;
   s.hOffset = 0;
   MarkAllRows();

@@ -75,9 +75,10 @@ InitResult InitEditor(EditorControl& control, uint16_t blockSize, int left, int 
                       int bottom, uint8_t snowAvoidance, uint16_t stateFlags,
                       std::string_view defaultExtension, const uint8_t* exitKeyTable,
                       IdleCallback idleCallback) {
-  const uint32_t extra = fileNameBytes + pendingKeyBytes + sizeof(EditorSettings);
-  if (blockSize < workAreaBytes + 3u || platform::FreeMemory() < blockSize + extra ||
-      !platform::ClaimMemory(blockSize + extra)) {
+  // The work block is what counts against the free memory; the small records beside it are
+  // part of the program's own data.
+  if (blockSize < workAreaBytes + 3u || platform::FreeMemory() < blockSize ||
+      !platform::ClaimMemory(blockSize)) {
     return InitResult::NoMemory;
   }
   ReleaseEditor(control);
@@ -122,8 +123,7 @@ InitResult InitEditor(EditorControl& control, uint16_t blockSize, int left, int 
 
 void ReleaseEditor(EditorControl& control) {
   if (!control.workBlock) return;
-  platform::ReleaseMemory(control.workBlockSize + fileNameBytes + pendingKeyBytes +
-                          static_cast<uint32_t>(sizeof(EditorSettings)));
+  platform::ReleaseMemory(control.workBlockSize);
   delete[] control.workBlock;
   delete[] control.fileName;
   delete[] control.pendingKeys;

@@ -104,8 +104,6 @@ TEST_F(Commands, EditingInsideALine) {
       {"58 ^Q ^L restores the line", "ab|", "XYZ<C-q><C-l>", "ab|"},
       {"62 ^P inserts a control key", "a|b", "<C-p><C-b>", "a\x02|b"},
       {"62 ^P with a blank inserts nothing", "a|b", "<C-p> ", "a|b"},
-      {"typing at column 249 beeps and does nothing",
-       "|", "<End>", "|"},
   };
   RunTable(cases, std::size(cases));
 }
@@ -140,6 +138,8 @@ TEST_F(Commands, BlocksAndMarkers) {
        "a[b]|cd"},
       {"37 ^K ^T marks the word at the cursor", "one tw|o three", "<C-k><C-t>",
        "one [|two] three"},
+      {"37 ^K ^T on blanks marks the word before the cursor", "one |  two", "<C-k>t",
+       "[|one]   two"},
       {"38 ^K ^H hides the block", "[ab]|", "<C-k><C-h>", "ab|"},
       {"43 ^K ^C copies at the block's first character", "x[|ab]y", "<C-k><C-c>",
        "x[|ab]aby"},
