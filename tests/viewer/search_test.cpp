@@ -151,6 +151,27 @@ TEST_F(Search, EscAtTheFindPromptEndsTheViewer) {
   EXPECT_FALSE(platform::ScriptExhausted());  // it was the Esc, not the end of the keys
 }
 
+TEST_F(Search, WindowWithoutRoomForTheField) {
+  // 12 columns between the frame's corners leave no field: typed text is ignored, Enter
+  // searches again for the text kept from before, Esc still cancels.
+  const viewer::PageAttributes narrow = fixture::Window(30, 5, 42, 12);
+  const fixture::File file = fixture::OneCategory({TextPage("One", "start", narrow),
+                                                   TextPage("Two", "keep", narrow),
+                                                   TextPage("Three", "more keep", narrow)});
+  Start("<F3>abc<Enter>");
+  Open(file);
+  viewer::Engine().searchText.Assign("keep");
+  viewer::RunViewer(0, "");
+  EXPECT_EQ(Page(), 2);
+  EXPECT_EQ(viewer::Engine().searchText.View(), "keep");
+
+  Start("<F3>x<Esc>");
+  Open(file);
+  viewer::RunViewer(0, "");
+  EXPECT_EQ(viewer::Engine().viewerResult.View(), "\x1B");
+  EXPECT_FALSE(platform::ScriptExhausted());
+}
+
 TEST_F(Search, ReadErrorOnACandidatePage) {
   // Page 3's record is longer than a record may be.
   const fixture::File file = fixture::OneCategory(
