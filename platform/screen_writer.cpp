@@ -179,6 +179,7 @@ std::string CursorMove(const ScreenWriter& w, int row, int column) {
 // Moves to (row, column), or bridges a short gap on the same row by writing the unchanged cells
 // in between again when that costs fewer bytes and needs no change of attribute.
 void MoveTo(ScreenWriter& w, const uint8_t* cells, int row, int column, std::string& out) {
+  if (w.row == row && w.column == column) return;
   const std::string move = CursorMove(w, row, column);
   if (move.empty()) return;
   if (w.row == row && w.column != 0 && w.column < column && w.style >= 0) {
