@@ -158,5 +158,26 @@ TEST(ViewerHost, RunCompilesOnlyWhenNeeded) {
   EXPECT_NE(Row(run.dumps[4], 2).find("  Getting started  "), std::string::npos) << Row(run.dumps[4], 2);
 }
 
+TEST(Preview, KeysAndTheCursorLineAfterwards) {
+  const std::string dir = FreshDirectory("corvil-preview");
+  std::string text;
+  for (int i = 1; i <= 100; ++i) text += "line ~(A)" + std::to_string(i) + "~ end\r\n";
+  testsupport::WriteHostFile(dir + "/p.hls", "!CATEGORY=A \"A\"\r\n" + text);
+  const auto run = RunCorvil(dir, "p.hls",
+                             "<Down><Down><Down><Down><A-p><A-p><dump><Esc><dump>"
+                             "<A-p><PgDn><PgDn><PgDn><dump><Esc><dump><A-p><F1><dump><Esc><C-k><C-q>");
+  ASSERT_GE(run.dumps.size(), 5u) << run.output;
+  // Rendered lines: link text without its marks; Alt-P again changes nothing.
+  EXPECT_NE(Row(run.dumps[0], 8).find("line 4 end"), std::string::npos) << Row(run.dumps[0], 8);
+  EXPECT_NE(Row(run.dumps[0], 25).find("Esc-Return      Scroll:"), std::string::npos);
+  // Esc: the cursor line from before, still on the screen.
+  EXPECT_NE(Row(run.dumps[1], 3).find("Line 5 "), std::string::npos) << Row(run.dumps[1], 3);
+  // Three pages on, line 5 is no longer shown: the cursor stays where the preview went.
+  EXPECT_EQ(Row(run.dumps[2], 4).find("line 4 end"), std::string::npos);
+  EXPECT_EQ(Row(run.dumps[3], 3).find("Line 5 "), std::string::npos) << Row(run.dumps[3], 3);
+  // F1 in the preview: the on-line help.
+  EXPECT_NE(Row(run.dumps[4], 25).find("Esc-QuitHelp"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace author

@@ -106,6 +106,10 @@ TEST_F(EditorShellTest, FunctionKeysAndTheirEffects) {
   EXPECT_EQ(RunEditor("", " T "), 39);
   EXPECT_EQ(Shell().mainFileName, console::ExpandPath("MAIN.HLS"));
   EXPECT_TRUE(Shell().compileNeeded);
+  // Esc interrupts: the editor shows the interruption on its status row until Esc.
+  testsupport::StartKeys("<Esc><dump><Esc><A-r>");
+  EXPECT_EQ(RunEditor("", " T "), 39);
+  EXPECT_NE(platform::TakeScriptDumps().at(0).find("*** INTERRUPTED. Press <ESC>"), std::string::npos);
   // Save as writes a copy and keeps editing the old name.
   testsupport::StartKeys("abc<A-F2>copy<Enter><A-r>");
   EXPECT_EQ(RunEditor("", " T "), 39);
