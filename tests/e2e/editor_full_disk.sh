@@ -10,4 +10,4 @@ if ! mount -t tmpfs -o size=256k tmpfs "$dir" 2>/dev/null; then
   rmdir "$dir"; echo "skip: cannot mount a tmpfs here"; exit 0
 fi
 trap 'cd /; umount "$dir"; rmdir "$dir"' EXIT
-CORVIL_FULL_DISK_DIR="$dir" "$tests" --gtest_filter=FullDisk.JustFittingAndJustNotFitting
+CORVIL_FULL_DISK_DIR="$dir" "$tests" --gtest_filter=EditorFullDisk.JustFittingAndJustNotFitting

@@ -20,7 +20,7 @@ setup() {
 }
 run() {  # strace arguments; sets status
   { CORVIL_KILL_SAVE_DIR="$work/dir" strace -f -o "$work/trace" "$@" \
-      "$tests" --gtest_filter=KillSave.SaveOnce >"$work/out" 2>&1; } 2>/dev/null
+      "$tests" --gtest_filter=EditorKillSave.SaveOnce >"$work/out" 2>&1; } 2>/dev/null
   status=$?
 }
 check() {  # where

@@ -15,7 +15,7 @@ struct CommandCase {
   const char* after;
 };
 
-class Commands : public EditorFixture {
+class EditorCommands : public EditorFixture {
  protected:
   void RunTable(const CommandCase* cases, std::size_t count, uint16_t stateFlags = 3) {
     for (std::size_t i = 0; i < count; ++i) {
@@ -41,7 +41,7 @@ std::string Lines(int n) {
   return t;
 }
 
-TEST_F(Commands, CursorMovement) {
+TEST_F(EditorCommands, CursorMovement) {
   const CommandCase cases[] = {
       {"1 left", "ab|c", "<Left>", "a|bc"},
       {"1 ^S at column 1", "|abc", "<C-s>", "|abc"},
@@ -77,7 +77,7 @@ TEST_F(Commands, CursorMovement) {
   RunTable(cases, std::size(cases));
 }
 
-TEST_F(Commands, EditingInsideALine) {
+TEST_F(EditorCommands, EditingInsideALine) {
   const CommandCase cases[] = {
       {"typing inserts", "ab|c", "XY", "abXY|c"},
       {"28 Ins: overwrite", "ab|cd", "<Ins>XY", "abXY|"},
@@ -108,7 +108,7 @@ TEST_F(Commands, EditingInsideALine) {
   RunTable(cases, std::size(cases));
 }
 
-TEST_F(Commands, NewLinesAndTabs) {
+TEST_F(EditorCommands, NewLinesAndTabs) {
   const CommandCase cases[] = {
       {"0 Enter splits", "ab|cd", "<Enter>", "ab\r\n|cd"},
       {"0 ^M beyond the end splits at the end", "ab|\r\nx", "<Right><Right><C-m>",
@@ -130,7 +130,7 @@ TEST_F(Commands, NewLinesAndTabs) {
   RunTable(cases, std::size(cases));
 }
 
-TEST_F(Commands, BlocksAndMarkers) {
+TEST_F(EditorCommands, BlocksAndMarkers) {
   const CommandCase cases[] = {
       {"35 ^K ^B and 36 ^K ^K mark the block", "a|bcd", "<C-k><C-b><Right><Right><C-k>k",
        "a[bc]|d"},
@@ -165,7 +165,7 @@ TEST_F(Commands, BlocksAndMarkers) {
   RunTable(cases, std::size(cases));
 }
 
-TEST_F(Commands, ExitCodes) {
+TEST_F(EditorCommands, ExitCodes) {
   struct ExitCase {
     const char* keys;
     int code;
@@ -180,14 +180,14 @@ TEST_F(Commands, ExitCodes) {
   }
 }
 
-TEST_F(Commands, MarkersMoveWithTheText) {
+TEST_F(EditorCommands, MarkersMoveWithTheText) {
   Load("ab|cd\r\nef");
   Run("<C-k>1<Home>XY<Down><Home>Z");
   EXPECT_EQ(Text(), "XYabcd\r\nZef");
   EXPECT_EQ(editor::EditorMarker(1), 4);  // still before "cd"
 }
 
-TEST_F(Commands, ScrollingAndPages) {
+TEST_F(EditorCommands, ScrollingAndPages) {
   // 24 rows: status row and 23 text rows, the cursor on rows 1 to 22.
   const std::string text = Lines(60);
   struct PageCase {
@@ -221,7 +221,7 @@ TEST_F(Commands, ScrollingAndPages) {
   }
 }
 
-TEST_F(Commands, LongLinesAreSplitAtColumn243) {
+TEST_F(EditorCommands, LongLinesAreSplitAtColumn243) {
   struct LongCase {
     int length;
     bool split;
@@ -241,13 +241,13 @@ TEST_F(Commands, LongLinesAreSplitAtColumn243) {
   }
 }
 
-TEST_F(Commands, TypingStopsAtColumn249) {
+TEST_F(EditorCommands, TypingStopsAtColumn249) {
   Load(std::string(247, 'a') + "|");
   Run("xyz");
   EXPECT_EQ(Text(), std::string(247, 'a') + "x");
 }
 
-TEST_F(Commands, SpaceChecks) {
+TEST_F(EditorCommands, SpaceChecks) {
   // 499 bytes free during the run (the appended CR counts): typing one character warns.
   const uint16_t cap = control.capacity;
   Load(editortest::ShortLines(cap - 500u) + "|");
@@ -268,7 +268,7 @@ TEST_F(Commands, SpaceChecks) {
   EXPECT_NE(dumps[0].find("ERROR: Out of space. Press <ESC>"), std::string::npos);
 }
 
-TEST_F(Commands, CursorBeyondTheEndIsKeptAsTheLineEnd) {
+TEST_F(EditorCommands, CursorBeyondTheEndIsKeptAsTheLineEnd) {
   Load("abc|\r\nx");
   Run("<Right><Right><Right>");
   EXPECT_EQ(control.cursorOffset, 3);
@@ -276,7 +276,7 @@ TEST_F(Commands, CursorBeyondTheEndIsKeptAsTheLineEnd) {
   EXPECT_EQ(Text(), "abcz\r\nx");
 }
 
-TEST_F(Commands, TheTextEndsWithCtrlZAfterARun) {
+TEST_F(EditorCommands, TheTextEndsWithCtrlZAfterARun) {
   Load("ab|");
   Run("c");
   EXPECT_EQ(Text(), "abc");

@@ -13,9 +13,9 @@ namespace {
 
 using editortest::EditorFixture;
 
-class Component : public EditorFixture {};
+class EditorComponent : public EditorFixture {};
 
-TEST_F(Component, SetUpAsTheAuthoringToolAsks) {
+TEST_F(EditorComponent, SetUpAsTheAuthoringToolAsks) {
   EXPECT_EQ(control.capacity, 58222);
   EXPECT_EQ(control.workBlockSize, 65504);
   EXPECT_EQ(control.textStart + control.capacity + 2, control.workBlock + control.workBlockSize);
@@ -52,7 +52,7 @@ std::vector<std::string> Entries(const std::array<uint8_t, 300>& table, std::siz
   return out;
 }
 
-TEST_F(Component, InstallationAreaLayout) {
+TEST_F(EditorComponent, InstallationAreaLayout) {
   const editor::InstallationArea& area = editor::DefaultInstallationArea();
   const auto* bytes = reinterpret_cast<const uint8_t*>(&area);
   EXPECT_EQ(bytes + 300, area.wordDelimiters.data());
@@ -89,7 +89,7 @@ TEST_F(Component, InstallationAreaLayout) {
 std::vector<std::pair<uint8_t, uint8_t>> idleCalls;
 void RecordIdle(uint8_t event, uint8_t flags) { idleCalls.emplace_back(event, flags); }
 
-TEST_F(Component, TheIdleCallbackRunsOnEveryPoll) {
+TEST_F(EditorComponent, TheIdleCallbackRunsOnEveryPoll) {
   TearDown();
   testsupport::StartKeys("");
   ASSERT_EQ(editor::InitEditor(control, editor::workBlockBytes, 1, 1, 80, 24, 255, 3, ".HLS",
@@ -107,7 +107,7 @@ TEST_F(Component, TheIdleCallbackRunsOnEveryPoll) {
   EXPECT_EQ(Text(), "axyzzb");
 }
 
-TEST_F(Component, QueuedKeysComeFirstAndMayHoldExtendedKeys) {
+TEST_F(EditorComponent, QueuedKeysComeFirstAndMayHoldExtendedKeys) {
   Load("ab|c");
   // Left as 0 and its scan code, then X, then the keyboard's Y.
   Run("Y", std::string("\0KX", 3));
@@ -115,7 +115,7 @@ TEST_F(Component, QueuedKeysComeFirstAndMayHoldExtendedKeys) {
   EXPECT_EQ(control.pendingKeys[0], 0);  // empty between edit runs
 }
 
-TEST_F(Component, EditorWriteSwitchesAttributes) {
+TEST_F(EditorComponent, EditorWriteSwitchesAttributes) {
   editor::EditorWrite(3, 25, "ab\xFF\x02" "cd\xFF\x04" "e");
   EXPECT_EQ(testsupport::ScreenRowText(25).substr(2, 5), "abcde");
   const auto& colour = control.settings->screenSettings.attributes[2];
@@ -126,7 +126,7 @@ TEST_F(Component, EditorWriteSwitchesAttributes) {
   EXPECT_EQ(testsupport::ScreenRowText(25).substr(78), "xy");
 }
 
-TEST_F(Component, PrintSendsTheBlockOrTheText) {
+TEST_F(EditorComponent, PrintSendsTheBlockOrTheText) {
   const testsupport::TempDir dir = testsupport::EnterTempDir();
   const std::string out = dir.path + "/printer.txt";
   ::setenv("CORVIL_PRINTER", out.c_str(), 1);

@@ -18,7 +18,7 @@ using editortest::EditorFixture;
 using testsupport::ReadHostFile;
 using testsupport::WriteHostFile;
 
-class Files : public EditorFixture {
+class EditorFiles : public EditorFixture {
  protected:
   void SetUp() override {
     EditorFixture::SetUp();
@@ -41,7 +41,7 @@ class Files : public EditorFixture {
   testsupport::TempDir dir;
 };
 
-TEST_F(Files, LoadResults) {
+TEST_F(EditorFiles, LoadResults) {
   WriteHostFile(Host("notes.hls"), "one\r\ntwo\r\n\x1A");
   EXPECT_EQ(editor::LoadText(control, "notes"), editor::LoadResult::Ok);
   EXPECT_EQ(Text(), "one\r\ntwo\r\n");
@@ -66,7 +66,7 @@ TEST_F(Files, LoadResults) {
   EXPECT_EQ(platform::OpenFileCount(), 0);
 }
 
-TEST_F(Files, AFullTextCanBeEditedAndSaved) {
+TEST_F(EditorFiles, AFullTextCanBeEditedAndSaved) {
   std::string full;
   while (full.size() < control.capacity) full += std::string(78, 'x') + "\r\n";
   full.resize(control.capacity);
@@ -80,7 +80,7 @@ TEST_F(Files, AFullTextCanBeEditedAndSaved) {
   EXPECT_TRUE(ReadHostFile(Host("full.hls")) == full + "\x1A");
 }
 
-TEST_F(Files, SaveWritesTheTextAndCtrlZAndKeepsTheBackup) {
+TEST_F(EditorFiles, SaveWritesTheTextAndCtrlZAndKeepsTheBackup) {
   WriteHostFile(Host("notes.hls"), "old");
   WriteHostFile(Host("notes.bak"), "older");
   ASSERT_EQ(editor::LoadText(control, "NOTES"), editor::LoadResult::Ok);
@@ -105,7 +105,7 @@ TEST_F(Files, SaveWritesTheTextAndCtrlZAndKeepsTheBackup) {
   EXPECT_EQ(ReadHostFile(Host("fresh.hls")), "\x1A");
 }
 
-TEST_F(Files, BackupNames) {
+TEST_F(EditorFiles, BackupNames) {
   const struct {
     const char* name;
     const char* backup;
@@ -131,7 +131,7 @@ TEST_F(Files, BackupNames) {
 // Every file call of a save, once and from there on, with every kind of fault: the previous
 // content is on disk under the name or the .BAK name, the text is unchanged and still modified;
 // a save that reports success has written the new text.
-TEST_F(Files, SaveNeverLosesThePreviousVersion) {
+TEST_F(EditorFiles, SaveNeverLosesThePreviousVersion) {
   const std::string previous = "previous\r\nversion\x1A";
   const std::string next = "the new\r\ntext";
   struct Target {
@@ -194,7 +194,7 @@ TEST_F(Files, SaveNeverLosesThePreviousVersion) {
   }
 }
 
-TEST_F(Files, SaveResultsNameTheFailingStep) {
+TEST_F(EditorFiles, SaveResultsNameTheFailingStep) {
   SetText("x");
   std::snprintf(control.fileName, editor::fileNameBytes, "%s",
                 (platform::DosPath(dir.path) + "\\R.HLS").c_str());
@@ -222,7 +222,7 @@ TEST_F(Files, SaveResultsNameTheFailingStep) {
   platform::SetFileFault({});
 }
 
-TEST_F(Files, AProtectedFileIsNotReplaced) {
+TEST_F(EditorFiles, AProtectedFileIsNotReplaced) {
   WriteHostFile(Host("ro.hls"), "keep");
   std::filesystem::permissions(Host("ro.hls"), std::filesystem::perms::owner_read |
                                                    std::filesystem::perms::group_read);
@@ -241,9 +241,9 @@ TEST_F(Files, AProtectedFileIsNotReplaced) {
 
 // One save in the directory named by CORVIL_KILL_SAVE_DIR, for tests/e2e/editor_kill_save.sh,
 // which kills this process at every system call of it in turn. Skipped otherwise.
-class KillSave : public EditorFixture {};
+class EditorKillSave : public EditorFixture {};
 
-TEST_F(KillSave, SaveOnce) {
+TEST_F(EditorKillSave, SaveOnce) {
   const char* where = std::getenv("CORVIL_KILL_SAVE_DIR");
   if (where == nullptr || *where == '\0') GTEST_SKIP() << "run by tests/e2e/editor_kill_save.sh";
   std::filesystem::current_path(where);
@@ -256,9 +256,9 @@ TEST_F(KillSave, SaveOnce) {
 // Saves on a small full file system mounted at CORVIL_FULL_DISK_DIR (by
 // tests/e2e/editor_full_disk.sh): a new text that just fits is saved, one that just does not fit
 // fails with the previous version untouched and nothing left behind. Skipped otherwise.
-class FullDisk : public EditorFixture {};
+class EditorFullDisk : public EditorFixture {};
 
-TEST_F(FullDisk, JustFittingAndJustNotFitting) {
+TEST_F(EditorFullDisk, JustFittingAndJustNotFitting) {
   const char* where = std::getenv("CORVIL_FULL_DISK_DIR");
   if (where == nullptr || *where == '\0') GTEST_SKIP() << "run by tests/e2e/editor_full_disk.sh";
   const std::string dir = where;

@@ -10,7 +10,7 @@ namespace {
 
 using editortest::EditorFixture;
 
-class Screen : public EditorFixture {
+class EditorScreen : public EditorFixture {
  protected:
   void SetName(const std::string& name) {
     std::snprintf(control.fileName, editor::fileNameBytes, "%s", name.c_str());
@@ -50,7 +50,7 @@ std::string Numbered(int lines) {
   return t;
 }
 
-TEST_F(Screen, StatusRowFieldsAndWidths) {
+TEST_F(EditorScreen, StatusRowFieldsAndWidths) {
   SetName("C:\\DOCS\\NOTES.HLS");
   control.stateFlags = editor::stateInsert | editor::stateAutoIndent | editor::stateTabMode;
   std::string text = Numbered(130);
@@ -68,7 +68,7 @@ TEST_F(Screen, StatusRowFieldsAndWidths) {
   EXPECT_TRUE(testsupport::MatchesGolden("editor_status_row", Dumps()));
 }
 
-TEST_F(Screen, TabsControlCharactersAndTheBlock) {
+TEST_F(EditorScreen, TabsControlCharactersAndTheBlock) {
   Framed();
   SetName("C:\\DOCS\\SHOW.HLS");
   Load(
@@ -85,7 +85,7 @@ TEST_F(Screen, TabsControlCharactersAndTheBlock) {
   EXPECT_TRUE(testsupport::MatchesGolden("editor_tabs_controls_block", Dumps()));
 }
 
-TEST_F(Screen, HorizontalScrolling) {
+TEST_F(EditorScreen, HorizontalScrolling) {
   Framed();
   std::string longLine;
   for (int i = 0; i < 20; ++i) longLine += "col" + std::to_string(i * 10 + 10) + "......";
@@ -94,14 +94,14 @@ TEST_F(Screen, HorizontalScrolling) {
   EXPECT_TRUE(testsupport::MatchesGolden("editor_horizontal_scroll", Dumps()));
 }
 
-TEST_F(Screen, PartialSequenceAndEmptyText) {
+TEST_F(EditorScreen, PartialSequenceAndEmptyText) {
   Framed();
   Load("|");
   Run("<dump><C-k><dump><Esc><C-q><dump>s");
   EXPECT_TRUE(testsupport::MatchesGolden("editor_partial_sequence", Dumps()));
 }
 
-TEST_F(Screen, Messages) {
+TEST_F(EditorScreen, Messages) {
   Framed();
   SetName("C:\\DOCS\\NOTES.HLS");
   testsupport::TempDir dir = testsupport::EnterTempDir();
@@ -122,7 +122,7 @@ TEST_F(Screen, Messages) {
   EXPECT_TRUE(testsupport::MatchesGolden("editor_messages", Dumps(dosPath)));
 }
 
-TEST_F(Screen, SpaceMessages) {
+TEST_F(EditorScreen, SpaceMessages) {
   Framed();
   const uint16_t cap = control.capacity;
   Load(editortest::ShortLines(cap - 500u) + "|");
@@ -132,14 +132,14 @@ TEST_F(Screen, SpaceMessages) {
   EXPECT_TRUE(testsupport::MatchesGolden("editor_space_messages", Dumps()));
 }
 
-TEST_F(Screen, ReplaceQuestion) {
+TEST_F(EditorScreen, ReplaceQuestion) {
   Framed();
   Load("|find the word here and the word there");
   Run("<C-q><C-a>word<Enter>WORD<Enter>g<Enter><dump>y<dump>n");
   EXPECT_TRUE(testsupport::MatchesGolden("editor_replace_question", Dumps()));
 }
 
-TEST_F(Screen, MonochromeUsesTheFirstTable) {
+TEST_F(EditorScreen, MonochromeUsesTheFirstTable) {
   TearDown();
   testsupport::StartKeys("", true);
   ASSERT_EQ(editor::InitEditor(control, editor::workBlockBytes, 1, 1, 80, 24, 255, 3, ".HLS",

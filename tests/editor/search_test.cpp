@@ -21,7 +21,7 @@ struct SearchCase {
   const char* message;  // text that the status row shows at <dump>, or ""
 };
 
-class Search : public EditorFixture {
+class FindReplace : public EditorFixture {
  protected:
   void RunTable(const SearchCase* cases, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
@@ -44,7 +44,7 @@ class Search : public EditorFixture {
 #define FIND "<C-q><C-f>"
 #define REPLACE "<C-q><C-a>"
 
-TEST_F(Search, FindOptions) {
+TEST_F(FindReplace, FindOptions) {
   const SearchCase cases[] = {
       {"plain find goes after the match", "|xa ya za", FIND "a<Enter><Enter>", "xa| ya za", ""},
       {"2 finds the second occurrence", "|xa ya za", FIND "a<Enter>2<Enter>", "xa ya| za", ""},
@@ -80,7 +80,7 @@ TEST_F(Search, FindOptions) {
   RunTable(cases, std::size(cases));
 }
 
-TEST_F(Search, ThePromptOffersThePreviousAnswer) {
+TEST_F(FindReplace, ThePromptOffersThePreviousAnswer) {
   const SearchCase cases[] = {
       {"Right brings back characters", "|abcab", FIND "abc<Enter><Enter><C-q><C-r>" FIND
        "<Left><Left><Right><Enter><Enter>", "ab|cab", ""},
@@ -92,7 +92,7 @@ TEST_F(Search, ThePromptOffersThePreviousAnswer) {
   RunTable(cases, std::size(cases));
 }
 
-TEST_F(Search, ReplaceOptions) {
+TEST_F(FindReplace, ReplaceOptions) {
   const SearchCase cases[] = {
       {"asks; Y replaces", "|xa ya", REPLACE "a<Enter>bb<Enter><Enter>y", "xbb| ya", ""},
       {"asks; N keeps the match", "|xa ya", REPLACE "a<Enter>bb<Enter><Enter>n", "xa| ya", ""},
@@ -111,7 +111,7 @@ TEST_F(Search, ReplaceOptions) {
   RunTable(cases, std::size(cases));
 }
 
-TEST_F(Search, ReplacingMovesBlockEndsAndMarkers) {
+TEST_F(FindReplace, ReplacingMovesBlockEndsAndMarkers) {
   Load("a|xa a [ya] za");
   Run("<C-k>1<C-q><C-c><C-k>2" REPLACE "a<Enter>bb<Enter>gn<Enter>");
   EXPECT_EQ(Marked(), "bbxbb bb [ybb] z|bb");
@@ -120,7 +120,7 @@ TEST_F(Search, ReplacingMovesBlockEndsAndMarkers) {
   EXPECT_TRUE(editor::TextModified(control));
 }
 
-class BlockFiles : public EditorFixture {
+class EditorBlockFiles : public EditorFixture {
  protected:
   void SetUp() override {
     EditorFixture::SetUp();
@@ -143,7 +143,7 @@ class BlockFiles : public EditorFixture {
   testsupport::TempDir dir;
 };
 
-TEST_F(BlockFiles, WriteGivesAFileWithTheDefaultExtensionAndCtrlZ) {
+TEST_F(EditorBlockFiles, WriteGivesAFileWithTheDefaultExtensionAndCtrlZ) {
   Load("x[ab\r\ncd]|y");
   Run("<C-k><C-w>notes<Enter>");
   EXPECT_EQ(ReadHostFile(Host("notes.hls")), "ab\r\ncd\x1A");
@@ -151,7 +151,7 @@ TEST_F(BlockFiles, WriteGivesAFileWithTheDefaultExtensionAndCtrlZ) {
   EXPECT_FALSE(Exists("notes.$$$"));
 }
 
-TEST_F(BlockFiles, TheOverwriteQuestion) {
+TEST_F(EditorBlockFiles, TheOverwriteQuestion) {
   WriteHostFile(Host("notes.hls"), "old");
   Load("[new]|");
   const std::string path = platform::DosPath(dir.path) + "\\NOTES.HLS";
@@ -163,7 +163,7 @@ TEST_F(BlockFiles, TheOverwriteQuestion) {
   EXPECT_EQ(ReadHostFile(Host("notes.hls")), "new\x1A");
 }
 
-TEST_F(BlockFiles, ANameWithABlankOrAPlusEndsWithoutAMessage) {
+TEST_F(EditorBlockFiles, ANameWithABlankOrAPlusEndsWithoutAMessage) {
   for (const char* name : {"a b", "a+b"}) {
     SCOPED_TRACE(name);
     Load("[ab]|");
@@ -176,7 +176,7 @@ TEST_F(BlockFiles, ANameWithABlankOrAPlusEndsWithoutAMessage) {
   }
 }
 
-TEST_F(BlockFiles, ReadInsertsUpToTheFirstCtrlZAsTheBlock) {
+TEST_F(EditorBlockFiles, ReadInsertsUpToTheFirstCtrlZAsTheBlock) {
   WriteHostFile(Host("part.hls"), "one\r\ntwo\x1Arest");
   Load("ab|cd");
   Run("<C-k><C-r>part<Enter>");
@@ -188,7 +188,7 @@ TEST_F(BlockFiles, ReadInsertsUpToTheFirstCtrlZAsTheBlock) {
   EXPECT_EQ(Marked(), "ab  [|one\r\ntwo]");
 }
 
-TEST_F(BlockFiles, ReadMessages) {
+TEST_F(EditorBlockFiles, ReadMessages) {
   const std::string path = platform::DosPath(dir.path) + "\\MISSING.HLS";
   Load("a|b");
   Run("<C-k><C-r>missing<Enter><dump><Esc><Esc>");
@@ -205,7 +205,7 @@ TEST_F(BlockFiles, ReadMessages) {
   EXPECT_EQ(control.textLength, 2 + big.size());
 }
 
-TEST_F(BlockFiles, AFullDeviceGivesDiskFullAndLeavesNoFile) {
+TEST_F(EditorBlockFiles, AFullDeviceGivesDiskFullAndLeavesNoFile) {
   Load("[ab]|");
   nextFault = {platform::FaultKind::DiskFull, 1, true};
   Run("<C-k><C-w>notes<Enter><dump>");
@@ -227,7 +227,7 @@ TEST_F(BlockFiles, AFullDeviceGivesDiskFullAndLeavesNoFile) {
 
 // Faults at every file call of a block write over an existing file and of a block read: the
 // old file is kept (under its name or the .BAK name), the text is as before unless it worked.
-TEST_F(BlockFiles, FaultsAtEveryCall) {
+TEST_F(EditorBlockFiles, FaultsAtEveryCall) {
   for (const bool write : {true, false}) {
     const std::string keys = write ? "<C-k><C-w>notes<Enter>y" : "<C-k><C-r>notes<Enter>";
     WriteHostFile(Host("notes.hls"), "old");
