@@ -56,6 +56,14 @@ text 'Hello ~(More)more~'; keys Enter
 text '!CATEGORY=More "More"'; keys Enter
 text 'Second page.'
 wait_equal yes screen_has 'Second page.' || fail "typed text not shown"
+# The help rows follow the cursor: a directive line shows its help, a text line as the viewer
+# shows it, and the clock stands on the status line.
+keys Up Up Up
+wait_equal yes screen_has 'Define new category/title/animation' || fail "no directive help"
+keys Down
+wait_equal yes screen_has ' Hello more' || fail "text line not rendered in the help rows"
+T capture-pane -t app -p | tail -1 | grep -qE ' [0-9]{2}:[0-9]{2} ' || fail "no clock"
+keys Down Down End
 keys M-r
 wait_equal yes screen_has 'Done. Any key..' || fail "no compile window"
 keys Enter
