@@ -62,7 +62,7 @@ keys Up Up Up
 wait_equal yes screen_has 'Define new category/title/animation' || fail "no directive help"
 keys Down
 wait_equal yes screen_has ' Hello more' || fail "text line not rendered in the help rows"
-T capture-pane -t app -p | tail -1 | grep -qE ' [0-9]{2}:[0-9]{2} ' || fail "no clock"
+T capture-pane -t app -p | tail -1 | grep -qE ' [0-9]{2}:[0-9]{2}' || fail "no clock"
 keys Down Down End
 keys M-r
 wait_equal yes screen_has 'Done. Any key..' || fail "no compile window"
