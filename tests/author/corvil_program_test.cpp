@@ -83,4 +83,16 @@ TEST(CorvilScreens, CompileWindowPreviewAndRunFile) {
   EXPECT_TRUE(testsupport::MatchesGolden("author_user_function", run.dumps[3]));
 }
 
+TEST(CorvilScreens, OnlineHelpAndTheMonoSet) {
+  const std::string dir = FreshDirectory("corvil-screens");
+  testsupport::WriteHostFile(dir + "/d.hls", directiveSource);
+  auto run = RunCorvil(dir, "d.hls", "<F1><dump><Esc>");
+  ASSERT_GE(run.dumps.size(), 1u) << run.output;
+  EXPECT_TRUE(testsupport::MatchesGolden("author_online_help", run.dumps[0]));
+  // A monochrome display: the mono set everywhere, help pages in their mono colours.
+  run = RunCorvil(dir, "d.hls", "<dump><F1><dump><Esc>", "CORVIL_MONO=1");
+  ASSERT_GE(run.dumps.size(), 2u) << run.output;
+  EXPECT_TRUE(testsupport::MatchesGolden("author_mono_set", run.dumps[0] + run.dumps[1]));
+}
+
 }  // namespace
