@@ -318,9 +318,14 @@ void WriteScroll(ScreenWriter& w, int x1, int y1, int x2, int y2, int lines, std
   out.push_back(';');
   AppendNumber(out, y2);
   out.push_back('r');
-  AppendCsi(out, lines > 0 ? lines : -lines, lines > 0 ? 'S' : 'T');
+  // Delete or insert lines at the region's top: the Linux console has no SU/SD, but every
+  // terminal of the VT102 kind has DL/IL, and they keep to the scroll region.
+  out += "\x1b[";
+  AppendNumber(out, y1);
+  out.push_back('H');
+  AppendCsi(out, lines > 0 ? lines : -lines, lines > 0 ? 'M' : 'L');
   out += "\x1b[r";
-  w.row = 0;  // the scroll region's set and reset home the cursor on some terminals only
+  w.row = 0;  // setting and resetting the region homes the cursor on some terminals only
   w.column = 0;
   const auto rowStart = [](int row) {
     return static_cast<std::size_t>((row - 1) * screenColumns);

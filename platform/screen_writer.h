@@ -49,7 +49,7 @@ void WriteFrame(ScreenWriter& writer, const ScreenImage& frame, std::string& out
 
 // The BIOS scroll service has scrolled the 1-based rectangle by lines (> 0 up, < 0 down).
 // For a full-width rectangle the same scroll is appended as terminal bytes (scroll region plus
-// SU/SD) and the writer's picture shifted, so the next frame sends only the rows that came in.
+// delete or insert lines) and the writer's picture shifted, so the next frame sends only the rows that came in.
 // Anything else is left to the next frame's diff.
 void WriteScroll(ScreenWriter& writer, int x1, int y1, int x2, int y2, int lines,
                  std::string& out);

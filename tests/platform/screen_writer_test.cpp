@@ -39,8 +39,8 @@ struct ModelCell {
 };
 
 // A terminal of 25 rows and 80 columns (autowrap off) that understands exactly the writer's
-// allow-list: CUP, CHA, VPA, cursor steps, SGR, erase display, scroll region, SU/SD, cursor
-// show/hide and shape, CR, LF. Anything else is recorded as a fault.
+// allow-list: CUP, CHA, VPA, cursor steps, SGR, erase display, scroll region, insert and
+// delete lines, cursor show/hide and shape, CR, LF. Anything else is recorded as a fault.
 struct TerminalModel {
   std::array<ModelCell, 2000> cells{};
   int row = 1, column = 1;
@@ -149,8 +149,19 @@ struct TerminalModel {
         for (ModelCell& c : cells) c = ModelCell{' ', pen};
         break;
       case 'r': top = arg(0, 1); bottom = arg(1, 25); row = 1; column = 1; break;
-      case 'S': Scroll(arg(0, 1)); break;
-      case 'T': Scroll(-arg(0, 1)); break;
+      case 'M':  // delete lines at the cursor row, inside the scroll region
+      case 'L': {  // insert lines
+        if (row < top || row > bottom) {
+          faults.push_back("line edit outside the scroll region");
+          break;
+        }
+        const int savedTop = top;
+        top = row;
+        Scroll(final == 'M' ? arg(0, 1) : -arg(0, 1));
+        top = savedTop;
+        column = 1;
+        break;
+      }
       default: faults.push_back("sequence CSI " + seq); break;
     }
     if (row < 1 || row > 25 || column < 1 || column > 80) {
@@ -409,8 +420,8 @@ TEST(ScreenWriter, SmallChangesCostFewBytes) {
   for (int c = 1; c <= 80; ++c) frame.Set(c, 25, ' ', 0x1E);
   WriteScroll(writer, 1, 3, 80, 25, 1, out);
   WriteFrame(writer, frame.image, out);
-  EXPECT_EQ(out.substr(0, 13), "\x1b[3;25r\x1b[S\x1b[r");
-  EXPECT_LT(out.size(), 110u);
+  EXPECT_EQ(out.substr(0, 17), "\x1b[3;25r\x1b[3H\x1b[M\x1b[r");
+  EXPECT_LE(out.size(), 17u + 80u + 20u) << "the scroll, then the one new row";
 
   // A narrow rectangle is left to the diff.
   out.clear();
