@@ -152,6 +152,20 @@ TEST_F(FilePickerTest, ListsFilesThenDirectoriesThenParent) {
   EXPECT_EQ(testsupport::ScreenRowText(10), std::string(80, ' '));
 }
 
+TEST_F(FilePickerTest, ListingNamesAndOrder) {
+  // No file matches: only the directories, in name order, then the parent.
+  DirListing listing = ListDirectory(console::ExpandPath("*.XYZ"));
+  EXPECT_EQ(listing.names, (std::vector<std::string>{"DOCS\\", "SUB\\", "..\\"}));
+  ASSERT_EQ(listing.entries.size(), 3u);
+  EXPECT_EQ(listing.entries[2].substr(0, 5), " ..\\ ");
+  // Long host names come back whole, however the entry cuts them.
+  testsupport::WriteHostFile(root_ + "/work/a-very-long-file-name.hls", "x");
+  listing = ListDirectory(console::ExpandPath("*.HLS"));
+  ASSERT_GE(listing.names.size(), 1u);
+  EXPECT_EQ(listing.names[0], "A-VERY-LONG-FILE-NAME.HLS");
+  EXPECT_EQ(listing.entries[0].substr(0, 15), " a-very-long-fi");
+}
+
 TEST_F(FilePickerTest, EmptyListingCannotBeChosen) {
   testsupport::StartKeys("<dump><Enter>");
   std::string pattern = "C:\\CORVIL-NO-SUCH-DIR\\*.HLS";
