@@ -450,7 +450,7 @@ void CopyBlock(bool move) {
   EditorState& s = S();
   if (!BlockUsable()) return;
   if (!SyncLine()) return;
-  const uint32_t bb = s.pos[posBlockBegin], be = s.pos[posBlockEnd];
+  uint32_t bb = s.pos[posBlockBegin], be = s.pos[posBlockEnd];
   const uint32_t cursor = CursorOffset();
   if (cursor > bb && cursor < be) return;
   SetModified();
@@ -463,6 +463,9 @@ void CopyBlock(bool move) {
     ReadLine();
     return;
   }
+  // Blanks filled in before the block have moved it.
+  bb = s.pos[posBlockBegin];
+  be = s.pos[posBlockEnd];
   const uint32_t n = be - bb;
   std::string bytes(n, '\0');
   for (uint32_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(At(bb + i));

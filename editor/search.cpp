@@ -323,6 +323,13 @@ uint32_t HandleMatch(uint32_t matchStart, uint32_t matchEnd) {
       return UINT32_MAX;
     }
     (void)StoreLine();
+    // Going to the match may have broken an over-long line: find the match again.
+    matchStart = s.pos[posSearchStart];
+    if (oldLength > 0 &&
+        (!MatchAt(matchStart, s.pos[posRangeBegin], s.pos[posRangeEnd], matchEnd) ||
+         matchEnd - matchStart != oldLength)) {
+      return forward ? matchStart + 1 : matchStart;
+    }
     if (answer == 0) return forward ? matchEnd : matchStart;
   }
   C().changeFlags |= changeModified;
