@@ -150,3 +150,36 @@ TEST_F(EditorComponent, PrintSendsTheBlockOrTheText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A key table from entries, padded with zeros to 300 bytes.
+std::array<uint8_t, 300> Table(const std::vector<std::string>& entries) {
+  std::array<uint8_t, 300> t{};
+  std::size_t at = 0;
+  for (const std::string& e : entries) {
+    t[at++] = static_cast<uint8_t>(e.size());
+    for (char c : e) t[at++] = static_cast<uint8_t>(c);
+  }
+  return t;
+}
+
+TEST_F(EditorComponent, BindingsCanBeChangedInPlace) {
+  std::size_t used = 0;
+  std::vector<std::string> first = Entries(editor::installationArea.firstKeyTable, used);
+  first[17] = std::string("\0\x85", 2);  // F11: a command that does nothing
+  first[28] = std::string("\0\x86", 2);  // F12 instead of Ins switches insert mode
+  editor::installationArea.firstKeyTable = Table(first);
+  Load("ab|c");
+  Run("<F11>x<Ins>y<F12>z");
+  editor::installationArea = editor::DefaultInstallationArea();
+  EXPECT_EQ(Marked(), "abxyz|");  // Ins now binds nothing and is dropped; F12 overwrites
+  control.stateFlags = 3;
+  Load("ab|c");
+  Run("<Ins>z<C-k>1<Home><C-k>2<C-q>1");
+  EXPECT_EQ(Marked(), "abz|");
+  EXPECT_EQ(editor::EditorMarker(1), 3);
+  EXPECT_EQ(editor::EditorMarker(2), 0);
+}
+
+}  // namespace
