@@ -228,7 +228,7 @@ void PlaceCursor(ScreenWriter& w, const ScreenImage& frame, std::string& out) {
   }
   MoveTo(w, frame.cells, frame.cursorRow, frame.cursorColumn, out);
   const int shape = CursorShapeOf(frame.cursorStart, frame.cursorEnd);
-  if (shape != w.cursorShape) {
+  if (w.cursorShapes && shape != w.cursorShape) {
     out += "\x1b[";
     AppendNumber(out, shape);
     out += " q";
@@ -260,9 +260,10 @@ void AppendAttributeChange(ColourMode mode, int from, uint8_t to, std::string& o
   out += "\x1b[" + (diff.size() < full.size() ? diff : full) + "m";
 }
 
-void ResetScreenWriter(ScreenWriter& writer, ColourMode mode) {
+void ResetScreenWriter(ScreenWriter& writer, ColourMode mode, bool cursorShapes) {
   writer = ScreenWriter{};
   writer.mode = mode;
+  writer.cursorShapes = cursorShapes;
   InvalidateScreenWriter(writer);
 }
 
@@ -355,8 +356,10 @@ std::string TerminalSetupBytes() {
   return "\x1b[?1049h\x1b[?1036s\x1b[?1036h\x1b[?7l\x1b[?1l\x1b>\x1b[?25l\x1b[0m\x1b[2J";
 }
 
-std::string TerminalRestoreBytes(bool leaveAlternate) {
-  std::string bytes = "\x1b[0m\x1b[r\x1b[?1036r\x1b[?7h\x1b[0 q\x1b[?1l\x1b>\x1b[?25h";
+std::string TerminalRestoreBytes(bool leaveAlternate, bool cursorShapes) {
+  std::string bytes = "\x1b[0m\x1b[r\x1b[?1036r\x1b[?7h";
+  if (cursorShapes) bytes += "\x1b[0 q";
+  bytes += "\x1b[?1l\x1b>\x1b[?25h";
   if (leaveAlternate) bytes += "\x1b[?1049l";
   return bytes;
 }

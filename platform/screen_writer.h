@@ -34,10 +34,11 @@ struct ScreenWriter {
   int style = -1;       // attribute the terminal draws in now; -1 when not known
   int cursorShown = -1;  // 1 visible, 0 hidden, -1 not known
   int cursorShape = -1;  // the DECSCUSR value last sent; -1 none
+  bool cursorShapes = true;  // the terminal knows DECSCUSR (the Linux console does not)
 };
 
-// Sets the colour mode and forgets what the terminal shows.
-void ResetScreenWriter(ScreenWriter& writer, ColourMode mode);
+// Sets the colour mode (and whether cursor shapes are sent) and forgets what the terminal shows.
+void ResetScreenWriter(ScreenWriter& writer, ColourMode mode, bool cursorShapes = true);
 
 // Forgets what the terminal shows (after a resize, a resume or text from elsewhere): the next
 // frame starts with SGR 0 and a clear and draws every cell.
@@ -62,6 +63,6 @@ void AppendAttributeChange(ColourMode mode, int from, uint8_t to, std::string& o
 // whole-screen scroll region, Alt prefix mode restored, autowrap on, default cursor shape,
 // cursor visible, keypad modes normal, and with leaveAlternate the normal screen back).
 std::string TerminalSetupBytes();
-std::string TerminalRestoreBytes(bool leaveAlternate);
+std::string TerminalRestoreBytes(bool leaveAlternate, bool cursorShapes = true);
 
 }  // namespace platform

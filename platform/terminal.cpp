@@ -138,6 +138,7 @@ class TerminalFrontend final : public Frontend {
   termios saved_{};
   termios raw_{};
   ColourMode mode_ = ColourMode::Ansi16;
+  bool cursorShapes_ = true;
   ScreenWriter writer_;
   KeyDecoder decoder_;
   std::deque<DecodedKey> queue_;
@@ -198,7 +199,9 @@ bool TerminalFrontend::Open(std::string& error) {
   // An unknown terminal is taken to be xterm-like: its keys come from that description.
   const TerminalCaps keyCaps = caps.found ? caps : ReadTerminalCaps("xterm-256color");
   ResetKeyDecoder(decoder_, DecoderOptionsFor(term, keyCaps, EnvironmentText("ESCDELAY")));
-  ResetScreenWriter(writer_, mode_);
+  // The Linux console would print the final byte of a cursor-shape sequence.
+  cursorShapes_ = term.compare(0, 5, "linux") != 0;
+  ResetScreenWriter(writer_, mode_, cursorShapes_);
 
   for (std::size_t i = 0; i < cells_.size(); i += 2) {
     cells_[i] = ' ';
@@ -209,8 +212,9 @@ bool TerminalFrontend::Open(std::string& error) {
 
   ::tcsetattr(fd_, TCSANOW, &raw_);
   // A signal may come in the middle of a frame: CAN first ends any sequence left unfinished.
-  InstallTerminalSignals(fd_, &saved_, &raw_, sizeof(termios),
-                         "\x18" + TerminalRestoreBytes(true), TerminalSetupBytes());
+  const std::string signalRestore = "\x18" + TerminalRestoreBytes(true, cursorShapes_);
+  InstallTerminalSignals(fd_, &saved_, &raw_, sizeof(termios), signalRestore,
+                         TerminalSetupBytes());
   Send(TerminalSetupBytes());
   active_ = true;
   startMs_ = MonotonicMs();
@@ -229,7 +233,7 @@ void TerminalFrontend::Release() {
   if (!active_) return;
   active_ = false;
   const bool onAlternate = phase_ == Phase::Ui;
-  Send(TerminalRestoreBytes(onAlternate));
+  Send(TerminalRestoreBytes(onAlternate, cursorShapes_));
   ::tcsetattr(fd_, TCSANOW, &saved_);
   ::tcflush(fd_, TCIFLUSH);  // keys typed but never read do not reach the shell
   RemoveTerminalSignals();
@@ -473,7 +477,7 @@ void TerminalFrontend::SuspendForChild() {
   if (!active_ || phase_ == Phase::Child) return;
   std::string out;
   if (phase_ == Phase::Ui || deferred_) {
-    if (phase_ == Phase::Ui) out = TerminalRestoreBytes(true);
+    if (phase_ == Phase::Ui) out = TerminalRestoreBytes(true, cursorShapes_);
     if (phase_ == Phase::AfterChild && ttyRow_ != 0) out = ttyLineEmpty_ ? "\r" : "\r\n";
     out += ChildRunText();
     childRow_ = image_.cursorRow;

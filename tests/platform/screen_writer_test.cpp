@@ -485,6 +485,13 @@ TEST(ScreenWriter, CursorPlacementAndShape) {
   frame.image.cursorRow = 26;
   WriteFrame(writer, frame.image, out);
   EXPECT_EQ(out, "");
+
+  ResetScreenWriter(writer, ColourMode::Ansi8, false);  // a terminal without cursor shapes
+  out.clear();
+  frame.image.cursorRow = 3;
+  WriteFrame(writer, frame.image, out);
+  EXPECT_EQ(out.find(" q"), std::string::npos);
+  EXPECT_EQ(TerminalRestoreBytes(true, false).find(" q"), std::string::npos);
 }
 
 }  // namespace
