@@ -2,14 +2,13 @@
 // the least a repaint can cost (glyph bytes + one cursor move per row + one SGR per attribute
 // run), a change of ten cells' attribute against 10 + 24 bytes, an unchanged screen, a
 // one-line scroll, and write() calls per frame. The figures are reported as counters.
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-
-#include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdlib>
@@ -124,9 +123,12 @@ double RepaintFloor(const std::array<uint8_t, 4000>& cells, ColourMode mode) {
 
 const char* ModeName(int64_t mode) {
   switch (mode) {
-    case 0: return "16";
-    case 1: return "256";
-    default: return "truecolor";
+    case 0:
+      return "16";
+    case 1:
+      return "256";
+    default:
+      return "truecolor";
   }
 }
 ColourMode ModeOf(int64_t mode) {

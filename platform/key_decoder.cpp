@@ -60,18 +60,18 @@ struct KeyScans {
   uint8_t plain, shift, ctrl, alt;
 };
 constexpr std::array<KeyScans, 24> keyScans = {{
-    {TermKey::F1, 59, 84, 94, 104},   {TermKey::F2, 60, 85, 95, 105},
-    {TermKey::F3, 61, 86, 96, 106},   {TermKey::F4, 62, 87, 97, 107},
-    {TermKey::F5, 63, 88, 98, 108},   {TermKey::F6, 64, 89, 99, 109},
-    {TermKey::F7, 65, 90, 100, 110},  {TermKey::F8, 66, 91, 101, 111},
-    {TermKey::F9, 67, 92, 102, 112},  {TermKey::F10, 68, 93, 103, 113},
+    {TermKey::F1, 59, 84, 94, 104},     {TermKey::F2, 60, 85, 95, 105},
+    {TermKey::F3, 61, 86, 96, 106},     {TermKey::F4, 62, 87, 97, 107},
+    {TermKey::F5, 63, 88, 98, 108},     {TermKey::F6, 64, 89, 99, 109},
+    {TermKey::F7, 65, 90, 100, 110},    {TermKey::F8, 66, 91, 101, 111},
+    {TermKey::F9, 67, 92, 102, 112},    {TermKey::F10, 68, 93, 103, 113},
     {TermKey::F11, 133, 135, 137, 139}, {TermKey::F12, 134, 136, 138, 140},
-    {TermKey::Home, 71, 71, 119, 151}, {TermKey::Up, 72, 72, 141, 152},
-    {TermKey::PgUp, 73, 73, 132, 153}, {TermKey::Left, 75, 75, 115, 155},
-    {TermKey::Center, 76, 76, 143, 0}, {TermKey::Right, 77, 77, 116, 157},
-    {TermKey::End, 79, 79, 117, 159},  {TermKey::Down, 80, 80, 145, 160},
-    {TermKey::PgDn, 81, 81, 118, 161}, {TermKey::Ins, 82, 82, 146, 162},
-    {TermKey::Del, 83, 83, 147, 163},  {TermKey::BackTab, 15, 15, 15, 15},
+    {TermKey::Home, 71, 71, 119, 151},  {TermKey::Up, 72, 72, 141, 152},
+    {TermKey::PgUp, 73, 73, 132, 153},  {TermKey::Left, 75, 75, 115, 155},
+    {TermKey::Center, 76, 76, 143, 0},  {TermKey::Right, 77, 77, 116, 157},
+    {TermKey::End, 79, 79, 117, 159},   {TermKey::Down, 80, 80, 145, 160},
+    {TermKey::PgDn, 81, 81, 118, 161},  {TermKey::Ins, 82, 82, 146, 162},
+    {TermKey::Del, 83, 83, 147, 163},   {TermKey::BackTab, 15, 15, 15, 15},
 }};
 static_assert(keyScans.size() == static_cast<std::size_t>(TermKey::BackTab));
 
@@ -86,7 +86,9 @@ uint8_t FlagsFor(uint8_t modifiers) {
 DecodedKey Ordinary(uint8_t character, uint8_t scan, uint8_t flags = 0) {
   return DecodedKey{KeyCode{character, scan}, flags};
 }
-DecodedKey Extended(uint8_t scan, uint8_t flags) { return DecodedKey{KeyCode{0, scan}, flags}; }
+DecodedKey Extended(uint8_t scan, uint8_t flags) {
+  return DecodedKey{KeyCode{0, scan}, flags};
+}
 
 // Alt with an ASCII byte (a letter, digit, punctuation or Enter/Tab/BS/Esc); false where the PC
 // has no Alt code for it.
@@ -103,17 +105,42 @@ bool AltAscii(uint8_t c, DecodedKey& out) {
     return true;
   }
   switch (c) {
-    case '0': out = Extended(129, flags); return true;
-    case '-': out = Extended(130, flags); return true;
-    case '=': out = Extended(131, flags); return true;
-    case '[': case ']': case ';': case '\'': case '`': case '\\': case ',': case '.': case '/':
+    case '0':
+      out = Extended(129, flags);
+      return true;
+    case '-':
+      out = Extended(130, flags);
+      return true;
+    case '=':
+      out = Extended(131, flags);
+      return true;
+    case '[':
+    case ']':
+    case ';':
+    case '\'':
+    case '`':
+    case '\\':
+    case ',':
+    case '.':
+    case '/':
       out = Extended(asciiScan[c], flags);
       return true;
-    case 8: case 0x7f: out = Extended(14, flags); return true;
-    case 9: out = Extended(165, flags); return true;
-    case 13: case 10: out = Extended(28, flags); return true;
-    case 27: out = Extended(1, flags); return true;
-    default: return false;
+    case 8:
+    case 0x7f:
+      out = Extended(14, flags);
+      return true;
+    case 9:
+      out = Extended(165, flags);
+      return true;
+    case 13:
+    case 10:
+      out = Extended(28, flags);
+      return true;
+    case 27:
+      out = Extended(1, flags);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -138,24 +165,63 @@ bool ModifiedCharacter(uint32_t code, uint8_t modifiers, DecodedKey& out) {
     const uint8_t c = static_cast<uint8_t>(code);
     if (modifiers & modAlt) return AltAscii(c, out) ? (out.shiftFlags = flags, true) : false;
     if (modifiers & modCtrl) {
-      if (c >= 'a' && c <= 'z') { out = Ordinary(static_cast<uint8_t>(c - 96), asciiScan[c], flags); return true; }
-      if (c >= 'A' && c <= 'Z') { out = Ordinary(static_cast<uint8_t>(c - 64), asciiScan[c], flags); return true; }
+      if (c >= 'a' && c <= 'z') {
+        out = Ordinary(static_cast<uint8_t>(c - 96), asciiScan[c], flags);
+        return true;
+      }
+      if (c >= 'A' && c <= 'Z') {
+        out = Ordinary(static_cast<uint8_t>(c - 64), asciiScan[c], flags);
+        return true;
+      }
       switch (c) {
-        case 9: out = Extended(148, flags); return true;        // Ctrl-Tab
-        case 13: out = Ordinary(10, 28, flags); return true;    // Ctrl-Enter
-        case 8: case 0x7f: out = Ordinary(0x7f, 14, flags); return true;  // Ctrl-BS
-        case '[': out = Ordinary(27, 26, flags); return true;
-        case '\\': out = Ordinary(0x1c, 43, flags); return true;
-        case ']': out = Ordinary(0x1d, 27, flags); return true;
-        case '2': case '@': case ' ': out = Extended(3, flags); return true;
-        case '6': case '^': out = Ordinary(0x1e, 7, flags); return true;
-        case '-': case '_': out = Ordinary(0x1f, 12, flags); return true;
-        default: break;
+        case 9:
+          out = Extended(148, flags);
+          return true;  // Ctrl-Tab
+        case 13:
+          out = Ordinary(10, 28, flags);
+          return true;  // Ctrl-Enter
+        case 8:
+        case 0x7f:
+          out = Ordinary(0x7f, 14, flags);
+          return true;  // Ctrl-BS
+        case '[':
+          out = Ordinary(27, 26, flags);
+          return true;
+        case '\\':
+          out = Ordinary(0x1c, 43, flags);
+          return true;
+        case ']':
+          out = Ordinary(0x1d, 27, flags);
+          return true;
+        case '2':
+        case '@':
+        case ' ':
+          out = Extended(3, flags);
+          return true;
+        case '6':
+        case '^':
+          out = Ordinary(0x1e, 7, flags);
+          return true;
+        case '-':
+        case '_':
+          out = Ordinary(0x1f, 12, flags);
+          return true;
+        default:
+          break;
       }
     }
-    if (c == 27) { out = Ordinary(27, 1, flags); return true; }
-    if (c == 8 || c == 0x7f) { out = Ordinary(8, 14, flags); return true; }
-    if (c == 9 || c == 13) { out = Ordinary(c, asciiScan[c], flags); return true; }
+    if (c == 27) {
+      out = Ordinary(27, 1, flags);
+      return true;
+    }
+    if (c == 8 || c == 0x7f) {
+      out = Ordinary(8, 14, flags);
+      return true;
+    }
+    if (c == 9 || c == 13) {
+      out = Ordinary(c, asciiScan[c], flags);
+      return true;
+    }
     if (c < 0x20 || c == 0x7f) return false;
     uint8_t shown = c;
     if ((modifiers & modShift) && c >= 'a' && c <= 'z') shown = static_cast<uint8_t>(c - 32);
@@ -225,42 +291,74 @@ uint8_t ModifiersOf(uint32_t m) {
 
 TermKey LetterKey(char final) {
   switch (final) {
-    case 'A': return TermKey::Up;
-    case 'B': return TermKey::Down;
-    case 'C': return TermKey::Right;
-    case 'D': return TermKey::Left;
-    case 'E': return TermKey::Center;
-    case 'F': return TermKey::End;
-    case 'H': return TermKey::Home;
-    case 'P': return TermKey::F1;
-    case 'Q': return TermKey::F2;
-    case 'R': return TermKey::F3;
-    case 'S': return TermKey::F4;
-    case 'Z': return TermKey::BackTab;
-    default: return TermKey::None;
+    case 'A':
+      return TermKey::Up;
+    case 'B':
+      return TermKey::Down;
+    case 'C':
+      return TermKey::Right;
+    case 'D':
+      return TermKey::Left;
+    case 'E':
+      return TermKey::Center;
+    case 'F':
+      return TermKey::End;
+    case 'H':
+      return TermKey::Home;
+    case 'P':
+      return TermKey::F1;
+    case 'Q':
+      return TermKey::F2;
+    case 'R':
+      return TermKey::F3;
+    case 'S':
+      return TermKey::F4;
+    case 'Z':
+      return TermKey::BackTab;
+    default:
+      return TermKey::None;
   }
 }
 
 // The key of VT220 "CSI n ~" numbering; Shift added for the rxvt/Linux Shift-F numbers.
 TermKey TildeKey(uint32_t n, bool vt220Shift, uint8_t& modifiers) {
   switch (n) {
-    case 1: case 7: return TermKey::Home;
-    case 2: return TermKey::Ins;
-    case 3: return TermKey::Del;
-    case 4: case 8: return TermKey::End;
-    case 5: return TermKey::PgUp;
-    case 6: return TermKey::PgDn;
-    case 11: return TermKey::F1;
-    case 12: return TermKey::F2;
-    case 13: return TermKey::F3;
-    case 14: return TermKey::F4;
-    case 15: return TermKey::F5;
-    case 17: return TermKey::F6;
-    case 18: return TermKey::F7;
-    case 19: return TermKey::F8;
-    case 20: return TermKey::F9;
-    case 21: return TermKey::F10;
-    default: break;
+    case 1:
+    case 7:
+      return TermKey::Home;
+    case 2:
+      return TermKey::Ins;
+    case 3:
+      return TermKey::Del;
+    case 4:
+    case 8:
+      return TermKey::End;
+    case 5:
+      return TermKey::PgUp;
+    case 6:
+      return TermKey::PgDn;
+    case 11:
+      return TermKey::F1;
+    case 12:
+      return TermKey::F2;
+    case 13:
+      return TermKey::F3;
+    case 14:
+      return TermKey::F4;
+    case 15:
+      return TermKey::F5;
+    case 17:
+      return TermKey::F6;
+    case 18:
+      return TermKey::F7;
+    case 19:
+      return TermKey::F8;
+    case 20:
+      return TermKey::F9;
+    case 21:
+      return TermKey::F10;
+    default:
+      break;
   }
   if (n == 23 || n == 24) {
     if (!vt220Shift) return n == 23 ? TermKey::F11 : TermKey::F12;
@@ -268,8 +366,14 @@ TermKey TildeKey(uint32_t n, bool vt220Shift, uint8_t& modifiers) {
     return n == 23 ? TermKey::F1 : TermKey::F2;
   }
   constexpr std::array<std::pair<uint32_t, TermKey>, 8> shifted = {{
-      {25, TermKey::F3}, {26, TermKey::F4}, {28, TermKey::F5}, {29, TermKey::F6},
-      {31, TermKey::F7}, {32, TermKey::F8}, {33, TermKey::F9}, {34, TermKey::F10},
+      {25, TermKey::F3},
+      {26, TermKey::F4},
+      {28, TermKey::F5},
+      {29, TermKey::F6},
+      {31, TermKey::F7},
+      {32, TermKey::F8},
+      {33, TermKey::F9},
+      {34, TermKey::F10},
   }};
   for (const auto& [number, key] : shifted) {
     if (n == number) {
@@ -305,9 +409,9 @@ bool InterpretCsi(std::string_view body, const KeyDecoderOptions& options, uint8
   }
   if (final == 'u') {
     if (p.count == 0) return false;
-    return ModifiedCharacter(p.value[0],
-                             static_cast<uint8_t>((p.count >= 2 ? ModifiersOf(p.value[1]) : 0) | extra),
-                             out);
+    return ModifiedCharacter(
+        p.value[0], static_cast<uint8_t>((p.count >= 2 ? ModifiersOf(p.value[1]) : 0) | extra),
+        out);
   }
   if (final >= 'a' && final <= 'd' && p.count == 0) {  // rxvt Shift-arrows
     constexpr std::array<TermKey, 4> arrows = {TermKey::Up, TermKey::Down, TermKey::Right,
@@ -318,8 +422,8 @@ bool InterpretCsi(std::string_view body, const KeyDecoderOptions& options, uint8
   const TermKey key = LetterKey(final);
   if (key == TermKey::None) return false;
   if (p.count > 2 || (p.count >= 1 && p.value[0] > 1)) return false;  // a report, not a key
-  return PcCodeForKey(key, static_cast<uint8_t>((p.count == 2 ? ModifiersOf(p.value[1]) : 0) | extra),
-                      out);
+  return PcCodeForKey(
+      key, static_cast<uint8_t>((p.count == 2 ? ModifiersOf(p.value[1]) : 0) | extra), out);
 }
 
 // Interprets a complete SS3 sequence; body holds the bytes after "ESC O".
@@ -329,9 +433,9 @@ bool InterpretSs3(std::string_view body, uint8_t extra, DecodedKey& out) {
   if (p.privateMarker) return false;
   // Konsole sends SS3 m P for modified F1..F4; xterm-style SS3 1 ; m P is also accepted.
   const uint8_t modifiers = static_cast<uint8_t>((p.count == 1   ? ModifiersOf(p.value[0])
-                                                   : p.count >= 2 ? ModifiersOf(p.value[1])
-                                                                  : 0) |
-                                                  extra);
+                                                  : p.count >= 2 ? ModifiersOf(p.value[1])
+                                                                 : 0) |
+                                                 extra);
   if (final >= 'a' && final <= 'd') {  // rxvt Ctrl-arrows
     constexpr std::array<TermKey, 4> arrows = {TermKey::Up, TermKey::Down, TermKey::Right,
                                                TermKey::Left};
@@ -345,15 +449,32 @@ bool InterpretSs3(std::string_view body, uint8_t extra, DecodedKey& out) {
     return true;
   }
   switch (final) {
-    case 'M': out = Ordinary(13, 28); return true;
-    case 'j': out = Ordinary('*', 55); return true;
-    case 'k': out = Ordinary('+', 78); return true;
-    case 'l': out = Ordinary(',', 51); return true;
-    case 'm': out = Ordinary('-', 74); return true;
-    case 'n': out = Ordinary('.', 83); return true;
-    case 'o': out = Ordinary('/', 53); return true;
-    case 'X': out = Ordinary('=', 13); return true;
-    default: break;
+    case 'M':
+      out = Ordinary(13, 28);
+      return true;
+    case 'j':
+      out = Ordinary('*', 55);
+      return true;
+    case 'k':
+      out = Ordinary('+', 78);
+      return true;
+    case 'l':
+      out = Ordinary(',', 51);
+      return true;
+    case 'm':
+      out = Ordinary('-', 74);
+      return true;
+    case 'n':
+      out = Ordinary('.', 83);
+      return true;
+    case 'o':
+      out = Ordinary('/', 53);
+      return true;
+    case 'X':
+      out = Ordinary('=', 13);
+      return true;
+    default:
+      break;
   }
   const TermKey key = LetterKey(final);
   return key != TermKey::None && key != TermKey::BackTab && PcCodeForKey(key, modifiers, out);
@@ -415,7 +536,9 @@ bool ShortForm(std::string_view s) {
   return s.size() == start + 1 && (s[start] == '[' || s[start] == 'O');
 }
 
-void Emit(std::vector<DecodedKey>& keys, DecodedKey key) { keys.push_back(key); }
+void Emit(std::vector<DecodedKey>& keys, DecodedKey key) {
+  keys.push_back(key);
+}
 
 // Settles a short form (see ShortForm) as the Esc delay does.
 void SettleShortForm(std::string_view s, std::vector<DecodedKey>& keys) {
@@ -575,7 +698,7 @@ void FeedByte(KeyDecoder& d, uint8_t b, std::vector<DecodedKey>& keys) {
       return;
     }
     if (ShortForm(s)) SettleShortForm(s, keys);  // ESC [ ESC: Alt-[, then a new sequence
-    s.assign(1, esc);  // an ESC inside a longer sequence breaks it
+    s.assign(1, esc);                            // an ESC inside a longer sequence breaks it
     return;
   }
   s.push_back(static_cast<char>(b));
@@ -657,10 +780,18 @@ bool TermKeyForCapability(std::string_view name, bool vt220ShiftFunctionKeys, Te
     TermKey key;
   };
   constexpr std::array<Named, 12> plain = {{
-      {"khome", TermKey::Home}, {"kcuu1", TermKey::Up}, {"kpp", TermKey::PgUp},
-      {"kcub1", TermKey::Left}, {"kb2", TermKey::Center}, {"kcuf1", TermKey::Right},
-      {"kend", TermKey::End}, {"kcud1", TermKey::Down}, {"knp", TermKey::PgDn},
-      {"kich1", TermKey::Ins}, {"kdch1", TermKey::Del}, {"kcbt", TermKey::BackTab},
+      {"khome", TermKey::Home},
+      {"kcuu1", TermKey::Up},
+      {"kpp", TermKey::PgUp},
+      {"kcub1", TermKey::Left},
+      {"kb2", TermKey::Center},
+      {"kcuf1", TermKey::Right},
+      {"kend", TermKey::End},
+      {"kcud1", TermKey::Down},
+      {"knp", TermKey::PgDn},
+      {"kich1", TermKey::Ins},
+      {"kdch1", TermKey::Del},
+      {"kcbt", TermKey::BackTab},
   }};
   for (const Named& n : plain) {
     if (name == n.name) {
@@ -671,9 +802,16 @@ bool TermKeyForCapability(std::string_view name, bool vt220ShiftFunctionKeys, Te
   // Extended names: kLFT5, kRIT3, kHOM5, kEND5, kPRV5, kNXT5, kUP5, kDN5, kDC5, kIC5; the digit
   // is 3 Alt, 4 Shift+Alt, 5 Ctrl, 6 Ctrl+Shift, 7 Ctrl+Alt; no digit is Shift.
   constexpr std::array<Named, 10> extended = {{
-      {"kLFT", TermKey::Left}, {"kRIT", TermKey::Right}, {"kHOM", TermKey::Home},
-      {"kEND", TermKey::End}, {"kPRV", TermKey::PgUp}, {"kNXT", TermKey::PgDn},
-      {"kUP", TermKey::Up}, {"kDN", TermKey::Down}, {"kDC", TermKey::Del}, {"kIC", TermKey::Ins},
+      {"kLFT", TermKey::Left},
+      {"kRIT", TermKey::Right},
+      {"kHOM", TermKey::Home},
+      {"kEND", TermKey::End},
+      {"kPRV", TermKey::PgUp},
+      {"kNXT", TermKey::PgDn},
+      {"kUP", TermKey::Up},
+      {"kDN", TermKey::Down},
+      {"kDC", TermKey::Del},
+      {"kIC", TermKey::Ins},
   }};
   for (const Named& n : extended) {
     if (name.substr(0, n.name.size()) != n.name) continue;

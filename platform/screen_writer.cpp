@@ -16,20 +16,34 @@ struct Rgb {
 
 // The VGA text palette, by PC colour number.
 constexpr std::array<Rgb, 16> vgaPalette = {{
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+    {0x00, 0x00, 0x00},
+    {0x00, 0x00, 0xAA},
+    {0x00, 0xAA, 0x00},
+    {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00},
+    {0xAA, 0x00, 0xAA},
+    {0xAA, 0x55, 0x00},
+    {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55},
+    {0x55, 0x55, 0xFF},
+    {0x55, 0xFF, 0x55},
+    {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55},
+    {0xFF, 0x55, 0xFF},
+    {0xFF, 0xFF, 0x55},
+    {0xFF, 0xFF, 0xFF},
 }};
 static_assert(vgaPalette.size() == 16);
 
 // The nearest 256-colour index (cube and grey ramp, least squares) of each PC colour.
-constexpr std::array<uint8_t, 16> nearest256 = {16,  19,  34, 37, 124, 127, 130, 248,
+constexpr std::array<uint8_t, 16> nearest256 = {16,  19, 34, 37, 124, 127, 130, 248,
                                                 240, 63, 83, 87, 203, 207, 227, 231};
 static_assert(nearest256.size() == 16);
 
 // The ANSI colour index of a PC colour number 0..7: red and blue bits swapped.
-constexpr int AnsiIndex(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
+constexpr int AnsiIndex(int pc) {
+  return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2);
+}
 static_assert(AnsiIndex(1) == 4 && AnsiIndex(4) == 1 && AnsiIndex(6) == 3);
 
 // How an attribute looks in a mode: colours as SGR parameter text, plus the flag renditions.
@@ -119,15 +133,21 @@ void AddParam(std::string& params, std::string_view p) {
   params += p;
 }
 
-bool BlankGlyph(uint8_t c) { return c == ' ' || c == 0; }
+bool BlankGlyph(uint8_t c) {
+  return c == ' ' || c == 0;
+}
 
 std::size_t GlyphBytes(uint8_t c) {
   const char16_t u = cp437Glyphs[c];
   return u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
 }
 
-uint8_t CharOf(uint32_t cell) { return static_cast<uint8_t>(cell & 0xFF); }
-uint8_t AttrOf(uint32_t cell) { return static_cast<uint8_t>((cell >> 8) & 0xFF); }
+uint8_t CharOf(uint32_t cell) {
+  return static_cast<uint8_t>(cell & 0xFF);
+}
+uint8_t AttrOf(uint32_t cell) {
+  return static_cast<uint8_t>((cell >> 8) & 0xFF);
+}
 
 // "ESC [ n X" with n omitted when it is 1.
 void AppendCsi(std::string& out, int n, char final, bool omitOne = true) {
@@ -328,9 +348,7 @@ void WriteScroll(ScreenWriter& w, int x1, int y1, int x2, int y2, int lines, std
   out += "\x1b[r";
   w.row = 0;  // setting and resetting the region homes the cursor on some terminals only
   w.column = 0;
-  const auto rowStart = [](int row) {
-    return static_cast<std::size_t>((row - 1) * screenColumns);
-  };
+  const auto rowStart = [](int row) { return static_cast<std::size_t>((row - 1) * screenColumns); };
   if (lines > 0) {
     for (int row = y1; row <= y2; ++row) {
       for (int c = 0; c < screenColumns; ++c) {

@@ -29,11 +29,11 @@ struct ScreenWriter {
   bool known = false;  // false: the next frame clears the terminal and draws everything
   // What the terminal shows: character | attribute << 8 per cell, or unknownCell.
   std::array<uint32_t, screenCells> shown{};
-  int row = 0;          // terminal cursor, 1-based; 0 when not known
+  int row = 0;  // terminal cursor, 1-based; 0 when not known
   int column = 0;
-  int style = -1;       // attribute the terminal draws in now; -1 when not known
-  int cursorShown = -1;  // 1 visible, 0 hidden, -1 not known
-  int cursorShape = -1;  // the DECSCUSR value last sent; -1 none
+  int style = -1;            // attribute the terminal draws in now; -1 when not known
+  int cursorShown = -1;      // 1 visible, 0 hidden, -1 not known
+  int cursorShape = -1;      // the DECSCUSR value last sent; -1 none
   bool cursorShapes = true;  // the terminal knows DECSCUSR (the Linux console does not)
 };
 
@@ -50,10 +50,9 @@ void WriteFrame(ScreenWriter& writer, const ScreenImage& frame, std::string& out
 
 // The BIOS scroll service has scrolled the 1-based rectangle by lines (> 0 up, < 0 down).
 // For a full-width rectangle the same scroll is appended as terminal bytes (scroll region plus
-// delete or insert lines) and the writer's picture shifted, so the next frame sends only the rows that came in.
-// Anything else is left to the next frame's diff.
-void WriteScroll(ScreenWriter& writer, int x1, int y1, int x2, int y2, int lines,
-                 std::string& out);
+// delete or insert lines) and the writer's picture shifted, so the next frame sends only the rows
+// that came in. Anything else is left to the next frame's diff.
+void WriteScroll(ScreenWriter& writer, int x1, int y1, int x2, int y2, int lines, std::string& out);
 
 // The SGR sequence that changes the terminal from attribute from (-1: unknown) to to; empty
 // when both look the same in the mode.

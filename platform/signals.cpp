@@ -203,9 +203,13 @@ void RemoveTerminalSignals() {
   s.installed = false;
 }
 
-void SetChildRunning(bool running) { signalState.childRunning = running ? 1 : 0; }
+void SetChildRunning(bool running) {
+  signalState.childRunning = running ? 1 : 0;
+}
 
-int SignalWakeDescriptor() { return signalState.wake[0]; }
+int SignalWakeDescriptor() {
+  return signalState.wake[0];
+}
 
 void DrainSignalWake() {
   char buffer[64];

@@ -56,13 +56,15 @@ std::string RowText(const uint8_t* cells, int row, int count, bool trim) {
   return text;
 }
 
-bool RowBlank(const uint8_t* cells, int row) { return RowText(cells, row, screenColumns, true).empty(); }
+bool RowBlank(const uint8_t* cells, int row) {
+  return RowText(cells, row, screenColumns, true).empty();
+}
 
 // The lines shown while the terminal is too small, word-wrapped to its width.
 std::vector<std::string> NoticeLines(int columns, int rows) {
-  const std::string text = "The terminal is " + std::to_string(columns) + " x " +
-                           std::to_string(rows) + ". This program needs at least 80 x 25: " +
-                           "please make the window larger.";
+  const std::string text =
+      "The terminal is " + std::to_string(columns) + " x " + std::to_string(rows) +
+      ". This program needs at least 80 x 25: " + "please make the window larger.";
   std::vector<std::string> lines;
   std::string line;
   std::size_t at = 0;
@@ -155,10 +157,10 @@ class TerminalFrontend final : public Frontend {
   bool hungUp_ = false;
   Phase phase_ = Phase::Ui;
   std::array<uint8_t, videoBytes> childBase_{};  // video memory as last shown on the normal screen
-  int childRow_ = screenRows + 1;  // cursor row when the child run began
-  int ttyRow_ = 0;      // our row that the real cursor stands on after the child; 0 none yet
+  int childRow_ = screenRows + 1;                // cursor row when the child run began
+  int ttyRow_ = 0;            // our row that the real cursor stands on after the child; 0 none yet
   bool ttyLineEmpty_ = true;  // that row was shown without text
-  bool deferred_ = false;  // AfterChild: the screen needs the alternate screen at the next wait
+  bool deferred_ = false;     // AfterChild: the screen needs the alternate screen at the next wait
 };
 
 bool TerminalFrontend::Open(std::string& error) {
@@ -178,8 +180,8 @@ bool TerminalFrontend::Open(std::string& error) {
   // Raw mode: no echo, no line editing, no signals from Ctrl-C/Ctrl-Z, no flow control from
   // Ctrl-S/Ctrl-Q, no CR translation, no output processing.
   raw_ = saved_;
-  raw_.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                         ICRNL | IXON | IXOFF);
+  raw_.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                         IXON | IXOFF);
   raw_.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw_.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
@@ -213,8 +215,7 @@ bool TerminalFrontend::Open(std::string& error) {
   ::tcsetattr(fd_, TCSANOW, &raw_);
   // A signal may come in the middle of a frame: CAN first ends any sequence left unfinished.
   const std::string signalRestore = "\x18" + TerminalRestoreBytes(true, cursorShapes_);
-  InstallTerminalSignals(fd_, &saved_, &raw_, sizeof(termios), signalRestore,
-                         TerminalSetupBytes());
+  InstallTerminalSignals(fd_, &saved_, &raw_, sizeof(termios), signalRestore, TerminalSetupBytes());
   Send(TerminalSetupBytes());
   active_ = true;
   startMs_ = MonotonicMs();
@@ -347,8 +348,8 @@ void TerminalFrontend::ReadInput(int timeoutMs) {
     char buffer[512];
     const ssize_t n = ::read(fd_, buffer, sizeof buffer);
     if (n > 0) {
-      FeedKeyBytes(decoder_, std::string_view(buffer, static_cast<std::size_t>(n)),
-                   MonotonicMs(), keys);
+      FeedKeyBytes(decoder_, std::string_view(buffer, static_cast<std::size_t>(n)), MonotonicMs(),
+                   keys);
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
       hungUp_ = true;
     }
@@ -536,11 +537,15 @@ void TerminalFrontend::ShowAfterChild() {
   Send(out);
 }
 
-void TerminalFrontend::Shutdown(int) { Release(); }
+void TerminalFrontend::Shutdown(int) {
+  Release();
+}
 
 }  // namespace
 
-TerminalStats TerminalCounters() { return stats; }
+TerminalStats TerminalCounters() {
+  return stats;
+}
 
 Frontend* MakeTerminalFrontend(std::string& error) {
   auto* terminal = new TerminalFrontend;

@@ -14,8 +14,8 @@ namespace platform {
 
 // What the terminfo entry of a terminal says, as far as this front end uses it.
 struct TerminalCaps {
-  bool found = false;   // the entry exists; else xterm-like behaviour is assumed
-  int colours = -1;     // "colors", -1 when absent
+  bool found = false;         // the entry exists; else xterm-like behaviour is assumed
+  int colours = -1;           // "colors", -1 when absent
   bool directColour = false;  // the "RGB" or "Tc" flag
   std::vector<std::pair<std::string, std::string>> keys;  // capability name, its string
 };

@@ -1,13 +1,16 @@
 // The terminal description from terminfo (ncursesw used as a database only: setupterm,
 // tigetstr, tigetnum, tigetflag), and the choices made from it. The curses header defines
 // macros for every capability name, so it stays inside this one file.
+// clang-format off
 #include "platform/terminal.h"
-
-#include <curses.h>
-#include <term.h>
 
 #include <array>
 #include <charconv>
+
+// After every other header: its capability macros (lines, columns, ...) would rename their names.
+#include <curses.h>
+#include <term.h>
+// clang-format on
 
 namespace platform {
 namespace {
@@ -24,8 +27,8 @@ std::vector<std::string> KeyCapabilityNames() {
                            "kcub1", "kcuf1", "kb2", "kcbt"}) {
     names.emplace_back(name);
   }
-  for (const char* base : {"kLFT", "kRIT", "kHOM", "kEND", "kPRV", "kNXT", "kUP", "kDN", "kDC",
-                           "kIC"}) {
+  for (const char* base :
+       {"kLFT", "kRIT", "kHOM", "kEND", "kPRV", "kNXT", "kUP", "kDN", "kDC", "kIC"}) {
     names.emplace_back(base);
     for (char digit = '3'; digit <= '7'; ++digit) names.push_back(std::string(base) + digit);
   }

@@ -33,7 +33,9 @@ std::string Decode(const std::vector<Chunk>& chunks, uint64_t settleMs,
   return out;
 }
 
-std::string Ext(int scan) { return "0:" + std::to_string(scan); }
+std::string Ext(int scan) {
+  return "0:" + std::to_string(scan);
+}
 
 struct Case {
   const char* name;
@@ -44,24 +46,42 @@ struct Case {
 // Every key of the PC table in the forms xterm-compatible terminals and tmux send.
 TEST(KeyDecoder, XtermAndTmuxForms) {
   std::vector<Case> cases = {
-      {"F1", "\x1bOP", Ext(59)},          {"F2", "\x1bOQ", Ext(60)},
-      {"F3", "\x1bOR", Ext(61)},          {"F4", "\x1bOS", Ext(62)},
-      {"F5", "\x1b[15~", Ext(63)},        {"F6", "\x1b[17~", Ext(64)},
-      {"F7", "\x1b[18~", Ext(65)},        {"F8", "\x1b[19~", Ext(66)},
-      {"F9", "\x1b[20~", Ext(67)},        {"F10", "\x1b[21~", Ext(68)},
-      {"F11", "\x1b[23~", Ext(133)},      {"F12", "\x1b[24~", Ext(134)},
-      {"Home", "\x1b[H", Ext(71)},        {"Home tmux", "\x1b[1~", Ext(71)},
-      {"Home smkx", "\x1bOH", Ext(71)},   {"Up", "\x1b[A", Ext(72)},
-      {"Up smkx", "\x1bOA", Ext(72)},     {"PgUp", "\x1b[5~", Ext(73)},
-      {"Left", "\x1b[D", Ext(75)},        {"Right", "\x1b[C", Ext(77)},
-      {"End", "\x1b[F", Ext(79)},         {"End tmux", "\x1b[4~", Ext(79)},
-      {"End smkx", "\x1bOF", Ext(79)},    {"Down", "\x1b[B", Ext(80)},
-      {"PgDn", "\x1b[6~", Ext(81)},       {"Ins", "\x1b[2~", Ext(82)},
-      {"Del", "\x1b[3~", Ext(83)},        {"Ctrl-Left", "\x1b[1;5D", Ext(115)},
-      {"Ctrl-Right", "\x1b[1;5C", Ext(116)}, {"Ctrl-End", "\x1b[1;5F", Ext(117)},
-      {"Ctrl-PgDn", "\x1b[6;5~", Ext(118)},  {"Ctrl-Home", "\x1b[1;5H", Ext(119)},
-      {"Ctrl-PgUp", "\x1b[5;5~", Ext(132)},  {"Shift-Tab", "\x1b[Z", Ext(15)},
-      {"Alt-Up", "\x1b[1;3A", Ext(152)},     {"Ctrl-Del", "\x1b[3;5~", Ext(147)},
+      {"F1", "\x1bOP", Ext(59)},
+      {"F2", "\x1bOQ", Ext(60)},
+      {"F3", "\x1bOR", Ext(61)},
+      {"F4", "\x1bOS", Ext(62)},
+      {"F5", "\x1b[15~", Ext(63)},
+      {"F6", "\x1b[17~", Ext(64)},
+      {"F7", "\x1b[18~", Ext(65)},
+      {"F8", "\x1b[19~", Ext(66)},
+      {"F9", "\x1b[20~", Ext(67)},
+      {"F10", "\x1b[21~", Ext(68)},
+      {"F11", "\x1b[23~", Ext(133)},
+      {"F12", "\x1b[24~", Ext(134)},
+      {"Home", "\x1b[H", Ext(71)},
+      {"Home tmux", "\x1b[1~", Ext(71)},
+      {"Home smkx", "\x1bOH", Ext(71)},
+      {"Up", "\x1b[A", Ext(72)},
+      {"Up smkx", "\x1bOA", Ext(72)},
+      {"PgUp", "\x1b[5~", Ext(73)},
+      {"Left", "\x1b[D", Ext(75)},
+      {"Right", "\x1b[C", Ext(77)},
+      {"End", "\x1b[F", Ext(79)},
+      {"End tmux", "\x1b[4~", Ext(79)},
+      {"End smkx", "\x1bOF", Ext(79)},
+      {"Down", "\x1b[B", Ext(80)},
+      {"PgDn", "\x1b[6~", Ext(81)},
+      {"Ins", "\x1b[2~", Ext(82)},
+      {"Del", "\x1b[3~", Ext(83)},
+      {"Ctrl-Left", "\x1b[1;5D", Ext(115)},
+      {"Ctrl-Right", "\x1b[1;5C", Ext(116)},
+      {"Ctrl-End", "\x1b[1;5F", Ext(117)},
+      {"Ctrl-PgDn", "\x1b[6;5~", Ext(118)},
+      {"Ctrl-Home", "\x1b[1;5H", Ext(119)},
+      {"Ctrl-PgUp", "\x1b[5;5~", Ext(132)},
+      {"Shift-Tab", "\x1b[Z", Ext(15)},
+      {"Alt-Up", "\x1b[1;3A", Ext(152)},
+      {"Ctrl-Del", "\x1b[3;5~", Ext(147)},
       {"Shift-Up keeps the arrow", "\x1b[1;2A", Ext(72)},
       {"Ctrl+Shift+F1 is Ctrl-F1", "\x1b[1;6P", Ext(94)},
       {"Ctrl+Alt+F1 is Alt-F1", "\x1b[1;7P", Ext(104)},
@@ -88,15 +108,23 @@ TEST(KeyDecoder, XtermAndTmuxForms) {
 // CSI 23~ and CSI 24~ follows the terminal kind.
 TEST(KeyDecoder, RxvtLinuxConsoleAndVt220Forms) {
   const std::vector<Case> cases = {
-      {"rxvt F1", "\x1b[11~", Ext(59)},         {"rxvt F4", "\x1b[14~", Ext(62)},
-      {"rxvt Home", "\x1b[7~", Ext(71)},        {"rxvt End", "\x1b[8~", Ext(79)},
-      {"rxvt Ctrl-Home", "\x1b[7^", Ext(119)},  {"rxvt Ctrl-End", "\x1b[8^", Ext(117)},
-      {"rxvt Ctrl-PgUp", "\x1b[5^", Ext(132)},  {"rxvt Ctrl-PgDn", "\x1b[6^", Ext(118)},
-      {"rxvt Ctrl-Left", "\x1bOd", Ext(115)},   {"rxvt Ctrl-Right", "\x1bOc", Ext(116)},
-      {"rxvt Shift-F3", "\x1b[25~", Ext(86)},   {"rxvt Shift-F10", "\x1b[34~", Ext(93)},
-      {"rxvt Shift-PgUp", "\x1b[5$", Ext(73)},  {"rxvt Ctrl-F1", "\x1b[11^", Ext(94)},
+      {"rxvt F1", "\x1b[11~", Ext(59)},
+      {"rxvt F4", "\x1b[14~", Ext(62)},
+      {"rxvt Home", "\x1b[7~", Ext(71)},
+      {"rxvt End", "\x1b[8~", Ext(79)},
+      {"rxvt Ctrl-Home", "\x1b[7^", Ext(119)},
+      {"rxvt Ctrl-End", "\x1b[8^", Ext(117)},
+      {"rxvt Ctrl-PgUp", "\x1b[5^", Ext(132)},
+      {"rxvt Ctrl-PgDn", "\x1b[6^", Ext(118)},
+      {"rxvt Ctrl-Left", "\x1bOd", Ext(115)},
+      {"rxvt Ctrl-Right", "\x1bOc", Ext(116)},
+      {"rxvt Shift-F3", "\x1b[25~", Ext(86)},
+      {"rxvt Shift-F10", "\x1b[34~", Ext(93)},
+      {"rxvt Shift-PgUp", "\x1b[5$", Ext(73)},
+      {"rxvt Ctrl-F1", "\x1b[11^", Ext(94)},
       {"rxvt Alt-Up via ESC ESC", "\x1b\x1b[A", Ext(152)},
-      {"linux F1", "\x1b[[A", Ext(59)},         {"linux F5", "\x1b[[E", Ext(63)},
+      {"linux F1", "\x1b[[A", Ext(59)},
+      {"linux F5", "\x1b[[E", Ext(63)},
       {"keypad 7 in application mode", "\x1bOw", "55:8"},
       {"keypad Enter", "\x1bOM", "13:28"},
   };
@@ -113,8 +141,10 @@ TEST(KeyDecoder, RxvtLinuxConsoleAndVt220Forms) {
 // kitty's CSI u and xterm's modifyOtherKeys forms give the same codes as the legacy bytes.
 TEST(KeyDecoder, KittyAndModifyOtherKeysForms) {
   const std::vector<Case> cases = {
-      {"kitty Alt-q", "\x1b[113;3u", Ext(16)},  {"kitty Ctrl-a", "\x1b[97;5u", "1:30"},
-      {"kitty Esc", "\x1b[27u", "27:1"},        {"kitty Shift-a", "\x1b[97;2u", "65:30"},
+      {"kitty Alt-q", "\x1b[113;3u", Ext(16)},
+      {"kitty Ctrl-a", "\x1b[97;5u", "1:30"},
+      {"kitty Esc", "\x1b[27u", "27:1"},
+      {"kitty Shift-a", "\x1b[97;2u", "65:30"},
       {"kitty key release ignored", "\x1b[97;5:3u", ""},
       {"modifyOtherKeys Ctrl-Tab", "\x1b[27;5;9~", Ext(148)},
       {"modifyOtherKeys Alt-1", "\x1b[27;3;49~", Ext(120)},
@@ -129,11 +159,16 @@ TEST(KeyDecoder, KittyAndModifyOtherKeysForms) {
 // code-page-437 byte, characters the code page lacks are dropped.
 TEST(KeyDecoder, OrdinaryBytesAndUtf8) {
   const std::vector<Case> cases = {
-      {"Ctrl-C", "\x03", "3:46"},       {"Ctrl-S", "\x13", "19:31"},
-      {"Ctrl-Q", "\x11", "17:16"},      {"Ctrl-Z", "\x1a", "26:44"},
-      {"Enter", "\r", "13:28"},         {"Backspace DEL", "\x7f", "8:14"},
-      {"Backspace BS", "\x08", "8:14"}, {"Tab", "\t", "9:15"},
-      {"letters", "aZ", "97:30 90:44"}, {"e acute", "\xc3\xa9", "130:0"},
+      {"Ctrl-C", "\x03", "3:46"},
+      {"Ctrl-S", "\x13", "19:31"},
+      {"Ctrl-Q", "\x11", "17:16"},
+      {"Ctrl-Z", "\x1a", "26:44"},
+      {"Enter", "\r", "13:28"},
+      {"Backspace DEL", "\x7f", "8:14"},
+      {"Backspace BS", "\x08", "8:14"},
+      {"Tab", "\t", "9:15"},
+      {"letters", "aZ", "97:30 90:44"},
+      {"e acute", "\xc3\xa9", "130:0"},
       {"box drawing", "\xe2\x95\x94", "201:0"},
       {"emoji dropped", "\xf0\x9f\x98\x80x", "120:45"},
       {"stray continuation dropped", "\x80y", "121:21"},
@@ -228,9 +263,11 @@ TEST(KeyDecoder, ExtraSequencesAndShiftFlags) {
 // streams of key sequences, garbage and text decode the same in one read and in random pieces.
 TEST(KeyDecoder, SplitReadsDecodeAsOneRead) {
   const std::vector<std::string> pieces = {
-      "\x1b[1;5P", "\x1b[15~", "\x1bOP",  "\x1b[A",     "\x1bq",   "\x1b\x1b[B", "\x1b[[C",
-      "\x1b[7^",   "a",        "\xc3\xa9", "\x1b[99z",  "\x1b[<0;1;2M", "\r",    "\x7f",
-      "\x1b[27;5;9~", "\x1b[113;3u", "\x1b[?1;2c", "\x03", "\xe2\x95\x94", "\x1b[5$"};
+      "\x1b[1;5P",  "\x1b[15~",   "\x1bOP",       "\x1b[A",
+      "\x1bq",      "\x1b\x1b[B", "\x1b[[C",      "\x1b[7^",
+      "a",          "\xc3\xa9",   "\x1b[99z",     "\x1b[<0;1;2M",
+      "\r",         "\x7f",       "\x1b[27;5;9~", "\x1b[113;3u",
+      "\x1b[?1;2c", "\x03",       "\xe2\x95\x94", "\x1b[5$"};
   std::mt19937 random(7);
   for (int round = 0; round < 300; ++round) {
     std::string stream;
@@ -260,12 +297,12 @@ TEST(KeyDecoder, TerminfoCapabilityNames) {
     uint8_t modifiers;
   };
   const std::vector<NameCase> cases = {
-      {"kf1", false, TermKey::F1, 0},         {"kf13", false, TermKey::F1, modShift},
-      {"kf27", false, TermKey::F3, modCtrl},  {"kf49", false, TermKey::F1, modAlt},
-      {"kf11", true, TermKey::F1, modShift},  {"kf11", false, TermKey::F11, 0},
+      {"kf1", false, TermKey::F1, 0},           {"kf13", false, TermKey::F1, modShift},
+      {"kf27", false, TermKey::F3, modCtrl},    {"kf49", false, TermKey::F1, modAlt},
+      {"kf11", true, TermKey::F1, modShift},    {"kf11", false, TermKey::F11, 0},
       {"kLFT5", false, TermKey::Left, modCtrl}, {"kRIT3", false, TermKey::Right, modAlt},
       {"kPRV5", false, TermKey::PgUp, modCtrl}, {"kHOM", false, TermKey::Home, modShift},
-      {"khome", false, TermKey::Home, 0},     {"kcbt", false, TermKey::BackTab, 0},
+      {"khome", false, TermKey::Home, 0},       {"kcbt", false, TermKey::BackTab, 0},
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -17,12 +17,11 @@ namespace {
 // The colours each PC colour number must show as, per mode, written out from the PC palette.
 constexpr std::array<int, 16> sgr16Foreground = {30, 34, 32, 36, 31, 35, 33, 37,
                                                  90, 94, 92, 96, 91, 95, 93, 97};
-constexpr std::array<int, 16> cube256 = {16,  19,  34, 37, 124, 127, 130, 248,
+constexpr std::array<int, 16> cube256 = {16,  19, 34, 37, 124, 127, 130, 248,
                                          240, 63, 83, 87, 203, 207, 227, 231};
-constexpr std::array<uint32_t, 16> vgaRgb = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA,
-                                             0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-                                             0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                             0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+constexpr std::array<uint32_t, 16> vgaRgb = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 // The rendition of one cell as a terminal would hold it.
 struct Pen {
@@ -83,20 +82,34 @@ struct TerminalModel {
     for (std::size_t i = 0; i < p.size(); ++i) {
       const int v = p[i];
       bool ok = true;
-      if (v == 0) pen = Pen{};
-      else if (v == 1) pen.bold = true;
-      else if (v == 22) pen.bold = false;
-      else if (v == 4) pen.underline = true;
-      else if (v == 24) pen.underline = false;
-      else if (v == 5) pen.blink = true;
-      else if (v == 25) pen.blink = false;
-      else if (v == 7) pen.reverse = true;
-      else if (v == 27) pen.reverse = false;
-      else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) pen.fg = "sgr:" + std::to_string(v);
-      else if (v >= 40 && v <= 47) pen.bg = "sgr:" + std::to_string(v);
-      else if (v == 38) pen.fg = Colour(p, i, ok);
-      else if (v == 48) pen.bg = Colour(p, i, ok);
-      else ok = false;
+      if (v == 0)
+        pen = Pen{};
+      else if (v == 1)
+        pen.bold = true;
+      else if (v == 22)
+        pen.bold = false;
+      else if (v == 4)
+        pen.underline = true;
+      else if (v == 24)
+        pen.underline = false;
+      else if (v == 5)
+        pen.blink = true;
+      else if (v == 25)
+        pen.blink = false;
+      else if (v == 7)
+        pen.reverse = true;
+      else if (v == 27)
+        pen.reverse = false;
+      else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97))
+        pen.fg = "sgr:" + std::to_string(v);
+      else if (v >= 40 && v <= 47)
+        pen.bg = "sgr:" + std::to_string(v);
+      else if (v == 38)
+        pen.fg = Colour(p, i, ok);
+      else if (v == 48)
+        pen.bg = Colour(p, i, ok);
+      else
+        ok = false;
       if (!ok) faults.push_back("SGR parameter " + std::to_string(v));
     }
   }
@@ -117,9 +130,7 @@ struct TerminalModel {
       }
     }
     if (value >= 0 || !p.empty()) p.push_back(value < 0 ? 0 : value);
-    auto arg = [&p](std::size_t i, int dflt) {
-      return i < p.size() && p[i] != 0 ? p[i] : dflt;
-    };
+    auto arg = [&p](std::size_t i, int dflt) { return i < p.size() && p[i] != 0 ? p[i] : dflt; };
     const std::string seq = params + inter + final;
     if (isPrivate) {
       if (!inter.empty() || (final != 'h' && final != 'l') || p.size() != 1 ||
@@ -136,20 +147,42 @@ struct TerminalModel {
       return;
     }
     switch (final) {
-      case 'H': row = arg(0, 1); column = arg(1, 1); break;
-      case 'G': column = arg(0, 1); break;
-      case 'd': row = arg(0, 1); break;
-      case 'A': row -= arg(0, 1); break;
-      case 'B': row += arg(0, 1); break;
-      case 'C': column += arg(0, 1); break;
-      case 'D': column -= arg(0, 1); break;
-      case 'm': Sgr(p.empty() ? std::vector<int>{0} : p); break;
+      case 'H':
+        row = arg(0, 1);
+        column = arg(1, 1);
+        break;
+      case 'G':
+        column = arg(0, 1);
+        break;
+      case 'd':
+        row = arg(0, 1);
+        break;
+      case 'A':
+        row -= arg(0, 1);
+        break;
+      case 'B':
+        row += arg(0, 1);
+        break;
+      case 'C':
+        column += arg(0, 1);
+        break;
+      case 'D':
+        column -= arg(0, 1);
+        break;
+      case 'm':
+        Sgr(p.empty() ? std::vector<int>{0} : p);
+        break;
       case 'J':
         if (arg(0, 0) != 2) faults.push_back("erase " + seq);
         for (ModelCell& c : cells) c = ModelCell{' ', pen};
         break;
-      case 'r': top = arg(0, 1); bottom = arg(1, 25); row = 1; column = 1; break;
-      case 'M':  // delete lines at the cursor row, inside the scroll region
+      case 'r':
+        top = arg(0, 1);
+        bottom = arg(1, 25);
+        row = 1;
+        column = 1;
+        break;
+      case 'M':    // delete lines at the cursor row, inside the scroll region
       case 'L': {  // insert lines
         if (row < top || row > bottom) {
           faults.push_back("line edit outside the scroll region");
@@ -162,7 +195,9 @@ struct TerminalModel {
         column = 1;
         break;
       }
-      default: faults.push_back("sequence CSI " + seq); break;
+      default:
+        faults.push_back("sequence CSI " + seq);
+        break;
     }
     if (row < 1 || row > 25 || column < 1 || column > 80) {
       faults.push_back("cursor outside the screen after CSI " + seq);
@@ -207,7 +242,10 @@ struct TerminalModel {
         column = 1;
         ++i;
       } else if (b == '\n') {
-        if (row == bottom) Scroll(1); else ++row;
+        if (row == bottom)
+          Scroll(1);
+        else
+          ++row;
         ++i;
       } else if (b < 0x20 || b == 0x7f) {
         faults.push_back("control byte " + std::to_string(b));
@@ -294,16 +332,15 @@ std::string FirstDifference(const TerminalModel& model, const Frame& frame, Colo
     const uint8_t attr = frame.cells[static_cast<std::size_t>(i * 2 + 1)];
     const ModelCell want{cp437Glyphs[ch], ExpectedPen(mode, attr)};
     if (!(model.cells[static_cast<std::size_t>(i)] == want)) {
-      return "cell " + std::to_string(i % 80 + 1) + "," + std::to_string(i / 80 + 1) +
-             " char " + std::to_string(ch) + " attr " + std::to_string(attr);
+      return "cell " + std::to_string(i % 80 + 1) + "," + std::to_string(i / 80 + 1) + " char " +
+             std::to_string(ch) + " attr " + std::to_string(attr);
     }
   }
   return "";
 }
 
-const std::array<ColourMode, 5> allModes = {ColourMode::Mono, ColourMode::Ansi8,
-                                            ColourMode::Ansi16, ColourMode::Ansi256,
-                                            ColourMode::TrueColour};
+const std::array<ColourMode, 5> allModes = {ColourMode::Mono, ColourMode::Ansi8, ColourMode::Ansi16,
+                                            ColourMode::Ansi256, ColourMode::TrueColour};
 
 // Every one of the 256 codes in every one of the 256 attributes, in every colour mode: the
 // stream holds only the writer's own sequences and printable glyphs, and shows each cell as its
@@ -347,7 +384,8 @@ TEST(ScreenWriter, RandomFramesAndScrollsAlwaysMatchVideoMemory) {
       const int changes = static_cast<int>(random() % 40);
       for (int k = 0; k < changes; ++k) {
         frame.Set(static_cast<int>(random() % 80) + 1, static_cast<int>(random() % 25) + 1,
-                  static_cast<uint8_t>(random()), static_cast<uint8_t>(random() % 4 == 0 ? random() : 0x1E));
+                  static_cast<uint8_t>(random()),
+                  static_cast<uint8_t>(random() % 4 == 0 ? random() : 0x1E));
       }
       if (random() % 4 == 0) {
         // A BIOS scroll of a full-width band, done in video memory and told to the writer.

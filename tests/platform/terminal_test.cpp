@@ -4,14 +4,13 @@
 #include "platform/terminal.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdlib>
@@ -43,20 +42,32 @@ TEST(Terminal, ColourModeFromEnvironmentAndTerminfo) {
     ColourMode want;
   };
   const std::vector<Case> cases = {
-      {"NO_COLOR beats the override", {"16", "1", "", "truecolor", "linux"}, direct,
+      {"NO_COLOR beats the override",
+       {"16", "1", "", "truecolor", "linux"},
+       direct,
        ColourMode::Mono},
-      {"override beats terminfo and COLORTERM", {"16", "", "", "truecolor", "linux"}, direct,
+      {"override beats terminfo and COLORTERM",
+       {"16", "", "", "truecolor", "linux"},
+       direct,
        ColourMode::Ansi16},
-      {"override gives colour to a terminal without", {"8", "", "", "", "vt100"}, noColours,
+      {"override gives colour to a terminal without",
+       {"8", "", "", "", "vt100"},
+       noColours,
        ColourMode::Ansi8},
       {"override mono", {"mono", "", "", "", "xterm-256color"}, many, ColourMode::Mono},
-      {"override truecolor on an 8-colour entry", {"truecolor", "", "", "", "screen"}, eight,
+      {"override truecolor on an 8-colour entry",
+       {"truecolor", "", "", "", "screen"},
+       eight,
        ColourMode::TrueColour},
       {"NO_COLOR", {"", "1", "", "truecolor", "xterm-256color"}, many, ColourMode::Mono},
       {"CORVIL_MONO", {"", "", "yes", "", "xterm-256color"}, many, ColourMode::Mono},
-      {"unknown override value ignored", {"purple", "", "", "", "xterm-256color"}, many,
+      {"unknown override value ignored",
+       {"purple", "", "", "", "xterm-256color"},
+       many,
        ColourMode::Ansi256},
-      {"COLORTERM truecolor", {"", "", "", "truecolor", "xterm-256color"}, many,
+      {"COLORTERM truecolor",
+       {"", "", "", "truecolor", "xterm-256color"},
+       many,
        ColourMode::TrueColour},
       {"COLORTERM 24bit", {"", "", "", "24bit", "screen"}, eight, ColourMode::TrueColour},
       {"RGB flag", {"", "", "", "", "xterm-direct"}, direct, ColourMode::TrueColour},
@@ -64,7 +75,9 @@ TEST(Terminal, ColourModeFromEnvironmentAndTerminfo) {
       {"xterm counts as 16", {"", "", "", "", "xterm"}, eight, ColourMode::Ansi16},
       {"8 colours", {"", "", "", "", "linux"}, eight, ColourMode::Ansi8},
       {"no colours is mono", {"", "", "", "", "vt100"}, noColours, ColourMode::Mono},
-      {"unknown terminal taken as xterm-256color", {"", "", "", "", "xterm-kitty"}, none,
+      {"unknown terminal taken as xterm-256color",
+       {"", "", "", "", "xterm-kitty"},
+       none,
        ColourMode::Ansi256},
   };
   for (const Case& c : cases) {
@@ -97,9 +110,13 @@ TEST(Terminal, TerminfoEntriesAndDecoderOptions) {
     const char* value;
     uint32_t want;
   };
-  for (const DelayCase& c : std::vector<DelayCase>{
-           {"", 35}, {"10", 10}, {"200", 200}, {"0", 35}, {"abc", 35}, {"25ms", 35},
-           {"99999", 35}}) {
+  for (const DelayCase& c : std::vector<DelayCase>{{"", 35},
+                                                   {"10", 10},
+                                                   {"200", 200},
+                                                   {"0", 35},
+                                                   {"abc", 35},
+                                                   {"25ms", 35},
+                                                   {"99999", 35}}) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(DecoderOptionsFor("xterm", xterm, c.value).escDelayMs, c.want);
   }
@@ -254,7 +271,8 @@ TEST_F(TerminalOverPty, ReadsKeysAndTimesTheLoneEsc) {
   EXPECT_EQ(frontend_->ShiftFlags() & 0x80, 0x80) << "Ins toggles the insert state";
 
   int calls = 0;
-  EXPECT_FALSE(frontend_->Idle(250, [](void* n) { ++*static_cast<int*>(n); }, &calls));
+  EXPECT_FALSE(frontend_->Idle(
+      250, [](void* n) { ++*static_cast<int*>(n); }, &calls));
   EXPECT_GE(calls, 2) << "the idle work runs again while the wait goes on";
 }
 
