@@ -67,7 +67,12 @@ bool HasBufferedBytes(IncludeLevel& level) {
 }
 
 // Reads the next line of a disk file: at most 255 characters, CRs removed, the rest skipped.
+// The scanning pass looks at directive lines only, so it does not copy text lines.
 void ReadFileLine(IncludeLevel& level, std::string& line) {
+  bool skip = false;
+  if (state.pass == 1 && HasBufferedBytes(level)) {
+    skip = level.buffer[level.bufferStart] != '!';
+  }
   while (true) {
     if (!HasBufferedBytes(level)) break;
     const char* start = level.buffer.data() + level.bufferStart;
@@ -76,7 +81,7 @@ void ReadFileLine(IncludeLevel& level, std::string& line) {
     std::size_t take = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - start)
                                      : available;
     std::size_t room = maxLineLength + 1 > line.size() ? maxLineLength + 1 - line.size() : 0;
-    line.append(start, take < room ? take : room);
+    if (!skip) line.append(start, take < room ? take : room);
     level.bufferStart += take;
     if (lf != nullptr) {
       ++level.bufferStart;

@@ -102,6 +102,7 @@ struct CompilerState {
   uint32_t position = 0;      // bytes of output so far (also counted in a check-only compile)
   std::string outputBuffer;   // bytes not yet handed to the file
   std::string convertedLine;  // the text line being compiled, marks converted
+  std::string scratchLine;    // work buffer of the conversion
   uint16_t writeFailure = 0;  // I/O error number of the first failed write
 
   CompileReport report;

@@ -161,5 +161,8 @@ SourceError ParseTitle(std::string_view text, const TextMemoryTable& table, std:
 // "~" into a link mark, then expands the text memories (a tilde they bring in stays a tilde).
 SourceError ConvertTextLine(std::string_view line, const TextMemoryTable& table,
                             std::string& out);
+// The same with a work buffer of the caller's, so that no line needs a fresh allocation.
+SourceError ConvertTextLine(std::string_view line, const TextMemoryTable& table,
+                            std::string& out, std::string& scratch);
 
 }  // namespace compiler

@@ -154,7 +154,7 @@ void CompileTextLine(std::string_view line) {
     return;
   }
   std::string& converted = s.convertedLine;
-  SourceError error = ConvertTextLine(line, s.memories, converted);
+  SourceError error = ConvertTextLine(line, s.memories, converted, s.scratchLine);
   if (Failed(error)) {
     Fail(error);
     return;
