@@ -1,6 +1,7 @@
 // Arbitrary bytes as a compiled help file: opened, every page fetched, drawn into video memory,
-// its links' texts taken, all pages printed to a null stream and the file searched twice. Any
-// input must be refused at open or shown without a fault.
+// its links' texts taken, all pages printed to a null stream from the print menu (with a new
+// lines-per-page value and two interruptions) and the file searched from the Find prompt and
+// again. Any input must be refused at open or shown without a fault.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -79,8 +80,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   WriteInput(data, size);
+  // Keys for the print menu (L 30, then All, interrupted twice: going on, then aborting late)
+  // and the Find prompt; message
+  // boxes of a damaged file may take some of them first, which is as good.
   std::string error;
-  if (!platform::StartScript("", platform::ScriptEnd::ReturnEsc, error)) abort();
+  if (!platform::StartScript("L30<Enter>A<poll 5>x<Enter><poll 400>x<Esc>help<Enter>",
+                             platform::ScriptEnd::ReturnEsc, error)) {
+    abort();
+  }
   console::ResetConsole();
   viewer::ResetViewer();
   viewer::ResetPrinting();
@@ -100,8 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     ShowPage(1);
     e.readError = false;
-    viewer::PrintPages('A');
-    Search("HELP");
+    viewer::PrintMenu();
+    ShowPage(1);
+    e.readError = false;
+    (void)viewer::FindPrompt();
     // A text taken from the input's end, so that searches also hit.
     std::size_t take = size < 3 ? size : 3;
     Search(std::string_view(reinterpret_cast<const char*>(data + size - take), take));
