@@ -126,6 +126,7 @@ class TerminalFrontend final : public Frontend {
   enum class Phase : uint8_t { Ui, Child, AfterChild };
 
   void Send(std::string_view bytes);
+  void SendFrame(std::string& out);
   void ServiceEvents();
   void CheckSize();
   void Redraw();
@@ -261,6 +262,15 @@ void TerminalFrontend::Send(std::string_view bytes) {
   }
 }
 
+// A large frame is bracketed as one synchronized update, so that a terminal that knows the mode
+// shows it whole rather than torn; small frames are not worth the bytes.
+void TerminalFrontend::SendFrame(std::string& out) {
+  constexpr std::size_t syncFrom = 1024;
+  if (out.size() >= syncFrom) out = "\x1b[?2026h" + out + "\x1b[?2026l";
+  ++stats.frames;
+  Send(out);
+}
+
 void TerminalFrontend::CheckSize() {
   winsize size{};
   if (::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
@@ -287,8 +297,7 @@ void TerminalFrontend::Redraw() {
   }
   std::string out;
   WriteFrame(writer_, image_, out);
-  ++stats.frames;
-  Send(out);
+  SendFrame(out);
 }
 
 void TerminalFrontend::ServiceEvents() {
@@ -331,8 +340,7 @@ void TerminalFrontend::Present(const ScreenImage& screen) {
   out.swap(pending_);
   WriteFrame(writer_, image_, out);
   if (out.empty()) return;
-  ++stats.frames;
-  Send(out);
+  SendFrame(out);
 }
 
 void TerminalFrontend::NoteScroll(int x1, int y1, int x2, int y2, int lines) {
