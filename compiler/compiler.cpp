@@ -36,6 +36,7 @@ void CloseAllSources() {
 
 // Refills a disk level's read-ahead; false after reporting a read error.
 bool Refill(IncludeLevel& level) {
+  if (internal::Stopped()) return false;  // a read error has been reported already
   if (level.atFileEnd) return true;
   if (level.buffer.size() < readBlock) level.buffer.resize(readBlock);
   uint32_t got = 0;

@@ -121,6 +121,23 @@ TEST_F(FileFaultTest, EveryCallFailingEndsCleanly) {
     }
   }
   EXPECT_GT(failures, 0);
+  // The same with the compile window and its message boxes on the screen.
+  for (uint32_t k = 1; k <= calls; ++k) {
+    SCOPED_TRACE("window, call " + std::to_string(k));
+    testsupport::StartKeys("");
+    console::ResetConsole();
+    platform::SetFileFault({platform::FaultKind::AccessDenied, k, true});
+    Outcome out = Run(true);
+    platform::SetFileFault({});
+    EXPECT_EQ(platform::OpenFileCount(), 0);
+    if (out.code != 0) {
+      EXPECT_EQ(CodeFor(out.message, platform::FaultKind::AccessDenied), out.code) << out.message;
+      EXPECT_FALSE(std::filesystem::exists(OutputPath()));
+    }
+    std::error_code ec;
+    std::filesystem::remove(OutputPath(), ec);
+    std::filesystem::remove(dir_.path + "/t.$$$", ec);
+  }
 }
 
 TEST_F(FileFaultTest, WriteErrorsShowTheirMessageBox) {
