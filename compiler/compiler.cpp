@@ -464,8 +464,12 @@ void FinishCompile() {
     Fail("Categories differ between passes: keep !CATEGORY out of !IF", ErrorCode::Structure);
     return;
   }
-  if (!state.checkOnly && !internal::FinishOutput()) return;
-  internal::PollCompile();
+  // One last poll shows the final counters (writing the file polls before it closes it).
+  if (state.checkOnly) {
+    internal::PollCompile();
+  } else {
+    (void)internal::FinishOutput();
+  }
 }
 
 }  // namespace
