@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/golden.h"
+#include "viewer/help_format.h"
 
 namespace compiler {
 namespace {
@@ -132,6 +133,37 @@ TEST(Encoder, ReportsArgumentErrorsWithTheirColumns) {
     EXPECT_EQ(error.message, c.message);
     EXPECT_EQ(error.code, ErrorCode::Syntax);
     EXPECT_EQ(error.column, c.column);
+  }
+}
+
+// Lines of runs of every length and of every byte but the marks decode, through the viewer's
+// body walker, to exactly the characters written.
+TEST(Encoder, RunsDecodeToTheLineAsWritten) {
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    std::string line;
+    while (line.size() < 78) {
+      char c = static_cast<char>(next() % 256);
+      if (c == '\x01' || c == '\x02' || c == '\r') c = 'x';
+      line.append(std::min<std::size_t>(next() % 7 + 1, 78 - line.size()), c);
+    }
+    line.resize(next() % 79);
+    std::string out;
+    ASSERT_FALSE(Failed(EncodeTextLine(line, defaultWindow, Lookup, nullptr, out)));
+    std::string body = out.substr(1);  // after the CR that begins the line
+    std::string decoded;
+    for (const viewer::BodyEvent& e : viewer::WalkBody(
+             {reinterpret_cast<const uint8_t*>(body.data()), body.size()})) {
+      if (e.kind == viewer::BodyEventKind::Character) decoded.push_back(static_cast<char>(e.character));
+      if (e.kind == viewer::BodyEventKind::Repeat) decoded.append(e.count, static_cast<char>(e.character));
+      ASSERT_NE(e.kind, viewer::BodyEventKind::LinkOpen);
+      ASSERT_NE(e.kind, viewer::BodyEventKind::StageEnd);
+    }
+    ASSERT_EQ(decoded, line) << testsupport::HexLines(out);
   }
 }
 
