@@ -87,7 +87,9 @@ struct BenchFile {
 };
 
 inline BenchFile benchFile;
-inline BenchFile& TheBenchFile() { return benchFile; }
+inline BenchFile& TheBenchFile() {
+  return benchFile;
+}
 
 inline void RemoveBenchFile() {
   BenchFile& f = TheBenchFile();

@@ -51,8 +51,9 @@ int main(int argc, char** argv) {
   double fetch = reporter.Time("BM_FetchPage");
   double pread = reporter.Time("BM_PreadRecord");
   if (fetch > 0 && pread > 0) {
-    std::printf("FetchPage median %.0f ns, pread of the record median %.0f ns: ratio %.2f (aim <= 10)\n",
-                fetch, pread, fetch / pread);
+    std::printf(
+        "FetchPage median %.0f ns, pread of the record median %.0f ns: ratio %.2f (aim <= 10)\n",
+        fetch, pread, fetch / pread);
   }
   benchmark::Shutdown();
   return 0;

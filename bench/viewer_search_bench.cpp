@@ -79,8 +79,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg.starts_with("--write-help=")) {
-      return viewerbench::WriteWholeFile(std::string(arg.substr(13)),
-                                         viewerbench::BuildBenchFile())
+      return viewerbench::WriteWholeFile(std::string(arg.substr(13)), viewerbench::BuildBenchFile())
                  ? 0
                  : 1;
     }

@@ -81,8 +81,8 @@ bool MakeFrames(Frames& frames) {
   console::SaveScreen();
   viewer::RunViewer(0, "");  // draws page 1, then the used-up script answers Esc
   frames.page = Capture();
-  frames.linkText = static_cast<int>(viewer::LinkText(1, false).size() +
-                                     viewer::LinkText(2, false).size());
+  frames.linkText =
+      static_cast<int>(viewer::LinkText(1, false).size() + viewer::LinkText(2, false).size());
   viewer::RunViewer(0, std::string("\0\x4D", 2));  // Right: the second link is selected
   frames.moved = Capture();
   viewer::RunViewer(0, std::string("\0\x51", 2));  // PgDn: page 2 in the same window
@@ -149,16 +149,17 @@ int main(int argc, char** argv) {
   Changed(frames.moved, frames.next, pageCells, pageRuns, pageGlyphs);
   std::printf("link move: %d cells change (link texts %d characters); aim %d bytes\n", moveCells,
               frames.linkText, 2 * (frames.linkText + 24));
-  std::printf("page change: %d cells in %d runs change, %zu bytes of glyphs\n", pageCells,
-              pageRuns, pageGlyphs);
+  std::printf("page change: %d cells in %d runs change, %zu bytes of glyphs\n", pageCells, pageRuns,
+              pageGlyphs);
   for (int m = 0; m <= 4; ++m) {
     auto mode = static_cast<platform::ColourMode>(m);
     std::size_t move = BytesBetween(mode, frames.page, frames.moved);
     std::size_t page = BytesBetween(mode, frames.moved, frames.next);
-    std::printf("%-12s link move %4zu bytes (%s), page change %5zu bytes: %zu over the glyphs, "
-                "%.1f per run\n",
-                modeNames[m], move, move <= std::size_t(2 * (frames.linkText + 24)) ? "ok" : "over",
-                page, page - pageGlyphs, static_cast<double>(page - pageGlyphs) / pageRuns);
+    std::printf(
+        "%-12s link move %4zu bytes (%s), page change %5zu bytes: %zu over the glyphs, "
+        "%.1f per run\n",
+        modeNames[m], move, move <= std::size_t(2 * (frames.linkText + 24)) ? "ok" : "over", page,
+        page - pageGlyphs, static_cast<double>(page - pageGlyphs) / pageRuns);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -37,7 +37,9 @@ void Send(std::string_view bytes) {
   if (pending.size() >= flushThreshold) FlushPrinter();
 }
 
-std::string Decimal(long value) { return std::to_string(value); }
+std::string Decimal(long value) {
+  return std::to_string(value);
+}
 
 uint8_t UpperKey(uint8_t key) {
   return key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 'a' + 'A') : key;
@@ -80,7 +82,9 @@ bool AskInterrupt(uint16_t first, uint16_t last) {
 
 }  // namespace
 
-PrintState& Printing() { return state; }
+PrintState& Printing() {
+  return state;
+}
 
 void ResetPrinting() {
   state = PrintState{};

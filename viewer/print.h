@@ -11,8 +11,8 @@ namespace viewer {
 
 // The print module's state; linesPerPage and the link codes live in the engine.
 struct PrintState {
-  int sheetLineCount = 0;     // lines already printed on the current sheet
-  bool abort = false;         // the reader ended printing with Esc
+  int sheetLineCount = 0;      // lines already printed on the current sheet
+  bool abort = false;          // the reader ended printing with Esc
   bool printerFailed = false;  // a write to the printer failed after printing began
 };
 

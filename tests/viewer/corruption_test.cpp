@@ -47,14 +47,13 @@ fixture::File RichFile() {
   longTitle.attributes = small;
   fixture::Page noLines = TextPage("No lines", "", small);
   noLines.effect = 1;
-  file.categories.push_back(
-      {"MAIN",
-       {TextPage("Contents",
-                 "Welcome to the {C 30 112}help{C 0 0} file.\n"
-                 "{L 3 1}Topics{/L} and {L 0 + 2}Keep{/L} here\n"
-                 "{R 5 -}{C 128 128}blink{C 1 1}\n"
-                 "{L 255 246}[echo hi]Say hi{/L} {L 255 252}Print all{/L}"),
-        overlay, longTitle}});
+  file.categories.push_back({"MAIN",
+                             {TextPage("Contents",
+                                       "Welcome to the {C 30 112}help{C 0 0} file.\n"
+                                       "{L 3 1}Topics{/L} and {L 0 + 2}Keep{/L} here\n"
+                                       "{R 5 -}{C 128 128}blink{C 1 1}\n"
+                                       "{L 255 246}[echo hi]Say hi{/L} {L 255 252}Print all{/L}"),
+                              overlay, longTitle}});
   file.categories.push_back({"EMPTY", {}});
   file.categories.push_back(
       {"TOPICS",
@@ -117,7 +116,9 @@ Layout LayoutOf(const std::string& bytes) {
   return l;
 }
 
-void Put8(std::string& s, uint32_t at, uint32_t v) { s[at] = static_cast<char>(v & 0xFF); }
+void Put8(std::string& s, uint32_t at, uint32_t v) {
+  s[at] = static_cast<char>(v & 0xFF);
+}
 void Put16(std::string& s, uint32_t at, uint32_t v) {
   viewer::PutU16(reinterpret_cast<uint8_t*>(s.data() + at), static_cast<uint16_t>(v));
 }
@@ -126,7 +127,7 @@ void Put32(std::string& s, uint32_t at, uint32_t v) {
 }
 
 struct Field {
-  const char* name;
+  std::string name;
   uint32_t offset;
   int width;       // 1, 2 or 4 bytes
   uint32_t limit;  // the largest value the format allows there
@@ -140,20 +141,19 @@ void AddFieldVariants(std::vector<Variant>& out, const std::string& base, const 
   const auto size = static_cast<uint32_t>(base.size());
   for (const Field& f : fields) {
     uint32_t ones = f.width == 1 ? 0xFFu : f.width == 2 ? 0xFFFFu : 0xFFFFFFFFu;
-    uint32_t current = f.width == 1   ? static_cast<uint8_t>(base[f.offset])
-                       : f.width == 2 ? viewer::GetU16(reinterpret_cast<const uint8_t*>(
-                                            base.data() + f.offset))
-                                      : viewer::GetU32(reinterpret_cast<const uint8_t*>(
-                                            base.data() + f.offset));
+    uint32_t current =
+        f.width == 1   ? static_cast<uint8_t>(base[f.offset])
+        : f.width == 2 ? viewer::GetU16(reinterpret_cast<const uint8_t*>(base.data() + f.offset))
+                       : viewer::GetU32(reinterpret_cast<const uint8_t*>(base.data() + f.offset));
     struct Value {
       uint32_t v;
       Expect expect;
     };
-    std::vector<Value> values = {{0, Expect::Any},          {1, Expect::Any},
-                                 {f.limit, Expect::Any},    {f.limit + 1, f.aboveLimit},
-                                 {ones, f.aboveLimit},      {current - 1, Expect::Any},
+    std::vector<Value> values = {{0, Expect::Any},           {1, Expect::Any},
+                                 {f.limit, Expect::Any},     {f.limit + 1, f.aboveLimit},
+                                 {ones, f.aboveLimit},       {current - 1, Expect::Any},
                                  {current + 1, Expect::Any}, {size, Expect::Any},
-                                 {size + 1, Expect::Any},   {size + 1000, Expect::Any}};
+                                 {size + 1, Expect::Any},    {size + 1000, Expect::Any}};
     for (const Value& value : values) {
       Variant v{tag + " " + f.name + "=" + std::to_string(value.v & ones), base, value.expect};
       if (f.width == 1) Put8(v.bytes, f.offset, value.v);
@@ -177,24 +177,20 @@ std::vector<Field> HeaderAndTableFields(const std::string& base) {
       {"categoryTableOffset", 10, 4, size, Expect::Refused},
       {"pageIndexOffset", 14, 4, size, Expect::Refused},
   };
-  static std::vector<std::string> names;  // keeps the generated names alive
-  names.clear();
-  names.reserve(static_cast<std::size_t>(3 * l.categories + l.pages));
   for (int k = 0; k < l.categories; ++k) {
-    names.push_back("firstPage[" + std::to_string(k + 1) + "]");
-    fields.push_back({names.back().c_str(), l.categoryTable + 2 * static_cast<uint32_t>(k), 2,
+    fields.push_back({"firstPage[" + std::to_string(k + 1) + "]",
+                      l.categoryTable + 2 * static_cast<uint32_t>(k), 2,
                       static_cast<uint32_t>(l.pages), Expect::Refused});
   }
   for (int k = 0; k < l.categories; ++k) {
-    names.push_back("nameLength[" + std::to_string(k + 1) + "]");
-    uint32_t at = l.categoryTable + 2 * static_cast<uint32_t>(l.categories) +
-                  13 * static_cast<uint32_t>(k);
-    fields.push_back({names.back().c_str(), at, 1, 12, Expect::Shown});
+    uint32_t at =
+        l.categoryTable + 2 * static_cast<uint32_t>(l.categories) + 13 * static_cast<uint32_t>(k);
+    fields.push_back({"nameLength[" + std::to_string(k + 1) + "]", at, 1, 12, Expect::Shown});
   }
   for (int p = 0; p < l.pages; ++p) {
-    names.push_back("pageIndex[" + std::to_string(p + 1) + "]");
-    fields.push_back({names.back().c_str(), l.pageIndex + 4 * static_cast<uint32_t>(p), 4,
-                      l.categoryTable, Expect::Shown});
+    fields.push_back({"pageIndex[" + std::to_string(p + 1) + "]",
+                      l.pageIndex + 4 * static_cast<uint32_t>(p), 4, l.categoryTable,
+                      Expect::Shown});
   }
   return fields;
 }
@@ -340,8 +336,8 @@ class Corruption : public ::testing::Test {
       if (e.readError) {
         bool shownError = false;
         for (int row = 1; row <= 25 && !shownError; ++row) {
-          shownError = testsupport::ScreenRowText(row).find("Error reading help file") !=
-                       std::string::npos;
+          shownError =
+              testsupport::ScreenRowText(row).find("Error reading help file") != std::string::npos;
         }
         EXPECT_TRUE(shownError) << "page " << p;
       }
@@ -395,7 +391,8 @@ TEST_F(Corruption, ValidFilesAreShownWithoutErrors) {
 
 TEST_F(Corruption, HeaderAndTableFields) {
   std::vector<Variant> variants;
-  for (const Base& b : Bases()) AddFieldVariants(variants, b.bytes, b.tag, HeaderAndTableFields(b.bytes));
+  for (const Base& b : Bases())
+    AddFieldVariants(variants, b.bytes, b.tag, HeaderAndTableFields(b.bytes));
   ExerciseAll(variants);
   EXPECT_GT(refused_, 0);
   EXPECT_GT(shown_, 0);

@@ -1,13 +1,14 @@
 // Printing onto the LPT1 stream: the exact bytes of whole-file, category and page scopes, the
 // sheet feed, padding to the window height, link codes, the first stage only, the F2 menu and
 // its Lines-per-page entry, the not-ready message and an interruption from the keyboard.
+#include "viewer/print.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "support/golden.h"
-#include "viewer/print.h"
 #include "viewer/session.h"
 #include "viewer/viewer.h"
 
@@ -48,8 +49,7 @@ TEST_F(Printing, SheetIsFedWhenTheNextPageWouldNotFit) {
   // 66 lines a sheet, 20 a page: after three pages 6 lines remain, fewer than 24.
   Start("<F2>A");
   Open(fixture::OneCategory({TextPage("1", "one", height20), TextPage("2", "two", height20),
-                             TextPage("3", "three", height20),
-                             TextPage("4", "four", height20)}));
+                             TextPage("3", "three", height20), TextPage("4", "four", height20)}));
   viewer::RunViewer(0, "");
   EXPECT_EQ(testsupport::HexLines(Printed()),
             testsupport::HexLines(Lines(1) + "one" + Lines(20) + "two" + Lines(20) + "three" +
@@ -67,13 +67,22 @@ TEST_F(Printing, PageBytes) {
       {"five lines padded to ten", "l1\nl2\nl3\nl4\nl5", "l1\r\nl2\r\nl3\r\nl4\r\nl5" + Lines(6)},
       {"links between the codes, colours dropped, repeats expanded",
        "See {L 1 1}Topics{/L}, {C 30 112}red{C 0 0} {R 4 -} {L 0 + 1}Kept{/L}",
-       "See \x1B" "ETopics\x1B" "F, red ---- \x1B" "EKept\x1B" "F" + Lines(10)},
+       "See \x1B"
+       "ETopics\x1B"
+       "F, red ---- \x1B"
+       "EKept\x1B"
+       "F" +
+           Lines(10)},
       {"a command link keeps its bracketed argument", "{L 255 248}[ls -l]Files{/L}",
-       "\x1B" "E[ls -l]Files\x1B" "F" + Lines(10)},
+       "\x1B"
+       "E[ls -l]Files\x1B"
+       "F" +
+           Lines(10)},
       {"only the first stage of an overlay page", "first\nstage{S 2}second\nstage over it",
        "first\r\nstage" + Lines(9)},
       {"a first stage longer than the window is printed whole",
-       "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl", "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj\r\nk\r\nl"},
+       "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl",
+       "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj\r\nk\r\nl"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -88,14 +97,26 @@ TEST_F(Printing, PageBytes) {
 TEST_F(Printing, ScopesFromTheMenuAndFromSpecialLinks) {
   // Categories A (pages 1..2) and B (pages 3..4); the viewer starts on page 3.
   fixture::File file;
-  file.categories.push_back({"A", {TextPage("a1", "{L 2 1}to B{/L}", height10),
-                                   TextPage("a2", "a2", height10)}});
   file.categories.push_back(
-      {"B", {TextPage("b1", "b1 {L 255 252}all{/L} {L 255 253}cat{/L} {L 255 254}page{/L}",
-                      height10),
-             TextPage("b2", "b2", height10)}});
-  const std::string b1 = "b1 \x1B" "Eall\x1B" "F \x1B" "Ecat\x1B" "F \x1B" "Epage\x1B" "F" + Lines(10);
-  const std::string a1 = "\x1B" "Eto B\x1B" "F" + Lines(10);
+      {"A", {TextPage("a1", "{L 2 1}to B{/L}", height10), TextPage("a2", "a2", height10)}});
+  file.categories.push_back(
+      {"B",
+       {TextPage("b1", "b1 {L 255 252}all{/L} {L 255 253}cat{/L} {L 255 254}page{/L}", height10),
+        TextPage("b2", "b2", height10)}});
+  const std::string b1 =
+      "b1 \x1B"
+      "Eall\x1B"
+      "F \x1B"
+      "Ecat\x1B"
+      "F \x1B"
+      "Epage\x1B"
+      "F" +
+      Lines(10);
+  const std::string a1 =
+      "\x1B"
+      "Eto B\x1B"
+      "F" +
+      Lines(10);
   const std::string a2 = "a2" + Lines(10), b2 = "b2" + Lines(10);
   struct Case {
     const char* keys;
@@ -107,10 +128,10 @@ TEST_F(Printing, ScopesFromTheMenuAndFromSpecialLinks) {
       {"<F2>a", Lines(1) + a1 + a2 + b1 + b2},
       {"<F2>C", Lines(1) + b1 + b2},
       {"<F2>p", Lines(1) + b1},
-      {"<Enter>", Lines(1) + a1 + a2 + b1 + b2},           // link 252
-      {"<Right><Enter>", Lines(1) + b1 + b2},              // link 253
-      {"<Right><Right><Enter>", Lines(1) + b1},            // link 254
-      {"<F2>x", ""},                                       // other keys print nothing
+      {"<Enter>", Lines(1) + a1 + a2 + b1 + b2},  // link 252
+      {"<Right><Enter>", Lines(1) + b1 + b2},     // link 253
+      {"<Right><Right><Enter>", Lines(1) + b1},   // link 254
+      {"<F2>x", ""},                              // other keys print nothing
       {"<F2><F3>", ""},
   };
   for (const Case& c : cases) {
@@ -187,9 +208,9 @@ TEST_F(Printing, PrinterFailingWhilePrintingStopsIt) {
 }
 
 TEST_F(Printing, KeyPressedWhilePrinting) {
-  const fixture::File file = fixture::OneCategory(
-      {TextPage("One", "abcdef", height10), TextPage("Two", "ghi", height10),
-       TextPage("Three", "jkl", height10)});
+  const fixture::File file =
+      fixture::OneCategory({TextPage("One", "abcdef", height10), TextPage("Two", "ghi", height10),
+                            TextPage("Three", "jkl", height10)});
   // The key comes at the third key-waiting test, before the third character of page 1.
   struct Case {
     const char* name;

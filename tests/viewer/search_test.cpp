@@ -1,12 +1,13 @@
 // Search: the folded match over raw body bytes (also across the pieces a body is scanned in),
 // F3 and F4 in the viewer, the pages that are never searched, a hit in another category with
 // BackSpace back, the last page, the prompt lines and a read error on a candidate page.
+#include "viewer/search.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "support/golden.h"
-#include "viewer/search.h"
 #include "viewer/session.h"
 #include "viewer/viewer.h"
 
@@ -33,11 +34,19 @@ TEST(SearchMatch, FoldsOnlyAToZ) {
       {"SOME HELP HERE", "HELP", true},
       {"HeLp", "HELP", true},
       {"hel", "HELP", false},
-      {"{braces}", "[BRACES]", false},   // { and [ differ by 32 like the letters, but fold not
-      {"a`b", "A@B", false},             // ` is not a small @
-      {"\x84" "b", "\x8E" "B", false},   // code page 437 a-umlaut is not folded to A-umlaut
-      {"\x8E" "B", "\x8E" "B", true},
-      {"x\r\ny", "X\r\nY", true},       // raw bytes, control bytes included
+      {"{braces}", "[BRACES]", false},  // { and [ differ by 32 like the letters, but fold not
+      {"a`b", "A@B", false},            // ` is not a small @
+      {"\x84"
+       "b",
+       "\x8E"
+       "B",
+       false},  // code page 437 a-umlaut is not folded to A-umlaut
+      {"\x8E"
+       "B",
+       "\x8E"
+       "B",
+       true},
+      {"x\r\ny", "X\r\nY", true},  // raw bytes, control bytes included
       {"", "A", false},
   };
   for (const Case& c : cases) {
@@ -91,12 +100,12 @@ TEST_F(Search, HitsInBodiesAfterTheCurrentPage) {
 
 TEST_F(Search, HitInAnotherCategorySwitchesItAndBackSpaceReturns) {
   fixture::File file;
-  file.categories.push_back({"FIRST", {TextPage("F1", "start", window),
-                                       TextPage("F2", "second page", window)}});
+  file.categories.push_back(
+      {"FIRST", {TextPage("F1", "start", window), TextPage("F2", "second page", window)}});
   file.categories.push_back({"EMPTY", {}});
-  file.categories.push_back({"THIRD", {TextPage("T1", "one", window),
-                                       TextPage("T2", "the needle", window),
-                                       TextPage("T3", "end", window)}});
+  file.categories.push_back({"THIRD",
+                             {TextPage("T1", "one", window), TextPage("T2", "the needle", window),
+                              TextPage("T3", "end", window)}});
   Start("<PgDn><F3>needle<Enter><dump><BS><dump>");
   Open(file);
   viewer::RunViewer(0, "");
@@ -133,8 +142,8 @@ TEST_F(Search, LastPageOfTheFile) {
 }
 
 TEST_F(Search, PromptLines) {
-  const fixture::File file = fixture::OneCategory({TextPage("Find me", "words", window),
-                                                   TextPage("Two", "other words", window)});
+  const fixture::File file = fixture::OneCategory(
+      {TextPage("Find me", "words", window), TextPage("Two", "other words", window)});
   // The Find field offers the last text; the first key typed replaces it.
   Start("<F3><dump>nothing<Enter><dump><Esc><F3><dump>x<Enter><dump>");
   Open(file);
@@ -155,9 +164,9 @@ TEST_F(Search, WindowWithoutRoomForTheField) {
   // 12 columns between the frame's corners leave no field: typed text is ignored, Enter
   // searches again for the text kept from before, Esc still cancels.
   const viewer::PageAttributes narrow = fixture::Window(30, 5, 42, 12);
-  const fixture::File file = fixture::OneCategory({TextPage("One", "start", narrow),
-                                                   TextPage("Two", "keep", narrow),
-                                                   TextPage("Three", "more keep", narrow)});
+  const fixture::File file =
+      fixture::OneCategory({TextPage("One", "start", narrow), TextPage("Two", "keep", narrow),
+                            TextPage("Three", "more keep", narrow)});
   Start("<F3>abc<Enter>");
   Open(file);
   viewer::Engine().searchText.Assign("keep");
