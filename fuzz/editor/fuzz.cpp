@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (!platform::StartScript("", platform::ScriptEnd::ReturnEsc, error)) std::abort();
     started = true;
   }
-  if (size < 4) return 0;
+  if (size < 5) return 0;
   editor::EditorControl control;
   if (editor::InitEditor(control, editor::workBlockBytes, 1, 1, 80, 24, 255, 3, ".HLS",
                          exitKeys.data(), nullptr) != editor::InitResult::Ok) {
@@ -60,9 +60,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   // The text: a seed from the input repeated up to a length of up to the capacity.
   const uint32_t wanted = (static_cast<uint32_t>(data[0]) << 8 | data[1]) % (control.capacity + 1u);
+  // The window: full screen, the framed layout, a tiny one or a narrow one.
+  static const uint8_t windows[4][4] = {{0, 0, 79, 23}, {1, 2, 78, 19}, {0, 0, 9, 2},
+                                        {29, 4, 49, 11}};
+  const uint8_t* window = windows[data[3] % 4];
+  control.windowLeft = window[0];
+  control.windowTop = window[1];
+  control.windowRight = window[2];
+  control.windowBottom = window[3];
+  control.stateFlags = static_cast<uint16_t>(data[3] >> 2 & 0x1B);
   const std::size_t seedLength = 1 + data[2] % 64;
-  const std::size_t seedEnd = 3 + seedLength < size ? 3 + seedLength : size;
-  std::string seed(reinterpret_cast<const char*>(data + 3), seedEnd - 3);
+  const std::size_t seedEnd = 4 + seedLength < size ? 4 + seedLength : size;
+  std::string seed(reinterpret_cast<const char*>(data + 4), seedEnd - 4);
   if (seed.empty()) seed = "a\r\n";
   std::string text;
   while (text.size() < wanted) text += seed;
