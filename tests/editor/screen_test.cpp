@@ -94,6 +94,15 @@ TEST_F(EditorScreen, HorizontalScrolling) {
   EXPECT_TRUE(testsupport::MatchesGolden("editor_horizontal_scroll", Dumps()));
 }
 
+TEST_F(EditorScreen, VerticalScrolling) {
+  Framed();
+  Load("|" + Numbered(40));
+  // Bottom of the window (row 16 of 17), then one line down: the text moves up one row and the
+  // last row shows the line after the cursor's. Then back to the top row and one line up.
+  Run("<C-q><C-x><dump><Down><dump><C-q><C-e><Up><dump><C-z><dump>");
+  EXPECT_TRUE(testsupport::MatchesGolden("editor_vertical_scroll", Dumps()));
+}
+
 TEST_F(EditorScreen, PartialSequenceAndEmptyText) {
   Framed();
   Load("|");
