@@ -252,7 +252,8 @@ TEST_F(Printing, UnreadablePageIsSkipped) {
   EXPECT_TRUE(viewer::Engine().readError);
   std::vector<std::string> dumps = platform::TakeScriptDumps();
   ASSERT_FALSE(dumps.empty());
-  EXPECT_NE(dumps[0].find("Error reading help file"), std::string::npos);
+  // The message stands over the progress line: " A : Printing 3 pages" and page 2 of them.
+  EXPECT_TRUE(testsupport::MatchesGolden("viewer_print_read_error", dumps[0]));
 }
 
 }  // namespace
