@@ -19,22 +19,19 @@ PrintState state;
 constexpr std::string_view lineEnd = "\r\n";
 constexpr std::size_t flushThreshold = 4096;  // bytes held before they go to the printer
 
-// Bytes waiting for the printer; sent in blocks so that a page costs a few writes.
-std::string pending;
-
-// Sends what is pending; a failed write marks the printer as failed and ends printing.
+// Sends the pending bytes; a failed write marks the printer as failed and ends printing.
 void FlushPrinter() {
-  if (pending.empty()) return;
-  if (!state.printerFailed && platform::PrintBytes(pending) != platform::DosError::Ok) {
+  if (state.pending.empty()) return;
+  if (!state.printerFailed && platform::PrintBytes(state.pending) != platform::DosError::Ok) {
     state.printerFailed = true;
     state.abort = true;
   }
-  pending.clear();
+  state.pending.clear();
 }
 
 void Send(std::string_view bytes) {
-  pending += bytes;
-  if (pending.size() >= flushThreshold) FlushPrinter();
+  state.pending += bytes;
+  if (state.pending.size() >= flushThreshold) FlushPrinter();
 }
 
 std::string Decimal(long value) {
@@ -88,7 +85,6 @@ PrintState& Printing() {
 
 void ResetPrinting() {
   state = PrintState{};
-  pending.clear();
 }
 
 void PrintMenu() {
@@ -117,7 +113,7 @@ void PrintPages(char scope) {
   console::TextAttr(e.currentLinkColour);
   state.abort = false;
   state.printerFailed = false;
-  pending.clear();
+  state.pending.clear();
 
   bool ready = platform::OpenPrinter() == platform::DosError::Ok;
   if (ready) {
@@ -187,7 +183,7 @@ void PrintPage(uint16_t page, uint16_t first, uint16_t last) {
     }
     switch (event.kind) {
       case BodyEventKind::Character:
-        pending.push_back(static_cast<char>(event.character));
+        state.pending.push_back(static_cast<char>(event.character));
         break;
       case BodyEventKind::LineBreak:
         Send(lineEnd);
@@ -202,13 +198,13 @@ void PrintPage(uint16_t page, uint16_t first, uint16_t last) {
         Send(e.linkOffCode);
         break;
       case BodyEventKind::Repeat:
-        pending.append(event.count, static_cast<char>(event.character));
+        state.pending.append(event.count, static_cast<char>(event.character));
         break;
       case BodyEventKind::StageEnd:
         stageEnded = true;  // only the first stage goes on paper
         break;
     }
-    if (pending.size() >= flushThreshold) FlushPrinter();
+    if (state.pending.size() >= flushThreshold) FlushPrinter();
     if (state.printerFailed) return;
   }
   int height = int{e.y2} - int{e.y1} - 1;

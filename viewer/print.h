@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace viewer {
 
@@ -14,6 +15,7 @@ struct PrintState {
   int sheetLineCount = 0;      // lines already printed on the current sheet
   bool abort = false;          // the reader ended printing with Esc
   bool printerFailed = false;  // a write to the printer failed after printing began
+  std::string pending;         // bytes not yet sent: they go in blocks, a few writes a page
 };
 
 PrintState& Printing();
