@@ -85,6 +85,7 @@ struct EditorState {
   uint32_t lineNumber = 1;
   bool lineNumberKnown = false;
   std::array<bool, 26> rowDirty{};
+  std::array<uint8_t, 160> rowImage{};  // one screen row being built: character, attribute
   bool statusDirty = true;       // whole status row
   int shownColumn = -1;          // what the status row shows
   uint32_t shownLine = 0;

@@ -1,5 +1,6 @@
 // The editor window in video memory: the status row, text rows drawn from the text or from the
 // LineBuffer, messages and questions, and vertical and horizontal scrolling.
+#include <array>
 #include <climits>
 #include <cstring>
 
@@ -28,16 +29,50 @@ void PutCell(int row, int column, uint8_t ch, uint8_t attr) {
   cell[1] = attr;
 }
 
-// The glyph and attribute for a text byte drawn in a row.
-void Glyph(uint8_t b, bool inBlock, uint8_t& ch, uint8_t& attr) {
-  attr = Attribute(inBlock ? attrBlock : attrText);
+// The four attributes of the chosen table.
+struct Attributes {
+  uint8_t text, header, block, highlight;
+};
+Attributes Current() {
+  return {Attribute(attrText), Attribute(attrHeader), Attribute(attrBlock),
+          Attribute(attrHighlight)};
+}
+
+void SetImage(int x, uint8_t ch, uint8_t attr) {
+  EditorState& s = State();
+  if (x < 0 || x >= s.width) return;
+  s.rowImage[static_cast<std::size_t>(x) * 2] = ch;
+  s.rowImage[static_cast<std::size_t>(x) * 2 + 1] = attr;
+}
+
+// The glyph and attribute for a text byte drawn in a row: a control character as its letter in
+// the header attribute, 0xFF as the character 1.
+void SetGlyph(int x, uint8_t b, bool inBlock, const Attributes& a) {
   if (b < 32) {
-    ch = static_cast<uint8_t>(b + 64);
-    attr = Attribute(attrHeader);
-  } else if (b == 0xFF) {
-    ch = 1;
+    SetImage(x, static_cast<uint8_t>(b + 64), a.header);
   } else {
-    ch = b;
+    SetImage(x, b == 0xFF ? 1 : b, inBlock ? a.block : a.text);
+  }
+}
+
+// Copies the row image into video memory, waiting for the retrace before each cell when snow
+// avoidance is on.
+void CopyImage(int row) {
+  const EditorState& s = State();
+  const int y = s.top + row;
+  const int width = s.left + s.width <= platform::screenColumns ? s.width
+                                                                 : platform::screenColumns - s.left;
+  if (y >= platform::screenRows || width <= 0) return;
+  uint8_t* cells = platform::VideoMemory() + (y * platform::screenColumns + s.left) * 2;
+  if (!s.snow) {
+    std::memcpy(cells, s.rowImage.data(), static_cast<std::size_t>(width) * 2);
+    return;
+  }
+  for (int x = 0; x < width; ++x) {
+    for (int guard = 0; guard < 64 && (platform::DisplayStatus() & 0x01) != 0; ++guard) {
+    }
+    cells[x * 2] = s.rowImage[static_cast<std::size_t>(x) * 2];
+    cells[x * 2 + 1] = s.rowImage[static_cast<std::size_t>(x) * 2 + 1];
   }
 }
 
@@ -45,6 +80,7 @@ bool BlockShown() { return (State().control->stateFlags & stateBlockShown) != 0;
 
 void DrawLineBufferRow(int row) {
   const EditorState& s = State();
+  const Attributes a = Current();
   const uint32_t start = s.pos[posLineStart];
   const uint32_t lineEnd = start + s.storedLength;
   const uint16_t bb = s.pos[posBlockBegin], be = s.pos[posBlockEnd];
@@ -55,18 +91,19 @@ void DrawLineBufferRow(int row) {
   for (int x = 0; x < s.width; ++x) {
     const int column = s.hOffset + x + 1;
     const bool inBlock = shown && column >= beginColumn && column < endColumn;
-    uint8_t ch = ' ', attr = Attribute(inBlock ? attrBlock : attrText);
+    SetImage(x, ' ', inBlock ? a.block : a.text);
     if (column <= lineColumns) {
       const auto at = static_cast<std::size_t>(column);
       const uint8_t b = s.line[at];
-      if (!s.cover[at] && b != '\t' && b != ' ') Glyph(b, inBlock, ch, attr);
+      if (!s.cover[at] && b != '\t' && b != ' ') SetGlyph(x, b, inBlock, a);
     }
-    PutCell(row, x, ch, attr);
   }
+  CopyImage(row);
 }
 
 void DrawTextRow(int row, uint32_t start) {
   const EditorState& s = State();
+  const Attributes a = Current();
   const uint32_t n = LogicalLength();
   const uint16_t bb = s.pos[posBlockBegin], be = s.pos[posBlockEnd];
   const bool shown = BlockShown() && bb < be;
@@ -79,19 +116,17 @@ void DrawTextRow(int row, uint32_t start) {
       const bool inBlock = shown && p >= bb && p < be;
       if (b == '\t') {
         const int next = ((x + s.hOffset) / 8 + 1) * 8 - s.hOffset;
-        for (; x < next; ++x) PutCell(row, x, ' ', Attribute(inBlock ? attrBlock : attrText));
+        for (; x < next; ++x) SetImage(x, ' ', inBlock ? a.block : a.text);
         continue;
       }
-      uint8_t ch, attr;
-      Glyph(b, inBlock, ch, attr);
-      PutCell(row, x, ch, attr);
+      SetGlyph(x, b, inBlock, a);
       ++x;
     }
   }
   const bool tailInBlock = shown && start < n && p >= bb && p < be;
-  for (; x < s.width; ++x) {
-    PutCell(row, x, ' ', Attribute(tailInBlock ? attrBlock : attrText));
-  }
+  if (x < 0) x = 0;
+  for (; x < s.width; ++x) SetImage(x, ' ', tailInBlock ? a.block : a.text);
+  CopyImage(row);
 }
 
 void WriteNumber(int column, uint32_t value, int width) {
@@ -149,7 +184,7 @@ void DrawPending() {
   const uint32_t n = LogicalLength();
   for (int row = 1; row < s.height; ++row) {
     if (s.rowDirty[static_cast<std::size_t>(row)]) {
-      if (KeyAvailable() && !s.endRun) return;
+      if (!s.endRun && KeyAvailable()) return;
       if (row == s.cursorRow && s.lineLoaded) {
         DrawLineBufferRow(row);
       } else {
