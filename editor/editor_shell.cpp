@@ -176,10 +176,11 @@ int SaveAs() {
     console::MessageBox(" Unable to create output file " + target);
     return 0;
   }
+  // The copy goes to the new name; the file being edited is not saved by it, so a change that
+  // a compile has taken off the modified mark still asks to be saved.
   SetControlFileName(target);
-  const int result = SaveWithReport();
+  (void)SaveWithReport();
   SetControlFileName(shell.currentFileName);
-  if (result == 0) shell.changedSinceSave = false;
   return 0;
 }
 

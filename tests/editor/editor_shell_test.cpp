@@ -116,6 +116,17 @@ TEST_F(EditorShellTest, FunctionKeysAndTheirEffects) {
   EXPECT_EQ(testsupport::ReadHostFile(Host("copy.hls")), "abc\x1a");
   EXPECT_EQ(EditorFileName(Shell().control), console::ExpandPath("T.HLS"));
   EXPECT_FALSE(TextModified(Shell().control));
+  // A change that only changed-since-save remembers (a compile took the modified mark off) is
+  // still unsaved in T.HLS after the copy: quitting asks.
+  Shell().changedSinceSave = true;
+  testsupport::StartKeys("<A-F2>copy2<Enter><A-r>");
+  EXPECT_EQ(RunEditor("", " T "), 39);
+  EXPECT_EQ(testsupport::ReadHostFile(Host("copy2.hls")), "abc\x1a");
+  EXPECT_TRUE(Shell().changedSinceSave);
+  testsupport::StartKeys("<dump><Esc>");
+  EXPECT_EQ(QuitCheck(), 0);
+  EXPECT_NE(platform::TakeScriptDumps().at(0).find("File modified. Save before Quit?"),
+            std::string::npos);
 }
 
 TEST_F(EditorShellTest, NotEnoughMemoryEndsWithStatusOne) {
