@@ -293,6 +293,11 @@ bool AskYesNo(std::string_view question) {
   platform::SetCursor(s.left + x + 1, s.top + 1);
   for (;;) {
     const uint8_t k = ReadRawKey(false);
+    // A key script that is used up answers every read with Esc: take that as No.
+    if (platform::ScriptExhausted()) {
+      s.statusDirty = true;
+      return false;
+    }
     if (k == 'y' || k == 'Y') {
       s.statusDirty = true;
       return true;

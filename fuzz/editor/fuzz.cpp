@@ -50,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (!started) {
     std::string error;
     if (!platform::StartScript("", platform::ScriptEnd::ReturnEsc, error)) std::abort();
+    ::setenv("CORVIL_PRINTER", "/dev/null", 1);  // printing goes nowhere
     started = true;
   }
   if (size < 5) return 0;
@@ -82,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   editor::ResetEditor(control);
   control.cursorOffset = static_cast<uint16_t>(wanted / 2);
 
-  // The keys: each input byte picks a plain character or a table entry; the file, printer and
-  // overwrite commands (46, 47, 49) are left out, as they reach the disk and the printer.
+  // The keys: each input byte picks a plain character or a table entry; the block file commands
+  // (46, 47) are left out, as random names would read and write anywhere on the disk.
   std::string keys;
   for (std::size_t i = seedEnd; i + 1 < size; i += 2) {
     const uint8_t kind = data[i] % 8, pick = data[i + 1];
@@ -92,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       continue;
     }
     const int n = pick % editor::commandCount;
-    if (n == 46 || n == 47 || n == 49) continue;
+    if (n == 46 || n == 47) continue;
     const auto& area = editor::installationArea;
     keys += Entry(kind < 6 ? area.firstKeyTable : area.secondKeyTable, n);
   }
