@@ -144,6 +144,13 @@ TEST_F(EditorComponent, PrintSendsTheBlockOrTheText) {
   const std::size_t printed = testsupport::ReadHostFile(out).size();
   EXPECT_GT(printed, 0u);
   EXPECT_LT(printed, 5000u);
+  // No printer: the status row says so.
+  ::setenv("CORVIL_PRINTER", (dir.path + "/no/such/dir/printer").c_str(), 1);
+  Load("ab|");
+  dumps.clear();
+  Run("<C-k><C-p><dump><Esc>");
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_EQ(dumps[0].substr(0, 30), "Printer not ready. Press <ESC>");
   ::unsetenv("CORVIL_PRINTER");
   testsupport::TempDir left = dir;
   testsupport::LeaveTempDir(left);
