@@ -2,7 +2,7 @@
 # Replays each fuzz target's committed corpus and crash inputs, then fuzzes it for a while.
 # Usage: fuzz/run.sh BUILD_DIR SECONDS
 set -euo pipefail
-build=$1; seconds=$2
+build=$(cd "$1" && pwd); seconds=$2
 here=$(cd "$(dirname "$0")" && pwd)
 status=0
 for dir in "$here"/*/; do
