@@ -4,6 +4,7 @@
 // again. Any input must be refused at open or shown without a fault.
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -25,6 +26,11 @@ std::string helpName;  // the same as a DOS name
 
 void WriteInput(const uint8_t* data, std::size_t size) {
   int fd = open(helpPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) {
+    // The directory was cleared from outside: make it again.
+    mkdir(helpPath.substr(0, helpPath.rfind('/')).c_str(), 0700);
+    fd = open(helpPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
   if (fd < 0) abort();
   std::size_t done = 0;
   while (done < size) {
