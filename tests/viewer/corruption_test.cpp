@@ -289,13 +289,19 @@ class Corruption : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = testsupport::EnterTempDir();
+    const char* comspec = getenv("COMSPEC");
+    if (comspec != nullptr) oldComspec_ = comspec;
     setenv("CORVIL_PRINTER", "/dev/null", 1);
-    setenv("COMSPEC", "/nonexistent/shell", 1);
+    setenv("COMSPEC", "/nonexistent/shell", 1);  // no command can run, whatever a link asks
   }
   void TearDown() override {
     viewer::ResetViewer();
     unsetenv("CORVIL_PRINTER");
-    unsetenv("COMSPEC");
+    if (oldComspec_.empty()) {
+      unsetenv("COMSPEC");
+    } else {
+      setenv("COMSPEC", oldComspec_.c_str(), 1);
+    }
     testsupport::LeaveTempDir(dir_);
   }
 
@@ -368,6 +374,7 @@ class Corruption : public ::testing::Test {
   }
 
   testsupport::TempDir dir_;
+  std::string oldComspec_;
   int refused_ = 0, shown_ = 0;
 };
 
