@@ -1,7 +1,7 @@
 // The viewer engine's one state record and its start-up.
 #include "viewer/viewer.h"
 
-#include "console/input.h"
+#include "platform/platform.h"
 
 namespace viewer {
 
@@ -13,9 +13,14 @@ bool tablesClaimed = false;
 ViewerEngine& Engine() { return engine; }
 
 void InitViewer() {
-  // The category names and the selected-link table are claimed once for the whole run.
+  // The category names and the selected-link table are claimed once for the whole run. Too
+  // little memory ends the program after its message, with the exit code 0 that both programs
+  // end with (only the editor's work block ends one with 1).
   if (!tablesClaimed) {
-    console::RequireMemory(engineTableBytes);
+    if (platform::FreeMemory() < engineTableBytes) {
+      platform::WriteStandardOutput("Not enough memory to run program.\n");
+      platform::ExitProgram(0);
+    }
     tablesClaimed = platform::ClaimMemory(engineTableBytes);
   }
   ResetViewer();

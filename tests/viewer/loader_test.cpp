@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -273,24 +274,28 @@ namespace {
 
 TEST(ViewerStart, TooLittleMemoryForTheTablesEndsTheProgram) {
   testing::FLAGS_gtest_death_test_style = "threadsafe";
+  // Standard output goes to standard error, where the death test reads the message.
   auto startWithFree = [](uint32_t free) {
+    dup2(2, 1);
     testsupport::StartKeys("");
     const uint32_t claimed = 640 * 1024 - platform::FreeMemory();
     platform::SetMemoryLimit(claimed + free);
     viewer::InitViewer();
   };
+  // Too little: the message, and the program ends with 0 as it always does.
   EXPECT_EXIT(
       {
         startWithFree(viewer::engineTableBytes - 1);
-        std::exit(0);
+        std::exit(5);
       },
-      testing::ExitedWithCode(1), "");
+      testing::ExitedWithCode(0), "Not enough memory to run program\\.");
+  // Just enough: start-up goes on.
   EXPECT_EXIT(
       {
         startWithFree(viewer::engineTableBytes);
-        std::exit(0);
+        std::exit(5);
       },
-      testing::ExitedWithCode(0), "");
+      testing::ExitedWithCode(5), "");
 }
 
 }  // namespace
