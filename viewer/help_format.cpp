@@ -60,7 +60,6 @@ HeaderCheck CheckHelpFileHeader(const HelpFileHeader& header, uint32_t fileSize)
   if (header.categoryCount > maxCategories) return HeaderCheck::TooManyCategories;
   if (header.pageCount == 0) return HeaderCheck::NoPages;
   if (header.pageCount > maxPages) return HeaderCheck::TooManyPages;
-  if (header.pageCount < header.categoryCount) return HeaderCheck::FewerPagesThanCategories;
   uint64_t tableEnd = uint64_t{header.categoryTableOffset} +
                       CategoryTableSize(header.categoryCount, header.categoryCount);
   if (header.categoryTableOffset < headerSize || tableEnd > fileSize) {

@@ -153,7 +153,6 @@ enum class [[nodiscard]] HeaderCheck : uint8_t {
   TooManyCategories = 4,   // above 254
   NoPages = 5,
   TooManyPages = 6,        // above 2000
-  FewerPagesThanCategories = 7,  // cannot happen in a valid file (every category owns a run)
   CategoryTableOutside = 8,      // the category table does not fit in the file
   PageIndexOutside = 9,          // the page index does not fit in the file
 };
@@ -164,6 +163,8 @@ HeaderCheck DecodeHelpFileHeader(const uint8_t* bytes, uint32_t size, HelpFileHe
 void EncodeHelpFileHeader(const HelpFileHeader& header, uint8_t* bytes);
 void AppendHelpFileHeader(std::string& out, const HelpFileHeader& header);
 // Checks the counts against the limits and that both tables lie inside a file of fileSize bytes.
+// More categories than pages is no fault: a category whose first page is the next one's owns
+// no pages.
 HeaderCheck CheckHelpFileHeader(const HelpFileHeader& header, uint32_t fileSize);
 
 // The 13 attribute bytes that end every page record.

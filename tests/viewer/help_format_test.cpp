@@ -260,8 +260,6 @@ TEST(HelpFileHeader, RoundTripAndChecks) {
        viewer::HeaderCheck::NoPages},
       {"2001 pages", [](viewer::HelpFileHeader& h) { h.pageCount = 2001; },
        viewer::HeaderCheck::TooManyPages},
-      {"fewer pages than categories", [](viewer::HelpFileHeader& h) { h.pageCount = 1; },
-       viewer::HeaderCheck::FewerPagesThanCategories},
       {"category table running one byte past the end", [](viewer::HelpFileHeader& h) {
          h.categoryTableOffset = h.pageIndexOffset + 12 - 29; },
        viewer::HeaderCheck::CategoryTableOutside},
@@ -280,6 +278,10 @@ TEST(HelpFileHeader, RoundTripAndChecks) {
     l.change(h);
     EXPECT_EQ(viewer::CheckHelpFileHeader(h, size), l.check);
   }
+  // Fewer pages than categories breaks no limit: categories may own no pages.
+  viewer::HelpFileHeader emptyCategories = valid;
+  emptyCategories.pageCount = 1;
+  EXPECT_EQ(viewer::CheckHelpFileHeader(emptyCategories, size), viewer::HeaderCheck::Ok);
 }
 
 TEST(CategoryTable, RoundTripAndPageOwnership) {

@@ -123,6 +123,37 @@ TEST_F(Navigation, FollowingLinks) {
   }
 }
 
+TEST_F(Navigation, ACategoryWithoutPages) {
+  // Three categories and two pages: EMPTY starts where the next category starts and owns none.
+  fixture::File file;
+  file.categories = {
+      {"MAIN", {TextPage("M", "{L 2 1}Empty{/L} {L 3 1}Last{/L}")}},
+      {"EMPTY", {}},
+      {"LAST", {TextPage("L", "Last page")}},
+  };
+  struct Case {
+    const char* keys;
+    int category;
+    int page;
+  };
+  const Case cases[] = {
+      {"<Enter>", 2, 1},          // into EMPTY: held to the page before its (empty) run
+      {"<Enter><PgDn><PgUp>", 2, 1},
+      {"<Enter><BS>", 1, 1},
+      {"<Right><Enter>", 3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Start(c.keys);
+    Open(file);
+    EXPECT_EQ(viewer::Engine().firstPage[2], 2);
+    viewer::RunViewer(0, "");
+    EXPECT_FALSE(viewer::Engine().readError);
+    EXPECT_EQ(viewer::Engine().navigation.currentCategory, c.category);
+    EXPECT_EQ(Page(), c.page);
+  }
+}
+
 TEST_F(Navigation, PagingAndContents) {
   struct Case {
     const char* keys;
