@@ -39,6 +39,7 @@ constexpr std::array<uint8_t, 147> BuildExitKeys() {
 }
 
 constexpr std::string_view noName = "NONAME";
+constexpr std::size_t blockPromptLimit = 64;  // characters the editor's block-file prompt takes
 
 std::string ShortName(std::string_view name) {
   return console::ShortenLeft(console::RelativeToCurrent(name), 34);
@@ -150,7 +151,15 @@ void IncludeFile(std::string& keys) {
   std::string name;
   if (Ask("", " Include file name ", shell.includeName, name) != 0 || name.empty()) return;
   if (console::FileExists(name)) {
-    keys = std::string{static_cast<char>(ctrlK), static_cast<char>(ctrlR)} + name + "\r";
+    // The editor's read-block prompt keeps at most 64 characters: the name goes there relative
+    // to the current directory, and a name that still does not fit is refused rather than cut
+    // into another name.
+    const std::string typed = console::RelativeToCurrent(name);
+    if (typed.size() > blockPromptLimit) {
+      console::MessageBox(" Illegal file name " + name);
+      return;
+    }
+    keys = std::string{static_cast<char>(ctrlK), static_cast<char>(ctrlR)} + typed + "\r";
   } else {
     console::MessageBox(" " + ShortName(name) + " not found. <ESC> ");
   }

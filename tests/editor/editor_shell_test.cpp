@@ -129,6 +129,31 @@ TEST_F(EditorShellTest, FunctionKeysAndTheirEffects) {
             std::string::npos);
 }
 
+// F4 hands the name to the editor's read-block prompt, which keeps 64 characters: a full path
+// longer than that is given relative to the current directory, and one that cannot be made to
+// fit is refused, never cut into another name.
+TEST_F(EditorShellTest, IncludeOfALongPath) {
+  const std::string sub(30, 'b');
+  std::filesystem::create_directory(Host(sub));
+  std::filesystem::create_directory(Host("here"));
+  testsupport::WriteHostFile(Host(sub + "/chapter.hls"), "INCLUDED\r\n");
+  const std::string full = console::ExpandPath(sub + "\\CHAPTER.HLS");
+  ASSERT_GT(full.size(), 64u);
+  Start("t.hls");
+  testsupport::StartKeys("<F4>" + sub + "\\chapter<Enter><A-r>");
+  EXPECT_EQ(RunEditor("", " T "), 39);
+  EXPECT_EQ(EditorText(Shell().control), "INCLUDED\r\n");
+  // From a sibling directory the name stays a full path, too long for the prompt.
+  std::filesystem::current_path(Host("here"));
+  Shell().control.textLength = 0;
+  ResetEditor(Shell().control);
+  testsupport::StartKeys("<F4>" + full + "<Enter><dump><Esc><A-r>");
+  EXPECT_EQ(RunEditor("", " T "), 39);
+  EXPECT_NE(platform::TakeScriptDumps().at(0).find(" Illegal file name C:\\"), std::string::npos);
+  EXPECT_EQ(EditorText(Shell().control), "");
+  std::filesystem::current_path(dir_.path);
+}
+
 TEST_F(EditorShellTest, NotEnoughMemoryEndsWithStatusOne) {
   EXPECT_EXIT(
       {
