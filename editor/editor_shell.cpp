@@ -117,7 +117,13 @@ int LoadWithReport(std::string_view name) {
   return result;
 }
 
-int SaveWithReport() {
+// Saves under the name the shell means. Where the editor had to cut that name (it keeps 71
+// characters) the text is not written under the cut one, which is another file.
+int SaveWithReport(std::string_view intended) {
+  if (EditorFileName(shell.control) != intended) {
+    console::MessageBox(" Unable to create output file " + std::string(intended));
+    return 1;
+  }
   const int result = static_cast<int>(SaveText(shell.control, true));
   const std::string name = EditorFileName(shell.control);
   switch (result) {
@@ -188,7 +194,7 @@ int SaveAs() {
   // The copy goes to the new name; the file being edited is not saved by it, so a change that
   // a compile has taken off the modified mark still asks to be saved.
   SetControlFileName(target);
-  (void)SaveWithReport();
+  (void)SaveWithReport(target);
   SetControlFileName(shell.currentFileName);
   return 0;
 }
@@ -262,8 +268,16 @@ void StartEditorShell(std::string_view startFile) {
       loaded = LoadWithReport(startFile) == 0;
     }
   }
-  if (!loaded) (void)LoadText(shell.control, noname);
-  shell.currentFileName = EditorFileName(shell.control);
+  if (!loaded) {
+    (void)LoadText(shell.control, noname);
+    // In a directory too deep for the editor's names NONAME is edited under a cut name; the
+    // author is told, and saves go only through Save as.
+    const std::string full = CompleteName(noname);
+    if (EditorFileName(shell.control) != full) console::MessageBox(" Illegal file name " + full);
+    shell.currentFileName = full;
+  } else {
+    shell.currentFileName = EditorFileName(shell.control);
+  }
   ResetEditor(shell.control);
   (void)AddRecentFile(shell.currentFileName, shell.recentFiles);
   shell.control.cursorOffset = 0;
@@ -299,7 +313,7 @@ void LoadOtherFile(std::string_view name) {
     // ^U, like Esc, keeps the text: only an explicit N gives it up.
     if (key != 'Y' && key != 'N') return;
     if (key == 'Y') {
-      if (SaveWithReport() != 0) return;  // a failed save keeps the text on screen
+      if (SaveWithReport(shell.currentFileName) != 0) return;  // a failed save keeps the text on screen
       shell.changedSinceSave = false;
     }
   }
@@ -363,7 +377,7 @@ int RunEditor(std::string_view keys, std::string_view title) {
       case 1:
       case 3:
         shell.compileNeeded = Modified();
-        if (SaveWithReport() == 0) shell.changedSinceSave = false;
+        if (SaveWithReport(shell.currentFileName) == 0) shell.changedSinceSave = false;
         code = 0;
         break;
       case 4: {
@@ -423,7 +437,7 @@ int QuitCheck() {
   if (shell.changedSinceSave || Modified()) {
     console::StatusLine(" Esc-Cancel");
     console::PromptBox(" File modified. Save before Quit? (Y/N) ", "YN\x15\x1b", answer);
-    if (answer == 'Y' && SaveWithReport() != 0) return 0;  // the text is not lost: stay
+    if (answer == 'Y' && SaveWithReport(shell.currentFileName) != 0) return 0;  // the text is not lost: stay
   }
   return answer == 'Y' || answer == 'N' ? -1 : 0;
 }

@@ -154,6 +154,37 @@ TEST_F(EditorShellTest, IncludeOfALongPath) {
   std::filesystem::current_path(dir_.path);
 }
 
+// In a directory too deep for the editor's 71-character names NONAME.HLS would be edited under
+// a cut name, which names another file: the author is told, F2 and the quit question write
+// nothing, and Save as to a shorter name works.
+TEST_F(EditorShellTest, TooDeepForTheEditorsNamesNothingIsSavedUnderACutName) {
+  const std::string sub(40, 'd');
+  std::filesystem::create_directory(Host(sub));
+  std::filesystem::current_path(Host(sub));
+  const std::string noname = console::ExpandPath("NONAME.HLS");
+  ASSERT_GT(noname.size(), 71u);
+  ASSERT_LE(noname.size(), 80u);
+  testsupport::StartKeys("<dump><Esc>");
+  StartEditorShell("");
+  EXPECT_NE(platform::TakeScriptDumps().at(0).find(" Illegal file name "), std::string::npos);
+  EXPECT_EQ(Shell().currentFileName, noname);
+  testsupport::StartKeys("hello<F2><dump><Esc><A-r>");
+  EXPECT_EQ(RunEditor("", " T "), 39);
+  EXPECT_NE(platform::TakeScriptDumps().at(0).find(" Unable to create output file "), std::string::npos);
+  testsupport::StartKeys("y<dump><Esc><Esc>");
+  EXPECT_EQ(QuitCheck(), 0);
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path)) {
+    if (entry.is_regular_file()) ++files;
+  }
+  EXPECT_EQ(files, 0u);
+  const std::string target = platform::DosPath(dir_.path) + "\\KEEP.HLS";
+  testsupport::StartKeys("<A-F2>" + target + "<Enter><A-r>");
+  EXPECT_EQ(RunEditor("", " T "), 39);
+  EXPECT_EQ(testsupport::ReadHostFile(Host("keep.hls")), "hello\x1a");
+  std::filesystem::current_path(dir_.path);
+}
+
 TEST_F(EditorShellTest, NotEnoughMemoryEndsWithStatusOne) {
   EXPECT_EXIT(
       {
