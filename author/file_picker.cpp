@@ -38,12 +38,20 @@ std::string Fit(std::string_view text, std::size_t width) {
   return out;
 }
 
-// "C:\DOCS\..\" is cut back to "C:\": the parent of the directory before the "\..\".
-void CutToParent(std::string& name, std::size_t group) {
-  std::size_t i = group == 0 ? 0 : group - 1;
-  while (i > 0 && name[i] != '\\' && name[i] != ':') --i;
-  name.resize(i + 1);
-  if (!name.empty() && name.back() == ':') name.push_back('\\');
+// The author chose "..": the name ends with the listed directory and "..\". It is cut back to
+// the directory above ("C:\DOCS\..\" becomes "C:\"). Only that last ".." is the choice: a ".."
+// typed in the pattern ("..\*.HLS") stays, so that a file chosen there is taken, and the parent
+// of a directory that is itself ".." or a root keeps the "..".
+void CutToParent(std::string& name) {
+  std::string base = name.substr(0, name.size() - 3);  // ends with the listed directory's "\"
+  const std::size_t before = base.size() >= 2 ? base.find_last_of("\\:", base.size() - 2)
+                                              : std::string::npos;
+  if (before == std::string::npos) return;
+  const std::string listed = base.substr(before + 1, base.size() - before - 2);
+  if (listed.empty() || listed == "..") return;
+  base.resize(before + 1);
+  if (base.back() == ':') base.push_back('\\');
+  name = base;
 }
 
 }  // namespace
@@ -190,8 +198,7 @@ int FileNameField(std::string& result, std::string& remembered, std::string_view
       outcome = -1;
       break;
     }
-    const std::size_t group = name.find("\\..\\");
-    if (group != std::string::npos) CutToParent(name, group);
+    if (name.ends_with("\\..\\")) CutToParent(name);
     if (!name.empty() && name.back() == '\\') {
       name += patternPart;
     } else if (console::NameOnly(name).find('.') == std::string::npos) {

@@ -197,6 +197,13 @@ TEST_F(FilePickerTest, AskFileNameAnswers) {
       {"letter picks a file", "*.HLS", "<Enter>n<Enter>", 0, work_ + "\\NOTES.HLS", "*.HLS"},
       {"into a directory", "*.HLS", "<Enter>s<Enter><Enter>", 0, work_ + "\\SUB\\INNER.HLS", "*.HLS"},
       {"up to the parent", "*.HLS", "<Enter><End><Enter><Enter>", 0, top + "\\TOP.HLS", "*.HLS"},
+      {"into a directory and back", "*.HLS", "<Enter>s<Enter><End><Enter><Enter>", 0,
+       work_ + "\\DEMO.HLS", "*.HLS"},
+      // A ".." typed in the pattern is no choice of the parent: the file chosen there is taken.
+      {"typed parent pattern", "..\\*.HLS", "<Enter>t<Enter>", 0, work_ + "\\..\\TOP.HLS",
+       "..\\*.HLS"},
+      {"parent of a typed parent", "sub\\..\\*.HLS", "<Enter><End><Enter>t<Enter>", 0,
+       work_ + "\\SUB\\..\\..\\TOP.HLS", "sub\\..\\*.HLS"},
       {"file without extension", "*.*", "<Enter>r<Enter>", 0, work_ + "\\README.", "*.*"},
       {"esc in the listing", "*.HLS", "<Enter><Esc>", -1, "", "*.HLS"},
   };
