@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -145,6 +147,52 @@ void BM_GetlineTwice(benchmark::State& state) {
   std::filesystem::remove_all(w.dir);
 }
 BENCHMARK(BM_GetlineTwice)->Arg(2000)->Arg(500)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The two limits as ratios, taken in one loop that alternates the three runs, so that a busy
+// machine slows all of them alike: the best full-size compile against the best two getline
+// passes, and the best quarter-size compile against the best full-size one.
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+double GetlineTwice(const Workspace& w) {
+  auto start = std::chrono::steady_clock::now();
+  std::size_t lines = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const char* name : {"big.hls", "big_inc.hls"}) {
+      std::ifstream in(w.dir / name, std::ios::binary);
+      std::string line;
+      while (std::getline(in, line)) ++lines;
+    }
+  }
+  benchmark::DoNotOptimize(lines);
+  return Seconds(start);
+}
+
+void BM_Ratios(benchmark::State& state) {
+  Workspace full = Prepare(2000);
+  Workspace quarter = Prepare(500);
+  double bestGetline = 1e9, bestFull = 1e9, bestQuarter = 1e9;
+  for (auto _ : state) {
+    for (int round = 0; round < 20; ++round) {
+      bestGetline = std::min(bestGetline, GetlineTwice(full));
+      auto start = std::chrono::steady_clock::now();
+      if (!CompileIn(full)) state.SkipWithError("compile failed");
+      bestFull = std::min(bestFull, Seconds(start));
+      start = std::chrono::steady_clock::now();
+      if (!CompileIn(quarter)) state.SkipWithError("compile failed");
+      bestQuarter = std::min(bestQuarter, Seconds(start));
+    }
+  }
+  state.counters["getlineMs"] = bestGetline * 1e3;
+  state.counters["compileMs"] = bestFull * 1e3;
+  state.counters["quarterMs"] = bestQuarter * 1e3;
+  state.counters["compileVsGetline"] = bestFull / bestGetline;      // limit 10
+  state.counters["quarterOfFull"] = bestQuarter / bestFull;         // limit 0.28
+  std::filesystem::remove_all(full.dir);
+  std::filesystem::remove_all(quarter.dir);
+}
+BENCHMARK(BM_Ratios)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Peak memory of one full-size compile, measured in a child process that does nothing else.
 void BM_CompilePeakMemory(benchmark::State& state) {

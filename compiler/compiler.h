@@ -93,6 +93,9 @@ struct CompilerState {
   uint8_t delayParameter = 0;
   bool autoPage = false;
   std::array<uint32_t, maxPages + 1> pageOffsets{};
+  // Link targets of the compiling pass: the scanning pass's category numbers by name, open
+  // addressing over a hash of the name (0 = free slot).
+  std::array<uint8_t, 512> categoryIndex{};
   uint32_t firstPosition = 0;
 
   // --- Output

@@ -9,10 +9,41 @@ namespace compiler::internal {
 
 namespace {
 
-constexpr std::size_t flushSize = 32 * 1024;
+constexpr std::size_t flushSize = 256 * 1024;
 
-// The link target lookup of the compiling pass: the scanning pass's names.
-uint8_t LookUpCategory(std::string_view name, const void*) { return viewer::FindCategory(name); }
+std::size_t CategorySlot(std::string_view name) {
+  uint32_t hash = 2166136261u;
+  for (char c : name) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+  return hash;
+}
+
+// The link target lookup of the compiling pass, as viewer::FindCategory over the scanning
+// pass's names: 255 for "SPECIAL", the category of that name, or 0.
+uint8_t LookUpCategory(std::string_view name, const void*) {
+  if (name == "SPECIAL") return viewer::specialCategory;
+  const CompilerState& s = State();
+  const viewer::ViewerEngine& engine = viewer::Engine();
+  constexpr std::size_t mask = std::tuple_size_v<decltype(s.categoryIndex)> - 1;
+  for (std::size_t slot = CategorySlot(name) & mask; s.categoryIndex[slot] != 0;
+       slot = (slot + 1) & mask) {
+    const uint8_t k = s.categoryIndex[slot];
+    if (engine.categoryNames[k].View() == name) return k;
+  }
+  return 0;
+}
+
+// Fills the lookup with the categories the scanning pass found (their names are unique).
+void IndexCategories() {
+  CompilerState& s = State();
+  const viewer::ViewerEngine& engine = viewer::Engine();
+  s.categoryIndex.fill(0);
+  constexpr std::size_t mask = std::tuple_size_v<decltype(s.categoryIndex)> - 1;
+  for (int k = 1; k <= s.scanningCategoryCount && k <= maxCategories; ++k) {
+    std::size_t slot = CategorySlot(engine.categoryNames[static_cast<std::size_t>(k)].View()) & mask;
+    while (s.categoryIndex[slot] != 0) slot = (slot + 1) & mask;
+    s.categoryIndex[slot] = static_cast<uint8_t>(k);
+  }
+}
 
 void Flush() {
   CompilerState& s = State();
@@ -85,6 +116,7 @@ void ResetPages() {
   s.firstPosition = 0;
   s.outputBuffer.clear();
   s.writeFailure = 0;
+  IndexCategories();
 }
 
 void WriteOutput(std::string_view bytes) {
