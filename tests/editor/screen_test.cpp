@@ -124,6 +124,7 @@ TEST_F(EditorScreen, Messages) {
   nextFault = {platform::FaultKind::DiskFull, 3, false};      // its first write
   Run("<C-k><C-w>blk<Enter><dump><Esc>");
   testsupport::WriteHostFile(dir.path + "/part.hls", "x");
+  Run("<C-k><C-w>part<Enter><dump>n<Esc>");                   // the overwrite question
   nextFault = {platform::FaultKind::AccessDenied, 2, false};  // reading the block file
   Run("<C-k><C-r>part<Enter><dump><Esc>");
   const std::string dosPath = platform::DosPath(dir.path);
