@@ -135,6 +135,7 @@ class TerminalFrontend final : public Frontend {
   bool WaitUntil(uint64_t deadline, bool stopOnKey);
   void ShowAfterChild();
   std::string ChildRunText() const;
+  std::string FreshLine() const;
 
   int fd_ = -1;
   bool active_ = false;
@@ -157,11 +158,12 @@ class TerminalFrontend final : public Frontend {
   uint8_t shiftFlags_ = 0;
   bool hungUp_ = false;
   Phase phase_ = Phase::Ui;
+  const uint8_t* video_ = nullptr;  // the core's video memory, as handed to the last Present
   std::array<uint8_t, videoBytes> childBase_{};  // video memory as last shown on the normal screen
   int childRow_ = screenRows + 1;                // cursor row when the child run began
-  int ttyRow_ = 0;            // our row that the real cursor stands on after the child; 0 none yet
-  bool ttyLineEmpty_ = true;  // that row was shown without text
-  bool deferred_ = false;     // AfterChild: the screen needs the alternate screen at the next wait
+  bool ttyShown_ = false;  // AfterChild: a row was written as a line since the child ended
+  int ttyRow_ = 0;         // that row, which the real cursor stands on (below 1 once scrolled off)
+  bool deferred_ = false;  // AfterChild: the screen needs the alternate screen at the next wait
 };
 
 bool TerminalFrontend::Open(std::string& error) {
@@ -236,7 +238,8 @@ void TerminalFrontend::Release() {
   if (!active_) return;
   active_ = false;
   const bool onAlternate = phase_ == Phase::Ui;
-  Send(TerminalRestoreBytes(onAlternate, cursorShapes_));
+  // The shell's prompt comes on a line of its own, also after text shown around a child run.
+  Send(TerminalRestoreBytes(onAlternate, cursorShapes_) + FreshLine());
   ::tcsetattr(fd_, TCSANOW, &saved_);
   ::tcflush(fd_, TCIFLUSH);  // keys typed but never read do not reach the shell
   RemoveTerminalSignals();
@@ -328,6 +331,7 @@ void TerminalFrontend::Settle() {
 }
 
 void TerminalFrontend::Present(const ScreenImage& screen) {
+  video_ = screen.cells;
   std::copy(screen.cells, screen.cells + videoBytes, cells_.begin());
   image_ = screen;
   image_.cells = cells_.data();
@@ -345,6 +349,19 @@ void TerminalFrontend::Present(const ScreenImage& screen) {
 }
 
 void TerminalFrontend::NoteScroll(int x1, int y1, int x2, int y2, int lines) {
+  if (phase_ == Phase::AfterChild) {
+    // Text scrolling up the whole screen is lines flowing on the normal screen: the rows shown
+    // there move up with it, and only the rows that come in are new.
+    const bool flow = x1 == 1 && y1 == 1 && x2 == screenColumns && y2 == screenRows && lines > 0;
+    if (!flow || deferred_ || video_ == nullptr) return;
+    const auto rowBytes = static_cast<std::ptrdiff_t>(screenColumns * 2);
+    const auto moved = static_cast<std::ptrdiff_t>(lines) * rowBytes;
+    std::copy(childBase_.begin() + moved, childBase_.end(), childBase_.begin());
+    std::copy(video_ + videoBytes - moved, video_ + videoBytes, childBase_.end() - moved);
+    childRow_ -= lines;
+    ttyRow_ -= lines;
+    return;
+  }
   if (phase_ != Phase::Ui || tooSmall_) return;
   WriteScroll(writer_, x1, y1, x2, y2, lines, pending_);
 }
@@ -471,6 +488,13 @@ void TerminalFrontend::Bell() {
 
 // What the program drew for the child run, as lines for the normal screen: the rows from the
 // first one with text down to the cursor, the cursor row up to the cursor.
+// Bytes that put the real cursor at the start of a fresh line on the normal screen: a new line
+// only when it stands after some text. Spaces up to one short of the width wrap to the next
+// line only from a column past the first; the return and erase then take them back.
+std::string TerminalFrontend::FreshLine() const {
+  return std::string(static_cast<std::size_t>(std::max(columns_ - 1, 0)), ' ') + "\r\x1b[K";
+}
+
 std::string TerminalFrontend::ChildRunText() const {
   const int row = image_.cursorRow;
   if (row < 1 || row > screenRows) return "";
@@ -488,10 +512,16 @@ void TerminalFrontend::SuspendForChild() {
   std::string out;
   if (phase_ == Phase::Ui || deferred_) {
     if (phase_ == Phase::Ui) out = TerminalRestoreBytes(true, cursorShapes_);
-    if (phase_ == Phase::AfterChild && ttyRow_ != 0) out = ttyLineEmpty_ ? "\r" : "\r\n";
-    out += ChildRunText();
-    childRow_ = image_.cursorRow;
+    CheckSize();
+    out += FreshLine() + ChildRunText();
+  } else {
+    // Still on the normal screen with every change shown: the cursor moves down to the row the
+    // program's cursor is on, so that the child's output starts on a line of its own.
+    const int from = ttyShown_ ? ttyRow_ : childRow_;
+    for (int row = from; row < image_.cursorRow; ++row) out += "\r\n";
+    if (ttyShown_ && image_.cursorRow <= ttyRow_) out += FreshLine();
   }
+  childRow_ = image_.cursorRow;
   pending_.clear();
   Send(out);
   ::tcsetattr(fd_, TCSANOW, &saved_);
@@ -506,9 +536,13 @@ void TerminalFrontend::ResumeAfterChild() {
   ResetKeyDecoder(decoder_, decoder_.options);
   phase_ = Phase::AfterChild;
   childBase_ = cells_;
+  ttyShown_ = false;
   ttyRow_ = 0;
   deferred_ = false;
   InvalidateScreenWriter(writer_);
+  // A child whose output did not end its last line: what comes next starts on a new one.
+  CheckSize();
+  Send(FreshLine());
 }
 
 // After a child run: rows the program changed at or below where the child's output began are
@@ -516,7 +550,9 @@ void TerminalFrontend::ResumeAfterChild() {
 void TerminalFrontend::ShowAfterChild() {
   if (deferred_) return;
   std::string out;
-  int lastRow = ttyRow_;
+  // Until a row is shown, the real cursor stands at the start of the line below the child's
+  // output, which is the row the program's cursor was on when the child began.
+  int lastRow = ttyShown_ ? ttyRow_ : childRow_;
   for (int row = 1; row <= screenRows; ++row) {
     const std::size_t at = static_cast<std::size_t>((row - 1) * screenColumns * 2);
     if (std::equal(cells_.begin() + static_cast<std::ptrdiff_t>(at),
@@ -524,14 +560,12 @@ void TerminalFrontend::ShowAfterChild() {
                    childBase_.begin() + static_cast<std::ptrdiff_t>(at))) {
       continue;
     }
-    if (row < childRow_ || (lastRow != 0 && row < lastRow)) {
+    if (row < lastRow || row < childRow_) {
       deferred_ = true;
       return;
     }
     const std::string text = RowText(cells_.data(), row, screenColumns, true);
-    if (lastRow == 0) {
-      out += text;
-    } else if (row == lastRow) {
+    if (row == lastRow) {
       out += "\r\x1b[K" + text;
     } else {
       for (int r = lastRow; r < row; ++r) out += "\r\n\x1b[K";
@@ -541,7 +575,7 @@ void TerminalFrontend::ShowAfterChild() {
   }
   if (out.empty()) return;
   ttyRow_ = lastRow;
-  ttyLineEmpty_ = RowText(cells_.data(), lastRow, screenColumns, true).empty();
+  ttyShown_ = true;
   childBase_ = cells_;
   Send(out);
 }

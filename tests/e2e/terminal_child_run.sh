@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# Child programs in a real terminal (tmux), through runview on the demo help file: a command
+# link's echo line, the command's output and "Any key to return.." show in order on the normal
+# screen, then the page comes back intact; the DOS shell keeps its prompts and the commands'
+# output in order with nothing shown twice, also when the text scrolls and when a command does
+# not end its last line; after the viewer ends, the shell prompt stands on a line of its own.
+set -u
+BUILD=$(cd "${1:-build}" && pwd)
+RUNVIEW=$BUILD/runview
+HELP=$BUILD/examples/demo.hlp
+WORK=$(mktemp -d)
+SOCK=tchild$$
+cat >"$WORK/tmux.conf" <<'EOF'
+set -g default-terminal tmux-256color
+set -s escape-time 0
+set -g remain-on-exit on
+set -g status off
+set -g history-limit 2000
+EOF
+T() { tmux -L "$SOCK" -f "$WORK/tmux.conf" "$@"; }
+cleanup() { T kill-server 2>/dev/null; rm -rf "$WORK"; }
+trap cleanup EXIT
+# The pane with its history, trailing blanks cut.
+pane() { T capture-pane -t app -p -S - | sed 's/ *$//'; }
+fail() {
+  echo "FAIL: $*"
+  pane | sed 's/^/| /'
+  echo "flags: $(flags)"
+  exit 1
+}
+flags() { T display -p -t app '#{alternate_on} #{cursor_flag} #{wrap_flag} #{keypad_flag} #{keypad_cursor_flag}'; }
+alt() { T display -p -t app '#{alternate_on}'; }
+# Waits (up to 10 s) until command's output equals want.
+wait_equal() {
+  local want=$1 i
+  shift
+  for i in $(seq 1 500); do
+    [ "$("$@")" = "$want" ] && return 0
+    sleep 0.02
+  done
+  return 1
+}
+screen_has() { T capture-pane -t app -p | grep -qF -- "$1" && echo yes; }
+# How many lines of the pane and its history are exactly the given text.
+count_lines() { pane | grep -cxF -- "$1"; }
+# The lines of the history from the first one that is exactly $1 on, as many as $2 has.
+lines_from() {
+  local n
+  n=$(printf '%s\n' "$2" | wc -l)
+  pane | grep -xF -A $((n - 1)) -- "$1" | head -n "$n"
+}
+expect_lines() {
+  local got
+  got=$(lines_from "$1" "$2")
+  [ "$got" = "$2" ] || { echo "want:"; printf '%s\n' "$2"; echo "got:"; printf '%s\n' "$got"; fail "$3"; }
+}
+page_intact() {
+  screen_has 'Commands and printing' >/dev/null && screen_has 'Open a shell' >/dev/null &&
+    screen_has 'Print the whole help file' >/dev/null && echo yes
+}
+
+[ -f "$HELP" ] || { echo "no $HELP"; exit 1; }
+T new-session -d -s app -x 80 -y 25 -c "$WORK" -e LANG=C.UTF-8 "exec bash --norc --noprofile" ||
+  fail "cannot start tmux"
+T send-keys -t app "PS1='ready> '; clear; echo BEFORE" Enter
+wait_equal yes screen_has 'BEFORE' || fail "no shell"
+T send-keys -t app "$RUNVIEW $HELP; echo status=\$?" Enter
+wait_equal yes screen_has 'Welcome to Corvil.' || fail "runview did not start"
+T send-keys -t app C
+T send-keys -t app Enter
+wait_equal yes page_intact || fail "no Commands page"
+DIR=$(cd "$WORK" && pwd -P | tr a-z/ A-Z'\\')
+PROMPT="C:$DIR >"
+
+# A command link that waits for a key.
+T send-keys -t app Enter  # the first link, "Say hello", is selected
+wait_equal yes screen_has 'Run: echo Hello from a help page (Y/N)?' || fail "no question"
+T send-keys -t app y
+wait_equal yes screen_has 'Any key to return..' || fail "no Any key line"
+[ "$(alt)" = 0 ] || fail "the command's output is not on the normal screen"
+expect_lines "${PROMPT}echo Hello from a help page" "${PROMPT}echo Hello from a help page
+Hello from a help page
+Any key to return.." "echo line, output and Any key line not in order"
+T send-keys -t app x
+wait_equal 1 alt || fail "not back on the alternate screen"
+wait_equal yes page_intact || fail "page not back intact after the command"
+
+# The DOS shell: the prompts and each command's output in order, nothing twice.
+T send-keys -t app O Enter
+wait_equal yes screen_has 'DOS command, or <Enter> for shell' || fail "no shell prompt box"
+T send-keys -t app Enter
+wait_equal yes screen_has 'DOS shell - type EXIT to return' || fail "no DOS shell"
+# Each command is typed once the shell asks again: keys typed while a child runs are the
+# child's, echoed by the terminal.
+last_line() { pane | grep -v '^$' | tail -1; }
+for command in 'echo one' 'printf no-end' 'seq 101 130' 'true' 'echo two'; do
+  wait_equal "$PROMPT" last_line || fail "no prompt before: $command"
+  T send-keys -t app -l "$command"
+  T send-keys -t app Enter
+done
+wait_equal "$PROMPT" last_line || fail "no prompt after the last command"
+[ "$(alt)" = 0 ] || fail "the shell is not on the normal screen"
+expect_lines 'DOS shell - type EXIT to return' "DOS shell - type EXIT to return" "banner"
+expect_lines "${PROMPT}echo one" "${PROMPT}echo one
+one
+${PROMPT}printf no-end
+no-end
+${PROMPT}seq 101 130
+$(seq 101 130)
+${PROMPT}true
+${PROMPT}echo two
+two
+${PROMPT}" "shell lines not in order"
+for line in 'DOS shell - type EXIT to return' "${PROMPT}echo one" "${PROMPT}seq 101 130" \
+  "${PROMPT}echo Hello from a help page" 'Any key to return..'; do
+  [ "$(count_lines "$line")" = 1 ] || fail "shown $(count_lines "$line") times: $line"
+done
+T send-keys -t app -l exit
+T send-keys -t app Enter
+wait_equal 1 alt || fail "EXIT: not back on the alternate screen"
+wait_equal yes page_intact || fail "EXIT: page not back intact"
+
+# Esc ends the viewer: the shell's prompt stands on a line of its own.
+T send-keys -t app Escape
+wait_equal yes screen_has 'status=0' || fail "runview did not end with status 0"
+wait_equal "0 1 1 0 0" flags || fail "terminal not restored"
+[ "$(pane | grep -c 'status=0')" = 1 ] || fail "status line"
+pane | grep -qx 'status=0' || fail "the status does not stand on a line of its own"
+echo "terminal child run: ok"
+exit 0
