@@ -155,7 +155,9 @@ void IncludeFile(std::string_view line) {
     return;
   }
   std::string_view rest = AfterKeyword(line, 8);
-  std::string_view word = rest.substr(0, rest.find(' '));
+  // A slash separates directories as a backslash does, as the DOS file services accept it.
+  std::string word(rest.substr(0, rest.find(' ')));
+  std::replace(word.begin(), word.end(), '/', '\\');
   std::string full = internal::CompleteSourceName(word);
   IncludeLevel next;
   if (!state.editor.fileName.empty() && full == state.editor.fileName) {

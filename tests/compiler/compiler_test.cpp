@@ -237,10 +237,13 @@ TEST_F(CompilerTest, ReportsEveryMessageWithCodeAndLine) {
 TEST_F(CompilerTest, AcceptsTheTrickyForms) {
   // Later categories are known to links; !REMARK is a comment; an !IF on a defined name inside
   // an !IF on an undefined one is processed; sections opened in an include stay open.
+  // An include name may separate directories with a slash.
   Write("opens.hls", Lines({"!IF NOTDEF"}));
+  std::filesystem::create_directory(dir_.path + "/sub");
+  Write("sub/later.hls", Lines({"!CATEGORY=LATER"}));
   Result r = Compile(Lines({"!CATEGORY=A", "!REMARK anything", "~(LATER)go~", "!DEFINE YES",
                             "!IF NO", "!IF YES", "inner", "!ENDIF", "!ENDIF", "!INCLUDE opens",
-                            "!FOO is skipped in an off section", "!ENDIF", "!CATEGORY=LATER"}));
+                            "!FOO is skipped in an off section", "!ENDIF", "!INCLUDE sub/later"}));
   EXPECT_EQ(r.code, 0) << r.text;
   EXPECT_TRUE(r.fileWritten);
   EXPECT_EQ(viewer::Engine().pageCount, 2);

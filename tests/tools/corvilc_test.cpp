@@ -82,6 +82,8 @@ TEST_F(CorvilcTest, DiagnosticsNameFileLineAndColumn) {
       {"category", "!CATEGORY A\r\n", "bad.hls:1:10: error: !CATEGORY=... expected\n"},
       {"directive", "!CATEGORY=A\r\n!FOO\r\n",
        "bad.hls:2:1: error: Command not recognised:  !FOO\n"},
+      {"control bytes of the line shown as glyphs", "!CATEGORY=A\r\n!x\x1b[2J\x9b\r\n",
+       "bad.hls:2:1: error: Command not recognised:  !X\xe2\x86\x90[2J\xc2\xa2\n"},
       {"include", "!CATEGORY=A\r\n!INCLUDE part\r\n",
        "bad.hls:2: note: included from here\n"
        "part.hls:2: note: included from here\n"

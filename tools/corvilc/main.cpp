@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
+#include "platform/codepage.h"
 #include "platform/platform.h"
 
 namespace {
@@ -125,10 +126,21 @@ std::string HostName(std::string_view dosName, const std::string& cwd) {
   return host;
 }
 
+// A message on one line, its bytes shown as their code-page-437 glyphs: a source line quoted in
+// a message may hold any byte, and none of them reaches the terminal as a control.
 std::string OneLine(std::string_view message) {
   std::string out;
   for (char c : message) {
     if (c != '\r' && c != '\n') out.push_back(c);
+  }
+  return platform::GlyphsUtf8(out);
+}
+
+// A host file name with its control bytes shown as "?".
+std::string Shown(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) c = '?';
   }
   return out;
 }
@@ -142,22 +154,22 @@ void PrintReport(const compiler::CompileReport& report, const Options& options,
     std::string shown = options.output.empty() ? HostName(output, cwd) : options.output;
     std::size_t at = message.rfind(output);
     if (!output.empty() && at != std::string::npos) message = message.substr(0, at) + shown;
-    Error("corvilc: error: " + message + "\n");
+    Error("corvilc: error: " + Shown(message) + "\n");
     return;
   }
   if (report.line == 0) {  // the main source could not be found
-    Error("corvilc: error: File not found: " + options.source + "\n");
+    Error("corvilc: error: File not found: " + Shown(options.source) + "\n");
     return;
   }
   for (std::size_t i = 0; i < report.includedFrom.size(); ++i) {
     const compiler::IncludeNote& note = report.includedFrom[i];
     std::string name = i == 0 ? options.source : HostName(note.name, cwd);
-    Error(name + ":" + std::to_string(note.line) + ": note: included from here\n");
+    Error(Shown(name) + ":" + std::to_string(note.line) + ": note: included from here\n");
   }
   std::string name =
       report.fileName.empty() || report.includedFrom.empty() ? options.source
                                                               : HostName(report.fileName, cwd);
- Error(name + ":" + std::to_string(report.line) + ":" + std::to_string(report.column + 1) +
+  Error(Shown(name) + ":" + std::to_string(report.line) + ":" + std::to_string(report.column + 1) +
         ": error: " + OneLine(report.message) + "\n");
 }
 
@@ -202,9 +214,9 @@ int main(int argc, char** argv) {
                          (s.categories == 1 ? " category, " : " categories, ") +
                          std::to_string(s.pages) + (s.pages == 1 ? " page" : " pages");
     if (options.check) {
-      platform::WriteStandardOutput(options.source + ": syntax OK: " + counts + "\n");
+      platform::WriteStandardOutput(Shown(options.source) + ": syntax OK: " + counts + "\n");
     } else {
-      platform::WriteStandardOutput(HostName(state.runFileName, cwd) + ": " + counts + ", " +
+      platform::WriteStandardOutput(Shown(HostName(state.runFileName, cwd)) + ": " + counts + ", " +
                                     std::to_string(s.bytesWritten) + " bytes written\n");
     }
   }
