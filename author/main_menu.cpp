@@ -117,9 +117,15 @@ int RunCommand(bool checkOnly) {
   bool failed = false;
   if (shell.compileNeeded || editor::TextModified(shell.control) || checkOnly) {
     shell.changedSinceSave = shell.changedSinceSave || editor::TextModified(shell.control);
-    const std::string source = !shell.mainFileName.empty() && !HasWildcard(shell.mainFileName)
-                                   ? shell.mainFileName
-                                   : editor::EditorFileName(shell.control);
+    const bool ownSource = shell.mainFileName.empty() || HasWildcard(shell.mainFileName);
+    const std::string source = ownSource ? editor::EditorFileName(shell.control) : shell.mainFileName;
+    // In a directory too deep for the editor's names the file in the editor has only a cut name,
+    // which names another file: compiling it would write the compiled file there.
+    if (ownSource && source != shell.currentFileName) {
+      console::MessageBox(" Illegal file name " + shell.currentFileName);
+      shell.compileNeeded = true;
+      return commandEdit;
+    }
     compiler::SetCompilerEditor(compiler::EditorControlSource(shell.control));
     uint8_t errorCode = 0;
     compiler::CompileHelpSource(source, shell.compileErrorText, errorCode, checkOnly);

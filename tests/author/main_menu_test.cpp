@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "author/options.h"
 #include "console/screen.h"
@@ -156,6 +157,22 @@ TEST(ViewerHost, RunCompilesOnlyWhenNeeded) {
   EXPECT_EQ(attrs.find("0C"), std::string::npos) << attrs;
   // After Use the help file is opened again and shows the topic it was left on.
   EXPECT_NE(Row(run.dumps[4], 2).find("  Getting started  "), std::string::npos) << Row(run.dumps[4], 2);
+}
+
+// Started in a directory too deep for the editor's names, the tool edits NONAME.HLS under a cut
+// name: Run refuses to compile it, so no compiled file appears under the cut name elsewhere.
+TEST(ViewerHost, RunRefusesACutName) {
+  const std::string dir = FreshDirectory("corvil-deep");
+  const std::string deep = dir + "/" + std::string(30, 'd') + "/" + std::string(30, 'e');
+  std::filesystem::create_directories(deep);
+  const auto run = RunCorvil(deep, "", "x<Esc>!CATEGORY=A<Enter>text<A-r><dump><Esc><A-x>n");
+  ASSERT_GE(run.dumps.size(), 1u) << run.output;
+  EXPECT_NE(DumpText(run.dumps[0]).find(" Illegal file name "), std::string::npos);
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file() && entry.path().filename().string()[0] != '.') ++files;
+  }
+  EXPECT_EQ(files, 0u);
 }
 
 TEST(Preview, KeysAndTheCursorLineAfterwards) {
