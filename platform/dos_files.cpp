@@ -158,14 +158,18 @@ std::string Join(const std::string& directory, std::string_view name) {
   return path;
 }
 
-// The entry of directory whose name is name: the exact name when it exists, else the first
-// one (in name order) that differs only in case. False when there is none.
+// The entry of directory whose name is name: the exact name when it exists, else the name in
+// lower case (the form this layer creates names in), else the first one (in name order) that
+// differs only in case. False when there is none. The two direct probes spare listing the
+// directory for the names programs usually give.
 bool MatchComponent(const std::string& directory, std::string_view name, std::string& found) {
   struct stat info{};
   const std::string hostName = Cp437ToHostName(name);
-  for (const std::string& exact : {hostName, std::string(name)}) {
-    if (HostExists(Join(directory, exact), info)) {
-      found = exact;
+  std::string lower = hostName;
+  for (char& c : lower) c = LowerAscii(c);
+  for (const std::string& probe : {hostName, std::string(name), lower}) {
+    if (HostExists(Join(directory, probe), info)) {
+      found = probe;
       return true;
     }
   }

@@ -42,6 +42,8 @@ TEST_F(DosFiles, ResolvesNamesWithoutRegardToCasePreferringAnExactMatch) {
   testsupport::WriteHostFile(Host("Docs/Sub/Read.Me"), "x");
   testsupport::WriteHostFile(Host("Docs/both"), "lower");
   testsupport::WriteHostFile(Host("Docs/BOTH"), "upper");
+  testsupport::WriteHostFile(Host("Docs/MiXed"), "a");
+  testsupport::WriteHostFile(Host("Docs/mIxed"), "b");
   struct Case {
     std::string dosName;
     bool forCreate;
@@ -56,7 +58,8 @@ TEST_F(DosFiles, ResolvesNamesWithoutRegardToCasePreferringAnExactMatch) {
       {"c:" + root.substr(2) + "\\docs\\sub", false, DosError::Ok, "Docs/Sub"},
       {"Docs\\BOTH", false, DosError::Ok, "Docs/BOTH"},
       {"Docs\\both", false, DosError::Ok, "Docs/both"},
-      {"Docs\\Both", false, DosError::Ok, "Docs/BOTH"},  // first in name order
+      {"Docs\\Both", false, DosError::Ok, "Docs/both"},  // the lower-case form next
+      {"Docs\\MIXED", false, DosError::Ok, "Docs/MiXed"},  // else the first in name order
       {"DOCS\\NEW.TXT", true, DosError::Ok, "Docs/new.txt"},
       {"DOCS\\NEW.TXT", false, DosError::FileNotFound, ""},
       {"NOPE\\NEW.TXT", true, DosError::PathNotFound, ""},
