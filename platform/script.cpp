@@ -1,6 +1,8 @@
 // The headless front end: typing keys from a key script at the moments the notation gives.
 #include "platform/script.h"
 
+#include <algorithm>
+
 #include "platform/keys.h"
 
 namespace platform {
@@ -17,6 +19,10 @@ bool TwoDigits(std::string_view text, std::size_t at, int most, uint8_t& value) 
 }
 
 constexpr KeyCode escKey{27, 1};
+
+// Key-waiting tests in a row, with no virtual time passing, after which a program is taken to
+// be spinning on the test: far more than any program's work makes between two pauses.
+constexpr uint32_t spinTests = 100000;
 
 }  // namespace
 
@@ -44,6 +50,21 @@ uint64_t ScriptFrontend::DueTime() const {
   return takenAt_ + settings_.script.keys[next_].amount;
 }
 
+void ScriptFrontend::Advance(uint64_t ms) {
+  if (ms == 0) return;
+  clock_ += ms;
+  testsWithoutTime_ = 0;
+}
+
+void ScriptFrontend::CountSpin() {
+  if (++testsWithoutTime_ < spinTests) return;
+  testsWithoutTime_ = 0;
+  if (typed_ || next_ >= settings_.script.keys.size()) return;
+  if (settings_.script.keys[next_].timing == KeyTiming::Wait && clock_ < DueTime()) {
+    Advance(DueTime() - clock_);
+  }
+}
+
 bool ScriptFrontend::TypeIfDue(Moment moment) {
   if (typed_ || next_ >= settings_.script.keys.size()) return false;
   const ScriptKey& key = settings_.script.keys[next_];
@@ -52,7 +73,7 @@ bool ScriptFrontend::TypeIfDue(Moment moment) {
     if (key.timing == KeyTiming::Wait && clock_ < DueTime()) return false;
     if (key.timing == KeyTiming::Poll && testsSinceTaken_ < key.amount) return false;
   } else if (key.timing == KeyTiming::Wait && clock_ < DueTime()) {
-    clock_ = DueTime();  // a read lets the time pass until the key comes
+    Advance(DueTime() - clock_);  // a read lets the time pass until the key comes
   }
   waiting_ = key;
   typed_ = true;
@@ -67,6 +88,7 @@ void ScriptFrontend::Take(KeyCode& key) {
   typed_ = false;
   takenAt_ = clock_;
   testsSinceTaken_ = 0;
+  testsWithoutTime_ = 0;
   const auto& keys = settings_.script.keys;
   pendingDumps_ += next_ < keys.size() ? keys[next_].dumpsBefore : settings_.script.dumpsAfter;
 }
@@ -85,6 +107,7 @@ bool ScriptFrontend::Read(KeyCode& key) {
 
 bool ScriptFrontend::Waiting(KeyCode& key) {
   ++testsSinceTaken_;
+  CountSpin();
   if (!typed_ && !TypeIfDue(Moment::Test)) return false;
   key = waiting_.key;
   return true;
@@ -102,10 +125,12 @@ bool ScriptFrontend::Idle(int32_t timeoutMs, IdleFunction idle, void* context) {
     typed_ = true;
     return true;
   }
+  // An idle wait with a time limit lets that time pass, at least a millisecond, so that a
+  // program polling with short or zero limits still comes to a <wait N> key's time.
   const ScriptKey& key = settings_.script.keys[next_];
-  if (key.timing == KeyTiming::Wait && timeoutMs >= 0 &&
-      clock_ + static_cast<uint64_t>(timeoutMs) < DueTime()) {
-    clock_ += static_cast<uint64_t>(timeoutMs);
+  const uint64_t limit = std::max<uint64_t>(static_cast<uint64_t>(std::max(timeoutMs, 0)), 1);
+  if (key.timing == KeyTiming::Wait && timeoutMs >= 0 && clock_ + limit < DueTime()) {
+    Advance(limit);
     return false;
   }
   return TypeIfDue(Moment::Read);
@@ -113,17 +138,18 @@ bool ScriptFrontend::Idle(int32_t timeoutMs, IdleFunction idle, void* context) {
 
 bool ScriptFrontend::Sleep(uint32_t ms, bool endOnKey) {
   if (!endOnKey) {
-    clock_ += ms;
+    Advance(ms);
     return false;
   }
   ++testsSinceTaken_;  // the pause's key-waiting test
+  if (ms == 0) CountSpin();
   if (typed_ || TypeIfDue(Moment::Test)) return true;
   if (next_ < settings_.script.keys.size() &&
       settings_.script.keys[next_].timing == KeyTiming::Wait && DueTime() <= clock_ + ms) {
-    clock_ = DueTime();
+    Advance(DueTime() - clock_);
     return TypeIfDue(Moment::Test);
   }
-  clock_ += ms;
+  Advance(ms);
   return false;
 }
 

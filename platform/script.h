@@ -50,6 +50,11 @@ class ScriptFrontend final : public Frontend {
   bool TypeIfDue(Moment moment);
   void Take(KeyCode& key);
   uint64_t DueTime() const;
+  // Lets virtual time pass.
+  void Advance(uint64_t ms);
+  // A key-waiting test (or a pause of no time) that let no time pass: after spinTests of them
+  // in a row, the time of a waiting <wait N> key is let pass, as a busy loop would on a machine.
+  void CountSpin();
 
   ScriptSettings settings_;
   std::size_t next_ = 0;           // the next key of the script to type
@@ -58,6 +63,7 @@ class ScriptFrontend final : public Frontend {
   uint64_t clock_ = 0;             // virtual milliseconds since start
   uint64_t takenAt_ = 0;           // when the previous key was taken
   uint32_t testsSinceTaken_ = 0;   // key-waiting tests since then
+  uint32_t testsWithoutTime_ = 0;  // key-waiting tests in a row with no time passing
   uint32_t pendingDumps_ = 0;      // dumps to write at the next read or idle wait
   uint8_t shiftFlags_ = 0;
   bool exhausted_ = false;

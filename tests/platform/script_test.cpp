@@ -125,6 +125,35 @@ TEST(ScriptKeys, IdleWaitTypesTheNextKeyAndCallsBack) {
   EXPECT_TRUE(platform::ScriptExhausted());
 }
 
+// Programs that poll in a loop come to a <wait N> key at its time, and never hang on it.
+TEST(ScriptKeys, PollingLoopsComeToAWaitKeyAtItsTime) {
+  struct Case {
+    const char* name;
+    bool (*poll)();
+  };
+  const Case cases[] = {
+      {"idle wait of no time", [] { return platform::IdleWait(0, nullptr, nullptr); }},
+      {"short idle waits", [] { return platform::IdleWait(7, nullptr, nullptr); }},
+      {"key-waiting test alone", [] { return platform::KeyWaiting(); }},
+      {"pause of no time", [] { return platform::Pause(0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start("a<wait 500>b");
+    EXPECT_EQ(platform::ReadKey().character, 'a');
+    int polls = 0;
+    while (!c.poll() && polls < 10'000'000) ++polls;
+    EXPECT_EQ(platform::Milliseconds(), 500u);
+    EXPECT_EQ(platform::ReadKey().character, 'b');
+  }
+  // A key without a mark is still never typed at a key-waiting test, however many.
+  Start("a");
+  int typed = 0;
+  for (int i = 0; i < 300'000; ++i) typed += platform::KeyWaiting();
+  EXPECT_EQ(typed, 0);
+  EXPECT_EQ(platform::Milliseconds(), 0u);
+}
+
 TEST(ScriptKeys, ShiftFlagsFollowTheKeyTakenAndInsToggles) {
   Start("<A-x><Ins>a<Ins>");
   (void)platform::ReadKey();
