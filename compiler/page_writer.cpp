@@ -107,6 +107,29 @@ void WriteTitle() {
   (void)WriteFailed();
 }
 
+// Puts the complete temporary file under the output name. A file never replaces another, so an
+// old file of that name steps aside under a third name first and is deleted only once the new
+// one is in place; when that fails, it is put back.
+platform::DosError ReplaceOutput() {
+  CompilerState& s = State();
+  platform::DosError error = platform::RenameFile(s.temporaryName, s.runFileName);
+  if (error == platform::DosError::Ok || !SourceFileExists(s.runFileName)) return error;
+  std::string aside = WithoutExtension(s.runFileName) + ".$$B";
+  if (CompleteSourceName(aside) == CompleteSourceName(s.sourceName)) {
+    aside = WithoutExtension(s.runFileName) + ".$$C";
+  }
+  (void)platform::DeleteFile(aside);  // left by an earlier run that could not finish
+  error = platform::RenameFile(s.runFileName, aside);
+  if (error != platform::DosError::Ok) return error;
+  error = platform::RenameFile(s.temporaryName, s.runFileName);
+  if (error == platform::DosError::Ok) {
+    (void)platform::DeleteFile(aside);
+  } else {
+    (void)platform::RenameFile(aside, s.runFileName);
+  }
+  return error;
+}
+
 }  // namespace
 
 void ResetPages() {
@@ -283,15 +306,7 @@ bool FinishOutput() {
   PollCompile();
   platform::DosError closed = platform::CloseFile(s.output);
   s.output = platform::noFile;
-  if (closed == platform::DosError::Ok) {
-    // Replace the old file only now that the new one is complete.
-    closed = platform::RenameFile(s.temporaryName, s.runFileName);
-    if (closed != platform::DosError::Ok && closed != platform::DosError::DiskFull) {
-      if (platform::DeleteFile(s.runFileName) == platform::DosError::Ok) {
-        closed = platform::RenameFile(s.temporaryName, s.runFileName);
-      }
-    }
-  }
+  if (closed == platform::DosError::Ok) closed = ReplaceOutput();
   if (closed != platform::DosError::Ok) {
     s.writeFailure = static_cast<uint16_t>(closed);
     ReportWriteFailure();

@@ -140,6 +140,41 @@ TEST_F(FileFaultTest, EveryCallFailingEndsCleanly) {
   }
 }
 
+TEST_F(FileFaultTest, AnOldOutputSurvivesEveryFailure) {
+  // With an old file under the output name, a failing run leaves it as it was; only when every
+  // call fails from the moment it stepped aside may it stay under its third name.
+  Write("t.hlp", "old file");
+  platform::SetFileFault({});
+  ASSERT_EQ(Run(false).code, 0);
+  const uint32_t calls = platform::FileCallCount();
+  const std::string good = testsupport::ReadHostFile(OutputPath());
+  const std::string aside = dir_.path + "/t.$$b";
+  for (bool fromThereOn : {false, true}) {
+    for (uint32_t k = 1; k <= calls; ++k) {
+      SCOPED_TRACE("call " + std::to_string(k) + (fromThereOn ? " on" : " once"));
+      Write("t.hlp", "old file");
+      platform::SetFileFault({platform::FaultKind::AccessDenied, k, fromThereOn});
+      Outcome out = Run(false);
+      platform::SetFileFault({});
+      EXPECT_EQ(platform::OpenFileCount(), 0);
+      if (out.code == 0) {
+        EXPECT_EQ(testsupport::ReadHostFile(OutputPath()), good);
+      } else if (fromThereOn && !std::filesystem::exists(OutputPath())) {
+        EXPECT_EQ(testsupport::ReadHostFile(aside), "old file");
+      } else {
+        EXPECT_EQ(testsupport::ReadHostFile(OutputPath()), "old file") << out.message;
+      }
+      // When every call fails, even the temporary file cannot be deleted.
+      if (!fromThereOn) {
+        EXPECT_FALSE(std::filesystem::exists(dir_.path + "/t.$$$"));
+      }
+      std::error_code ec;
+      std::filesystem::remove(aside, ec);
+      std::filesystem::remove(dir_.path + "/t.$$$", ec);
+    }
+  }
+}
+
 TEST_F(FileFaultTest, WriteErrorsShowTheirMessageBox) {
   // A full disk at the first write of the output: the box names the output file.
   platform::SetFileFault({});
