@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# runview's slide show in a real terminal (tmux): the keyboard cuts a slide's wait short, Esc
+# ends the show; with /X Esc only cuts the wait and Alt-X ends it. Afterwards the shell's screen
+# is back and the terminal restored.
+set -u
+BUILD=$(cd "${1:-build}" && pwd)
+RUNVIEW=$BUILD/runview
+HELP=$BUILD/examples/demo.hlp
+WORK=$(mktemp -d)
+SOCK=rvslide$$
+cat >"$WORK/tmux.conf" <<'EOF'
+set -g default-terminal tmux-256color
+set -s escape-time 0
+set -g remain-on-exit on
+set -g status off
+EOF
+T() { tmux -L "$SOCK" -f "$WORK/tmux.conf" "$@"; }
+cleanup() { T kill-server 2>/dev/null; rm -rf "$WORK"; }
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  T capture-pane -t app -p | sed 's/^/| /'
+  exit 1
+}
+[ -f "$HELP" ] || { echo "FAIL: no $HELP"; exit 1; }
+# Waits (up to 10 s) until command's output equals want.
+wait_equal() {
+  local want=$1 i
+  shift
+  for i in $(seq 1 500); do
+    [ "$("$@")" = "$want" ] && return 0
+    sleep 0.02
+  done
+  return 1
+}
+screen_has() { T capture-pane -t app -p | grep -qF -- "$1" && echo yes; }
+flags() { T display -p -t app '#{alternate_on} #{cursor_flag}'; }
+
+# Each slide waits 60 seconds, far longer than the test waits for anything: only keys move it.
+printf 'A show of long slides\r\n6000 9\r\n6000 9\r\n6000 14\r\n' >"$WORK/slides.shw"
+FIRST='Welcome to Corvil.'
+SECOND='Contents: the screens of the kit'
+
+T new-session -d -s app -x 80 -y 25 -c "$WORK" -e LANG=C.UTF-8 -e CORVIL_COLORS=16 \
+  "exec bash --norc --noprofile" || fail "cannot start tmux"
+T send-keys -t app "PS1='ready> '; clear; echo BEFORE-SHOW" Enter
+wait_equal yes screen_has 'BEFORE-SHOW' || fail "no shell"
+
+# Without /X: a letter cuts the first wait (the next call turns the page), Esc ends the show.
+T send-keys -t app "$RUNVIEW '$HELP' slides; echo status=\$?" Enter
+wait_equal yes screen_has "$FIRST" || fail "the show did not start on the first page"
+T send-keys -t app q
+wait_equal yes screen_has "$SECOND" || fail "a letter did not cut the wait"
+T send-keys -t app Escape
+wait_equal yes screen_has 'status=0' || fail "Esc did not end the show with status 0"
+wait_equal "0 1" flags || fail "terminal not restored after Esc"
+screen_has 'BEFORE-SHOW' >/dev/null || fail "the shell's screen was not put back"
+
+# With /X: Esc only cuts the wait, Alt-X ends the show.
+T send-keys -t app "clear; $RUNVIEW '$HELP' slides /x; echo status=\$?" Enter
+wait_equal yes screen_has "$FIRST" || fail "the /X show did not start"
+T send-keys -t app Escape
+wait_equal yes screen_has "$SECOND" || fail "Esc with /X did not cut the wait"
+[ "$(T display -p -t app '#{alternate_on}')" = 1 ] || fail "Esc with /X ended the show"
+T send-keys -t app M-x
+wait_equal yes screen_has 'status=0' || fail "Alt-X did not end the show"
+wait_equal "0 1" flags || fail "terminal not restored after Alt-X"
+echo "runview slides: ok"
