@@ -5,8 +5,8 @@
 set -u
 BUILD=$(cd "${1:-build}" && pwd)
 RUNVIEW=$BUILD/runview
-HELP=$BUILD/examples/demo.hlp
 WORK=$(mktemp -d)
+HELP=$WORK/slides.hlp
 SOCK=rvslide$$
 cat >"$WORK/tmux.conf" <<'EOF'
 set -g default-terminal tmux-256color
@@ -22,7 +22,6 @@ fail() {
   T capture-pane -t app -p | sed 's/^/| /'
   exit 1
 }
-[ -f "$HELP" ] || { echo "FAIL: no $HELP"; exit 1; }
 # Waits (up to 10 s) until command's output equals want.
 wait_equal() {
   local want=$1 i
@@ -36,10 +35,16 @@ wait_equal() {
 screen_has() { T capture-pane -t app -p | grep -qF -- "$1" && echo yes; }
 flags() { T display -p -t app '#{alternate_on} #{cursor_flag}'; }
 
+# A help file of three pages, compiled by the batch compiler.
+printf '%s\r\n' '!CATEGORY=Show "  Slides  "' 'This is the first slide.' \
+  '!PAGE 2 "  Second  "' 'This is the second slide.' '!PAGE 3 "  Third  "' 'The third.' \
+  >"$WORK/slides.hls"
+"$BUILD/corvilc" --quiet "$WORK/slides.hls" || { echo "FAIL: cannot compile the slides"; exit 1; }
+
 # Each slide waits 60 seconds, far longer than the test waits for anything: only keys move it.
 printf 'A show of long slides\r\n6000 9\r\n6000 9\r\n6000 14\r\n' >"$WORK/slides.shw"
-FIRST='Welcome to Corvil.'
-SECOND='Contents: the screens of the kit'
+FIRST='This is the first slide.'
+SECOND='This is the second slide.'
 
 T new-session -d -s app -x 80 -y 25 -c "$WORK" -e LANG=C.UTF-8 -e CORVIL_COLORS=16 \
   "exec bash --norc --noprofile" || fail "cannot start tmux"
