@@ -59,14 +59,18 @@ void CutToParent(std::string& name) {
 DialogState& Dialogs() { return dialogs; }
 void ResetDialogs() { dialogs = DialogState{}; }
 
-std::string FormatDirEntry(std::string_view name, uint32_t size, uint16_t dosDate,
-                           uint16_t dosTime) {
+namespace {
+
+// One entry of a listing; the kind is given, not read from the name's first character, so that
+// host names beginning with a byte above 127 are shown as they are.
+std::string FormatEntry(std::string_view name, bool directory, bool parent, uint32_t size,
+                        uint16_t dosDate, uint16_t dosTime) {
   std::string text(name);
   const std::size_t dot = text.find('.');
-  if (dot != std::string::npos && !text.empty() && text[0] != parentMark && dot + 1 < 9) {
+  if (dot != std::string::npos && !parent && dot + 1 < 9) {
     text.insert(dot, 9 - (dot + 1), ' ');
   }
-  if (!text.empty() && static_cast<unsigned char>(text[0]) > 127) {
+  if (directory) {
     text.push_back('\\');
   } else {
     for (char& c : text) {
@@ -93,17 +97,39 @@ std::string FormatDirEntry(std::string_view name, uint32_t size, uint16_t dosDat
   return " " + Fit(text, 45);
 }
 
+bool ByteLess(const std::string& a, const std::string& b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+  });
+}
+
+}  // namespace
+
+std::string FormatDirEntry(std::string_view name, uint32_t size, uint16_t dosDate,
+                           uint16_t dosTime) {
+  const bool marked = !name.empty() && static_cast<unsigned char>(name[0]) > 127;
+  const bool parent = !name.empty() && name[0] == parentMark;
+  return FormatEntry(name, marked, parent, size, dosDate, dosTime);
+}
+
 DirListing ListDirectory(std::string_view pattern) {
-  // Each entry is sorted together with the name it stands for, so that long or blank-holding
-  // host names come back whole however the 14-column name field cuts them.
-  std::vector<std::pair<std::string, std::string>> found;
+  // Files, then directories, then "..", each group in the order of its entries. Each entry is
+  // kept with the name it stands for, so that long or blank-holding host names come back whole
+  // however the 14-column name field cuts them.
+  struct Item {
+    int group;  // 0 file, 1 directory, 2 parent
+    std::string entry;
+    std::string name;
+  };
+  std::vector<Item> found;
   platform::DirSearch search;
   platform::DirEntry entry;
   if (platform::FindFirst(pattern, platform::attrArchive, search, entry) == platform::DosError::Ok) {
     do {
       if ((entry.attributes & platform::attrDirectory) != 0) continue;
       const std::string upper = console::UpperCase(entry.name);
-      found.emplace_back(FormatDirEntry(upper, entry.size, entry.dosDate, entry.dosTime), upper);
+      found.push_back(
+          {0, FormatEntry(upper, false, false, entry.size, entry.dosDate, entry.dosTime), upper});
     } while (found.size() < dirEntryLimit &&
              platform::FindNext(search, entry) == platform::DosError::Ok);
   }
@@ -117,34 +143,19 @@ DirListing ListDirectory(std::string_view pattern) {
           entry.name.empty()) {
         continue;
       }
-      std::string marked = console::UpperCase(entry.name);
-      if (marked == "..") {
-        marked[0] = parentMark;
-      } else {
-        marked[0] = static_cast<char>(static_cast<unsigned char>(marked[0]) | 0x80);
-      }
-      const std::string upper = console::UpperCase(entry.name) + "\\";
-      found.emplace_back(FormatDirEntry(marked, 0, 0, 0), upper);
+      const std::string upper = console::UpperCase(entry.name);
+      const bool parent = upper == "..";
+      found.push_back({parent ? 2 : 1, FormatEntry(upper, true, parent, 0, 0, 0), upper + "\\"});
     } while (found.size() < dirEntryLimit &&
              platform::FindNext(dirs, entry) == platform::DosError::Ok);
   }
-  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-    return std::lexicographical_compare(
-        a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
-        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+  std::sort(found.begin(), found.end(), [](const Item& a, const Item& b) {
+    return a.group != b.group ? a.group < b.group : ByteLess(a.entry, b.entry);
   });
   DirListing listing;
-  for (auto& [text, name] : found) {
-    if (text.size() > 1) {
-      const unsigned char c = static_cast<unsigned char>(text[1]);
-      if (c == 0xFF) {
-        text[1] = '.';
-      } else if (c > 128) {
-        text[1] = static_cast<char>(c - 128);
-      }
-    }
-    listing.entries.push_back(std::move(text));
-    listing.names.push_back(std::move(name));
+  for (Item& item : found) {
+    listing.entries.push_back(std::move(item.entry));
+    listing.names.push_back(std::move(item.name));
   }
   return listing;
 }

@@ -164,6 +164,19 @@ TEST_F(FilePickerTest, ListingNamesAndOrder) {
   ASSERT_GE(listing.names.size(), 1u);
   EXPECT_EQ(listing.names[0], "A-VERY-LONG-FILE-NAME.HLS");
   EXPECT_EQ(listing.entries[0].substr(0, 15), " a-very-long-fi");
+  // Names that begin with a byte above 127 (host names in UTF-8 come as code page 437) keep
+  // their kind and their characters.
+  testsupport::WriteHostFile(root_ + "/work/\xC3\xA9t\xC3\xA9.hls", "x");
+  std::filesystem::create_directory(root_ + "/work/\xC3\xBC" "ber");
+  listing = ListDirectory(console::ExpandPath("*.HLS"));
+  EXPECT_EQ(listing.names,
+            (std::vector<std::string>{"A-VERY-LONG-FILE-NAME.HLS", "DEMO.HLS", "NOTES.HLS",
+                                      "\x82T\x82.HLS", "DOCS\\", "SUB\\", "\x81" "BER\\",
+                                      "..\\"}));
+  ASSERT_EQ(listing.entries.size(), 8u);
+  EXPECT_EQ(listing.entries[3].substr(0, 13), " \x82t\x82     .hls");
+  EXPECT_EQ(listing.entries[3].find("sub-dir"), std::string::npos);
+  EXPECT_EQ(listing.entries[6].substr(0, 26), " \x81" "BER\\         < sub-dir >");
 }
 
 TEST_F(FilePickerTest, EmptyListingCannotBeChosen) {
