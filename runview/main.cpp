@@ -7,6 +7,7 @@
 
 #include "console/input.h"
 #include "console/screen.h"
+#include "platform/codepage.h"
 #include "platform/platform.h"
 #include "viewer/runtime.h"
 #include "viewer/viewer.h"
@@ -134,7 +135,9 @@ bool ReadLines(std::string_view name, std::vector<std::string>& lines) {
   std::string scriptName = WithExtension(program.dataName, ".shw");
   std::vector<std::string> lines;
   if (!ReadLines(scriptName, lines)) {
-    platform::WriteStandardOutput("Error with input file: " + scriptName + "\n");
+    // The name as glyphs, so that no byte of it reaches the terminal as a control.
+    platform::WriteStandardOutput("Error with input file: " + platform::GlyphsUtf8(scriptName) +
+                                  "\n");
     platform::ExitProgram(0);
   }
   console::SaveScreen();

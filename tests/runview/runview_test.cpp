@@ -156,6 +156,11 @@ TEST_F(RunviewProgram, SlideShowRunsAndReportsAMissingScript) {
   ProgramRun missing = Start("demo nothing", "");
   EXPECT_EQ(missing.status, 0);
   EXPECT_EQ(missing.output, "Error with input file: NOTHING.shw\n");
+  // A name with a letter beyond ASCII and an escape byte is written as glyphs, never as the
+  // raw code-page byte or a terminal control sequence.
+  ProgramRun odd = Start("demo \"$(printf 'caf\\303\\251\\033[2J')\"", "");
+  EXPECT_EQ(odd.status, 0);
+  EXPECT_EQ(odd.output, "Error with input file: CAF\u00E9\u2190[2J.shw\n");
 }
 
 }  // namespace
