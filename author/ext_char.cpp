@@ -14,7 +14,10 @@ namespace {
 constexpr ExtCharRows BuildRows() {
   ExtCharRows rows{};
   std::size_t n = 0;
-  auto put = [&](int code) { rows[n / extRowLength][n % extRowLength] = static_cast<uint8_t>(code); ++n; };
+  auto put = [&](int code) {
+    rows[n / extRowLength][n % extRowLength] = static_cast<uint8_t>(code);
+    ++n;
+  };
   for (int c = 1; c <= 9; ++c) put(c);
   put(11);
   put(12);
@@ -53,21 +56,39 @@ uint8_t PickExtendedChar(uint8_t attribute, ExtCharPosition& position) {
     console::GotoXY(column + 2, 2 * row);
     const uint8_t key = console::ReadKeyCode();
     if (key == console::keyEnter) {
-      result = extendedCharRows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+      result =
+          extendedCharRows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
       break;
     }
     if (key == console::keyEsc) break;
     if (key != 0) continue;
     switch (console::LastScanCode()) {
-      case scan::home: column = 1; break;
-      case scan::end: column = extRowLength; break;
-      case scan::left: column = std::max(column - 1, 1); break;
-      case scan::right: column = std::min(column + 1, extRowLength); break;
-      case scan::up: --row; break;
-      case scan::down: ++row; break;
-      case scan::ctrlLeft: column = column <= 8 ? 1 : column - 8; break;
-      case scan::ctrlRight: column = std::min(column + 8, extRowLength); break;
-      default: break;
+      case scan::home:
+        column = 1;
+        break;
+      case scan::end:
+        column = extRowLength;
+        break;
+      case scan::left:
+        column = std::max(column - 1, 1);
+        break;
+      case scan::right:
+        column = std::min(column + 1, extRowLength);
+        break;
+      case scan::up:
+        --row;
+        break;
+      case scan::down:
+        ++row;
+        break;
+      case scan::ctrlLeft:
+        column = column <= 8 ? 1 : column - 8;
+        break;
+      case scan::ctrlRight:
+        column = std::min(column + 8, extRowLength);
+        break;
+      default:
+        break;
     }
   }
   position.row = static_cast<uint8_t>(row);

@@ -24,7 +24,9 @@ constexpr char parentMark = '\xFF';
 constexpr std::string_view noFilesEntry = " No files found. Press <Esc>";
 constexpr std::string_view enterNameEntry = " --- enter filename ---";
 
-bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+bool HasWildcard(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
 
 std::string RightAligned(unsigned value, int width) {
   char buffer[16];
@@ -44,8 +46,8 @@ std::string Fit(std::string_view text, std::size_t width) {
 // of a directory that is itself ".." or a root keeps the "..".
 void CutToParent(std::string& name) {
   std::string base = name.substr(0, name.size() - 3);  // ends with the listed directory's "\"
-  const std::size_t before = base.size() >= 2 ? base.find_last_of("\\:", base.size() - 2)
-                                              : std::string::npos;
+  const std::size_t before =
+      base.size() >= 2 ? base.find_last_of("\\:", base.size() - 2) : std::string::npos;
   if (before == std::string::npos) return;
   const std::string listed = base.substr(before + 1, base.size() - before - 2);
   if (listed.empty() || listed == "..") return;
@@ -56,8 +58,12 @@ void CutToParent(std::string& name) {
 
 }  // namespace
 
-DialogState& Dialogs() { return dialogs; }
-void ResetDialogs() { dialogs = DialogState{}; }
+DialogState& Dialogs() {
+  return dialogs;
+}
+void ResetDialogs() {
+  dialogs = DialogState{};
+}
 
 namespace {
 
@@ -124,7 +130,8 @@ DirListing ListDirectory(std::string_view pattern) {
   std::vector<Item> found;
   platform::DirSearch search;
   platform::DirEntry entry;
-  if (platform::FindFirst(pattern, platform::attrArchive, search, entry) == platform::DosError::Ok) {
+  if (platform::FindFirst(pattern, platform::attrArchive, search, entry) ==
+      platform::DosError::Ok) {
     do {
       if ((entry.attributes & platform::attrDirectory) != 0) continue;
       const std::string upper = console::UpperCase(entry.name);
@@ -172,13 +179,13 @@ int PickFromDirectory(std::string& pattern) {
   const std::string header = Fit(console::ShortenLeft(" " + pattern, 45), dirEntryWidth);
   int16_t selected = 1;
   int16_t firstShown = 1;
-  int result = PickList(selected, firstShown, true, "", " Select File ", header, listing.entries,
-                        ListPlace{17, top, static_cast<int>(dirEntryWidth), height},
-                        dialogs.fileColours);
+  int result =
+      PickList(selected, firstShown, true, "", " Select File ", header, listing.entries,
+               ListPlace{17, top, static_cast<int>(dirEntryWidth), height}, dialogs.fileColours);
   if (empty) result = -1;
   if (result == 0) {
-    pattern = console::DirectoryPart(pattern) +
-              listing.names[static_cast<std::size_t>(selected - 1)];
+    pattern =
+        console::DirectoryPart(pattern) + listing.names[static_cast<std::size_t>(selected - 1)];
   }
   console::RestoreRows(saved, state, 1, 25);
   return result;
@@ -239,8 +246,9 @@ int PickRecentFile(std::string& result, const editor::RecentFiles& recent, std::
   std::vector<std::string> entries;
   for (std::size_t k = 0; k < recent.names.size(); ++k) {
     const std::string& name = recent.names[k];
-    entries.push_back(name.empty() ? std::string(" ")
-                                   : " " + console::ShortenLeft(console::RelativeToCurrent(name), 32));
+    entries.push_back(name.empty()
+                          ? std::string(" ")
+                          : " " + console::ShortenLeft(console::RelativeToCurrent(name), 32));
     if (name.empty()) break;
   }
   entries.back() = std::string(enterNameEntry);
@@ -258,7 +266,8 @@ int PickRecentFile(std::string& result, const editor::RecentFiles& recent, std::
   if (outcome == 0) {
     if (selected == count) {
       console::GotoXY(2, selected - firstShown + 2);
-      outcome = FileNameField(result, remembered, defaultExtension, 34, dialogs.fileColours.selected);
+      outcome =
+          FileNameField(result, remembered, defaultExtension, 34, dialogs.fileColours.selected);
     } else {
       result = recent.names[static_cast<std::size_t>(selected - 1)];
     }

@@ -32,7 +32,9 @@ int CommandOfScan(uint8_t scanCode) {
   return 0;
 }
 
-bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+bool HasWildcard(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
 
 // Rows 2 to 24 cleared, the status text shown, the file viewed with the given kind, the
 // viewer file name put back afterwards.
@@ -53,7 +55,9 @@ int ViewFile(const std::string& name, std::string_view statusText, ViewKind kind
 
 }  // namespace
 
-MenuState& Menu() { return menu; }
+MenuState& Menu() {
+  return menu;
+}
 void ResetMenu() {
   const uint8_t item = menu.itemColour;
   const uint8_t high = menu.highlightColour;
@@ -73,7 +77,8 @@ void DrawMenuBar(int highlighted, bool blinking) {
     console::WriteDirect(item == highlighted ? high : menu.itemColour, column, 1, name);
     column += static_cast<int>(name.size());
   }
-  console::WriteDirect(menu.itemColour, column, 1, std::string(static_cast<std::size_t>(81 - column), ' '));
+  console::WriteDirect(menu.itemColour, column, 1,
+                       std::string(static_cast<std::size_t>(81 - column), ' '));
 }
 
 int SelectFromMenu() {
@@ -118,7 +123,8 @@ int RunCommand(bool checkOnly) {
   if (shell.compileNeeded || editor::TextModified(shell.control) || checkOnly) {
     shell.changedSinceSave = shell.changedSinceSave || editor::TextModified(shell.control);
     const bool ownSource = shell.mainFileName.empty() || HasWildcard(shell.mainFileName);
-    const std::string source = ownSource ? editor::EditorFileName(shell.control) : shell.mainFileName;
+    const std::string source =
+        ownSource ? editor::EditorFileName(shell.control) : shell.mainFileName;
     // In a directory too deep for the editor's names the file in the editor has only a cut name,
     // which names another file: compiling it would write the compiled file there.
     if (ownSource && source != shell.currentFileName) {
@@ -135,7 +141,8 @@ int RunCommand(bool checkOnly) {
     menu.runFileName = failed ? std::string() : compiler::Compiler().runFileName;
     if (!failed) {
       (void)console::ReadKeyCode();
-      shell.control.changeFlags = static_cast<uint16_t>(shell.control.changeFlags & ~editor::changeModified);
+      shell.control.changeFlags =
+          static_cast<uint16_t>(shell.control.changeFlags & ~editor::changeModified);
     }
   }
   int result = commandEdit;
@@ -183,7 +190,8 @@ int PreviewCommand() {
   int result = commandEdit;
   for (;;) {
     if (pending != "x") {
-      (void)editor::EditText(control, pending + std::string{ctrlQ, ctrlE, ctrlQ, ctrlS, ctrlK, ctrlD});
+      (void)editor::EditText(control,
+                             pending + std::string{ctrlQ, ctrlE, ctrlQ, ctrlS, ctrlK, ctrlD});
       top = control.cursorOffset;
       console::ParkCursor();
       const std::string_view text = editor::EditorText(control);
@@ -217,30 +225,51 @@ int PreviewCommand() {
       break;
     }
     switch (code) {
-      case scan::up: pending = std::string{ctrlW}; break;
-      case scan::down: pending = std::string{ctrlZ}; break;
-      case scan::pgUp: pending = std::string{ctrlR}; break;
-      case scan::pgDn: pending = std::string{ctrlC}; break;
+      case scan::up:
+        pending = std::string{ctrlW};
+        break;
+      case scan::down:
+        pending = std::string{ctrlZ};
+        break;
+      case scan::pgUp:
+        pending = std::string{ctrlR};
+        break;
+      case scan::pgDn:
+        pending = std::string{ctrlC};
+        break;
       case scan::home:
-      case scan::ctrlPgUp: pending = std::string{ctrlQ, ctrlR}; break;
+      case scan::ctrlPgUp:
+        pending = std::string{ctrlQ, ctrlR};
+        break;
       case scan::end:
-      case scan::ctrlPgDn: pending = std::string{ctrlQ, ctrlC}; break;
-      default: break;
+      case scan::ctrlPgDn:
+        pending = std::string{ctrlQ, ctrlC};
+        break;
+      default:
+        break;
     }
   }
-  if (startOffset >= control.cursorOffset && startOffset <= reached) control.cursorOffset = startOffset;
+  if (startOffset >= control.cursorOffset && startOffset <= reached)
+    control.cursorOffset = startOffset;
   return result;
 }
 
 int TranslateEditorCode(int code) {
   switch (code) {
-    case 39: return commandRun;
-    case 25: return commandDisplay;
-    case 42: return commandUse;
-    case 37: return commandPreview;
-    case 40: return commandSyntax;
-    case 45: return commandExit;
-    default: return code;
+    case 39:
+      return commandRun;
+    case 25:
+      return commandDisplay;
+    case 42:
+      return commandUse;
+    case 37:
+      return commandPreview;
+    case 40:
+      return commandSyntax;
+    case 45:
+      return commandExit;
+    default:
+      return code;
   }
 }
 
@@ -252,14 +281,30 @@ void MainLoop() {
     menu.highlighted = menu.currentCommand > 0 ? menu.currentCommand : menu.returnCommand;
     DrawMenuBar(menu.highlighted, false);
     switch (menu.currentCommand) {
-      case commandRun: menu.currentCommand = RunCommand(false); break;
-      case commandDisplay: menu.currentCommand = DisplayCommand(); break;
-      case commandUse: menu.currentCommand = UseCommand(); break;
-      case commandPreview: menu.currentCommand = PreviewCommand(); break;
-      case commandSyntax: menu.currentCommand = RunCommand(true); break;
-      case commandExit: menu.currentCommand = -1; break;
-      case commandHelp: menu.currentCommand = ShowInViewer(ViewKind::Help, 0); break;
-      case commandMenu: menu.currentCommand = SelectFromMenu(); break;
+      case commandRun:
+        menu.currentCommand = RunCommand(false);
+        break;
+      case commandDisplay:
+        menu.currentCommand = DisplayCommand();
+        break;
+      case commandUse:
+        menu.currentCommand = UseCommand();
+        break;
+      case commandPreview:
+        menu.currentCommand = PreviewCommand();
+        break;
+      case commandSyntax:
+        menu.currentCommand = RunCommand(true);
+        break;
+      case commandExit:
+        menu.currentCommand = -1;
+        break;
+      case commandHelp:
+        menu.currentCommand = ShowInViewer(ViewKind::Help, 0);
+        break;
+      case commandMenu:
+        menu.currentCommand = SelectFromMenu();
+        break;
       default:
         if (menu.currentCommand >= 0) menu.currentCommand = EditCommand();
         break;

@@ -21,8 +21,8 @@ extern const std::array<std::string_view, 8> menuItems;
 struct MenuState {
   int currentCommand = commandEdit;
   int returnCommand = commandEdit;
-  int highlighted = 0;          // 1..7 highlights an item
-  std::string runFileName;      // the compiled file of the last successful compile
+  int highlighted = 0;      // 1..7 highlights an item
+  std::string runFileName;  // the compiled file of the last successful compile
   std::string useName = "*.HLP";
   uint8_t itemColour = 0x1E;       // colour 6
   uint8_t highlightColour = 0x0C;  // colour 9

@@ -57,7 +57,8 @@ bool ReadColourValue(std::string_view text, int32_t& value) {
   if (i >= text.size()) return false;
   uint32_t number = 0;  // only the low 8 bits matter, so wrapping is harmless
   for (; i < text.size(); ++i) {
-    const int digit = base == 16 ? HexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+    const int digit =
+        base == 16 ? HexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
     if (digit < 0) return false;
     number = number * static_cast<uint32_t>(base) + static_cast<uint32_t>(digit);
   }

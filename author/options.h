@@ -50,11 +50,11 @@ constexpr std::size_t nameLimit = 80;  // file names and the help file name
 // What the command line gives.
 struct Options {
   bool forceMono = false;
-  ColourSet colours;                    // the active set
+  ColourSet colours;  // the active set
   std::string helpFileName = "CORVIL.HLP";
-  std::string fileToEdit;               // as typed; the caller expands it to a full path
-  bool showUsage = false;               // "/?": write the usage text and end with 0
-  bool helpFileGiven = false;           // "/h" was used
+  std::string fileToEdit;      // as typed; the caller expands it to a full path
+  bool showUsage = false;      // "/?": write the usage text and end with 0
+  bool helpFileGiven = false;  // "/h" was used
   bool operator==(const Options&) const = default;
 };
 

@@ -9,7 +9,9 @@
 namespace author {
 namespace {
 
-char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char UpperLetter(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::string Fit(std::string_view text, int width) {
   std::string out(text.substr(0, static_cast<std::size_t>(std::max(width, 0))));
@@ -124,8 +126,12 @@ int PickList(int16_t& selected, int16_t& firstShown, bool firstLetter, std::stri
         break;
       }
       switch (code) {
-        case scan::up: run.StepUp(); break;
-        case scan::down: run.StepDown(); break;
+        case scan::up:
+          run.StepUp();
+          break;
+        case scan::down:
+          run.StepDown();
+          break;
         case scan::pgUp:
           run.selected = std::max(run.selected - run.rows, 0);
           run.first -= run.rows;
@@ -156,7 +162,8 @@ int PickList(int16_t& selected, int16_t& firstShown, bool firstLetter, std::stri
           run.first = 1;
           run.StepDown();
           break;
-        default: break;
+        default:
+          break;
       }
     } else if (key == 13) {
       break;
@@ -179,7 +186,8 @@ int EditField(std::string& text, std::string_view exitKeys, bool firstKeyReplace
               int maxLength, uint8_t editAttr, uint8_t doneAttr, uint8_t& firstShown,
               uint8_t& cursor) {
   maxLength = std::max(1, std::min(maxLength, 255));
-  if (text.size() > static_cast<std::size_t>(maxLength)) text.resize(static_cast<std::size_t>(maxLength));
+  if (text.size() > static_cast<std::size_t>(maxLength))
+    text.resize(static_cast<std::size_t>(maxLength));
   const std::size_t zero = exitKeys.find('\0');
   const std::string_view exitScans = exitKeys.substr(0, zero);
   const std::string_view exitChars =
@@ -229,17 +237,32 @@ int EditField(std::string& text, std::string_view exitKeys, bool firstKeyReplace
         break;
       }
       switch (code) {
-        case scan::home: pos = 1; break;
-        case scan::left: --pos; break;
-        case scan::right: ++pos; break;
-        case scan::end: pos = length + 1; break;
-        case scan::ins: insert = !insert; break;
+        case scan::home:
+          pos = 1;
+          break;
+        case scan::left:
+          --pos;
+          break;
+        case scan::right:
+          ++pos;
+          break;
+        case scan::end:
+          pos = length + 1;
+          break;
+        case scan::ins:
+          insert = !insert;
+          break;
         case scan::del:
           if (pos <= length) text.erase(at, 1);
           break;
-        case scan::ctrlLeft: wordLeft(); break;
-        case scan::ctrlRight: wordRight(); break;
-        default: break;
+        case scan::ctrlLeft:
+          wordLeft();
+          break;
+        case scan::ctrlRight:
+          wordRight();
+          break;
+        default:
+          break;
       }
     } else if (exitChars.find(static_cast<char>(key)) != std::string_view::npos) {
       result = static_cast<int>(exitScans.size() + 1 + exitChars.find(static_cast<char>(key))) + 1;
@@ -269,8 +292,12 @@ int EditField(std::string& text, std::string_view exitKeys, bool firstKeyReplace
       }
     } else {
       switch (key) {
-        case 1: wordLeft(); break;
-        case 6: wordRight(); break;
+        case 1:
+          wordLeft();
+          break;
+        case 6:
+          wordRight();
+          break;
         case 8:
           if (pos > 1) {
             text.erase(at - 1, 1);
@@ -284,9 +311,14 @@ int EditField(std::string& text, std::string_view exitKeys, bool firstKeyReplace
             while (at < text.size() && text[at] == ' ') text.erase(at, 1);
           }
           break;
-        case 25: text.clear(); break;
-        case 21: text = startText; break;
-        default: break;
+        case 25:
+          text.clear();
+          break;
+        case 21:
+          text = startText;
+          break;
+        default:
+          break;
       }
       if (key == 13) break;
       if (key == 27) {

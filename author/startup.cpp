@@ -27,10 +27,9 @@ void DistributeColours(const ColourSet& colours) {
   console::Console().statusAttr = Colour(colours, colourStatusLine);
   Menu().highlightColour = Colour(colours, colourTopHighlight);
   shell.commandHelp = Colour(colours, colourCommandHelp);
-  Dialogs().fileColours = ListColours{Colour(colours, colourFileBorder),
-                                      Colour(colours, colourFileHeading),
-                                      Colour(colours, colourFileText),
-                                      Colour(colours, colourFileCursor)};
+  Dialogs().fileColours =
+      ListColours{Colour(colours, colourFileBorder), Colour(colours, colourFileHeading),
+                  Colour(colours, colourFileText), Colour(colours, colourFileCursor)};
 }
 
 std::string DefaultHelpFileName(std::string_view programDirectory) {

@@ -57,7 +57,9 @@ void GoToCategoryPrompt() {
 
 }  // namespace
 
-HostState& Host() { return host; }
+HostState& Host() {
+  return host;
+}
 
 void ResetHost() {
   const bool claimed = host.tablesClaimed;
@@ -97,18 +99,25 @@ int ShowInViewer(ViewKind kind, uint8_t category) {
     const uint8_t first = static_cast<uint8_t>(result[0]);
     switch (first) {
       case 14:
-        if (engine.navigation.currentCategory < engine.categoryCount) ++engine.navigation.currentCategory;
+        if (engine.navigation.currentCategory < engine.categoryCount)
+          ++engine.navigation.currentCategory;
         break;
       case 16:
         if (engine.navigation.currentCategory > 1) --engine.navigation.currentCategory;
         break;
-      case 3: engine.showCategoryInTitle = !engine.showCategoryInTitle; break;
-      case 18: engine.keepScreen = true; break;
+      case 3:
+        engine.showCategoryInTitle = !engine.showCategoryInTitle;
+        break;
+      case 18:
+        engine.keepScreen = true;
+        break;
       case 20:
         con.forceMono = !con.forceMono;
         engine.keepScreen = true;
         break;
-      case 7: GoToCategoryPrompt(); break;
+      case 7:
+        GoToCategoryPrompt();
+        break;
       case 255: {
         const unsigned n = result.size() > 1 ? static_cast<uint8_t>(result[1]) : 0u;
         uint8_t key = 0;
@@ -116,7 +125,8 @@ int ShowInViewer(ViewKind kind, uint8_t category) {
                            "\x1b", key);
         break;
       }
-      default: break;
+      default:
+        break;
     }
     if (result == "\x1b" || first == 0) break;
   }

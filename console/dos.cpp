@@ -66,8 +66,8 @@ uint8_t ExecCommand(std::string_view command) {
     s.commandProcessor.Assign(path);
   }
   uint16_t exitCode = 0;
-  const platform::DosError started = platform::RunProgram(
-      s.commandProcessor.View(), " /C " + std::string(command), exitCode);
+  const platform::DosError started =
+      platform::RunProgram(s.commandProcessor.View(), " /C " + std::string(command), exitCode);
   const auto result = static_cast<uint8_t>(started);
   ShowDosError(result);
   // End the line if anything stands on it. After a clean run the cursor is already at the start

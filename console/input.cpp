@@ -27,8 +27,12 @@ constexpr uint8_t keyCtrlT = 20;
 constexpr uint8_t keyCtrlU = 21;
 constexpr uint8_t keyCtrlY = 25;
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+char Lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Erases up to count characters at the 1-based position (nothing past the end).
 void EraseAt(std::string& text, int position, int count) {
@@ -64,7 +68,9 @@ uint8_t ReadKeyCode() {
   return key.character;
 }
 
-uint8_t LastScanCode() { return Console().lastScanCode; }
+uint8_t LastScanCode() {
+  return Console().lastScanCode;
+}
 
 void WaitAnyKey() {
   WriteText("Any key to return..");
@@ -73,7 +79,9 @@ void WaitAnyKey() {
   ClrEol();
 }
 
-void Beep() { platform::Beep(80, 5); }
+void Beep() {
+  platform::Beep(80, 5);
+}
 
 bool EditLine(std::string& text, uint8_t max) {
   int c0 = 1;
@@ -97,14 +105,29 @@ bool EditLine(std::string& text, uint8_t max) {
     const std::string before = text;
     if (key == 0) {
       switch (LastScanCode()) {
-        case scanHome: position = 1; break;
-        case scanLeft: --position; break;
-        case scanRight: ++position; break;
-        case scanEnd: position = length + 1; break;
-        case scanDel: EraseAt(text, position, 1); break;
-        case scanCtrlLeft: position = position <= 10 ? 1 : position - 10; break;
-        case scanCtrlRight: position += 10; break;
-        default: break;
+        case scanHome:
+          position = 1;
+          break;
+        case scanLeft:
+          --position;
+          break;
+        case scanRight:
+          ++position;
+          break;
+        case scanEnd:
+          position = length + 1;
+          break;
+        case scanDel:
+          EraseAt(text, position, 1);
+          break;
+        case scanCtrlLeft:
+          position = position <= 10 ? 1 : position - 10;
+          break;
+        case scanCtrlRight:
+          position += 10;
+          break;
+        default:
+          break;
       }
     } else if (key >= 32) {
       if (firstKey && max > 0) {
@@ -119,20 +142,29 @@ bool EditLine(std::string& text, uint8_t max) {
       break;
     } else {
       switch (key) {
-        case keyCtrlG: EraseAt(text, position, 1); break;
+        case keyCtrlG:
+          EraseAt(text, position, 1);
+          break;
         case keyBackSpace:
           if (position > 1) EraseAt(text, --position, 1);
           break;
-        case keyCtrlT: EraseAt(text, position, 10); break;
-        case keyCtrlY: text.clear(); break;
+        case keyCtrlT:
+          EraseAt(text, position, 10);
+          break;
+        case keyCtrlY:
+          text.clear();
+          break;
         case keyCtrlQ: {
           const auto next = static_cast<uint8_t>(Upper(static_cast<char>(ReadKeyCode())));
           if (next == 'Y' || next == keyCtrlY) EraseAt(text, position, length);
           if (next == 'L' || next == keyCtrlL) text = starting;
           break;
         }
-        case keyCtrlU: text = starting; break;
-        default: break;
+        case keyCtrlU:
+          text = starting;
+          break;
+        default:
+          break;
       }
     }
     show = text != before;
@@ -190,8 +222,8 @@ void MessageBox(std::string_view message) {
   }
   const int width = static_cast<int>(std::min<std::size_t>(longest + 1, 76));
   const ConsoleState& s = Console();
-  DrawWindow({}, 1, 2, s.messageColour, (screenColumns - width) / 2, s.messageRow, width, lines,
-             0, 0);
+  DrawWindow({}, 1, 2, s.messageColour, (screenColumns - width) / 2, s.messageRow, width, lines, 0,
+             0);
   WriteBoxLines(text, s.messageColour);
   while (ReadKeyCode() != keyEsc) {
   }
@@ -288,7 +320,9 @@ void TrimRight(std::string& text) {
   text.erase(last == std::string::npos ? 0 : last + 1);
 }
 
-void TrimLeft(std::string& text) { text.erase(0, text.find_first_not_of(' ')); }
+void TrimLeft(std::string& text) {
+  text.erase(0, text.find_first_not_of(' '));
+}
 
 uint16_t TakeNumber(std::string& text) {
   TrimLeft(text);

@@ -109,8 +109,8 @@ std::string CompleteFileNameIn(std::string_view name, std::string_view defaultEx
   const std::string_view base = rest.substr(0, copied);
   path += base;
   const bool stoppedAtMark =
-      copied < rest.size() && (rest[copied] == ' ' ||
-                               nameStops.find(rest[copied]) != std::string_view::npos);
+      copied < rest.size() &&
+      (rest[copied] == ' ' || nameStops.find(rest[copied]) != std::string_view::npos);
   cutShort = stoppedAtMark || base.empty();
   if (!cutShort) {
     const std::size_t slash = base.rfind('\\');

@@ -30,7 +30,9 @@ std::size_t Offset(int column, int row) {
   return static_cast<std::size_t>((row - 1) * rowBytes + (column - 1) * 2);
 }
 
-uint8_t* Cell(int column, int row) { return platform::VideoMemory() + Offset(column, row); }
+uint8_t* Cell(int column, int row) {
+  return platform::VideoMemory() + Offset(column, row);
+}
 
 // Writes cells of one row from column on, dropping what lies left of column 1 or right of 80.
 void PutRowCells(int column, int row, const uint8_t* characters, std::size_t count,
@@ -47,8 +49,7 @@ void PutRowCells(int column, int row, const uint8_t* characters, std::size_t cou
 }
 
 void PutRowText(uint8_t attribute, int column, int row, std::string_view text) {
-  PutRowCells(column, row, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
-              attribute);
+  PutRowCells(column, row, reinterpret_cast<const uint8_t*>(text.data()), text.size(), attribute);
 }
 
 // Copies columns from..to of a row from a saved row image (160 bytes) to the screen.
@@ -109,7 +110,9 @@ void LineFeed(int& row) {
 
 }  // namespace
 
-ConsoleState& Console() { return state; }
+ConsoleState& Console() {
+  return state;
+}
 
 void InitConsole() {
   int column = 1;
@@ -195,7 +198,9 @@ void SaveScreen() {
   std::copy(video, video + screenBytes, state.savedScreen.begin());
 }
 
-bool HasSavedScreen() { return !state.savedScreen.empty(); }
+bool HasSavedScreen() {
+  return !state.savedScreen.empty();
+}
 
 void RestoreScreen() {
   if (HasSavedScreen()) {
@@ -362,7 +367,9 @@ bool IsColourDisplay() {
   return (platform::EquipmentByte() & 0x30) != 0x30 && !state.forceMono;
 }
 
-uint16_t VideoSegment() { return platform::VideoModeByte() == 7 ? 0xB000 : 0xB800; }
+uint16_t VideoSegment() {
+  return platform::VideoModeByte() == 7 ? 0xB000 : 0xB800;
+}
 
 // --- Console text output ---------------------------------------------------------------------
 
@@ -407,7 +414,9 @@ void WriteLine(std::string_view text) {
   NewLine();
 }
 
-void NewLine() { WriteText("\r\n"); }
+void NewLine() {
+  WriteText("\r\n");
+}
 
 void GotoXY(int x, int y) {
   const TextWindow& w = Win();
@@ -451,6 +460,8 @@ void Window(int x1, int y1, int x2, int y2) {
   platform::SetCursor(x1, y1);
 }
 
-void TextAttr(uint8_t attribute) { state.textAttr = attribute; }
+void TextAttr(uint8_t attribute) {
+  state.textAttr = attribute;
+}
 
 }  // namespace console

@@ -39,16 +39,16 @@ static_assert(sizeof(ScreenState) == 7);
 
 // The console services' one state record.
 struct ConsoleState {
-  TextWindow textWindow;           // where console text output goes
-  uint8_t textAttr = 0x07;         // attribute of console text output
-  uint8_t startAttr = 0x07;        // textAttr as found at program start
-  bool forceMono = false;          // use the monochrome attributes even on a colour display
+  TextWindow textWindow;             // where console text output goes
+  uint8_t textAttr = 0x07;           // attribute of console text output
+  uint8_t startAttr = 0x07;          // textAttr as found at program start
+  bool forceMono = false;            // use the monochrome attributes even on a colour display
   std::vector<uint8_t> savedScreen;  // 4000 bytes once a SaveScreen could claim them
-  uint8_t statusAttr = 0x70;       // attribute of the status line
-  uint8_t messageRow = 10;         // top frame row of message and prompt boxes
-  uint8_t messageColour = 0x70;    // attribute of message and prompt boxes
-  FileNameText commandProcessor;   // full path of the command processor (DOS form)
-  uint8_t lastScanCode = 0;        // scan code of the key last read by ReadKeyCode
+  uint8_t statusAttr = 0x70;         // attribute of the status line
+  uint8_t messageRow = 10;           // top frame row of message and prompt boxes
+  uint8_t messageColour = 0x70;      // attribute of message and prompt boxes
+  FileNameText commandProcessor;     // full path of the command processor (DOS form)
+  uint8_t lastScanCode = 0;          // scan code of the key last read by ReadKeyCode
 };
 
 // The console state. Hosts set forceMono, statusAttr, messageRow, messageColour and textAttr

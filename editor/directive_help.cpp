@@ -23,11 +23,13 @@ constexpr std::array<DirectiveHelp, directiveHelpCount> helpTexts = {{
      "                            eg. !Category=Contents  \" CONTENTS \""},
     {"COLORS", " c1 c2 c3 c4 m1 m2 m3 m4.  Set colors: Border, Text, Highlight, Cursor",
      "                           for color and mono screens. 0=no change."},
-    {"DEFINE", " ...   Define a name for use with !IF ... !ELSE ... !ENDIF", "       eg. !Define xyz"},
+    {"DEFINE", " ...   Define a name for use with !IF ... !ELSE ... !ENDIF",
+     "       eg. !Define xyz"},
     {"DELAY", " #   Set delay time for animations in millisecs. #=1 to 60000",
      "     eg. !Delay 100     for a delay of 0.1 sec"},
     {"ELSE", "   Must follow an !IF statement.", " "},
-    {"END.", "   Stop compilation here.", "   Return to the calling file if this is an !include file."},
+    {"END.", "   Stop compilation here.",
+     "   Return to the calling file if this is an !include file."},
     {"ENDIF", "   Terminates a conditional block starting with !IF ...", " "},
     {"IF", " ...   Conditional compilation of following statements, depending on",
      "       previous !define statements. eg. !IF xyz ... !ELSE ... !ENDIF"},
@@ -117,15 +119,21 @@ bool UpdateHelpRows() {
 
 static_assert(TableFits());
 
-IdleState& Idle() { return idle; }
-void ResetIdle() { idle = IdleState{}; }
+IdleState& Idle() {
+  return idle;
+}
+void ResetIdle() {
+  idle = IdleState{};
+}
 
 void PrimeIdle() {
   idle.idleCounter = idle.idleLimit;
   idle.lastClock.clear();
 }
 
-void ForgetHelpRow() { idle.lastHelpRow = idle.lastHelpRow.empty() ? " " : ""; }
+void ForgetHelpRow() {
+  idle.lastHelpRow = idle.lastHelpRow.empty() ? " " : "";
+}
 
 int FindDirectiveHelp(std::string_view line) {
   if (!line.starts_with("!")) return -1;
@@ -214,7 +222,8 @@ void DirectiveRenderer(std::string_view line, int row) {
     }
   }
   if (column <= 79) {
-    const uint8_t fill = inLink ? colours.highlight : (row == 0 ? colours.commandHelp : colours.header);
+    const uint8_t fill =
+        inLink ? colours.highlight : (row == 0 ? colours.commandHelp : colours.header);
     console::WriteDirect(fill, column, r, std::string(static_cast<std::size_t>(80 - column), ' '));
   }
 }

@@ -26,12 +26,16 @@ constexpr std::array<uint8_t, 26> altLetterScans = {
 constexpr std::array<uint8_t, 147> BuildExitKeys() {
   std::array<uint8_t, 147> t{};
   std::size_t n = 0;
-  auto two = [&](uint8_t a, uint8_t b) { t[n++] = 2; t[n++] = a; t[n++] = b; };
+  auto two = [&](uint8_t a, uint8_t b) {
+    t[n++] = 2;
+    t[n++] = a;
+    t[n++] = b;
+  };
   two(ctrlK, ctrlQ);
   two(ctrlK, ctrlS);
-  for (uint8_t f = 0x3B; f <= 0x44; ++f) two(0, f);     // F1..F10
-  for (uint8_t f = 0x68; f <= 0x71; ++f) two(0, f);     // Alt-F1..Alt-F10
-  for (uint8_t s : altLetterScans) two(0, s);           // Alt-A..Alt-Z
+  for (uint8_t f = 0x3B; f <= 0x44; ++f) two(0, f);  // F1..F10
+  for (uint8_t f = 0x68; f <= 0x71; ++f) two(0, f);  // Alt-F1..Alt-F10
+  for (uint8_t s : altLetterScans) two(0, s);        // Alt-A..Alt-Z
   t[n++] = 1;
   t[n++] = esc;
   t[n++] = 0;
@@ -72,8 +76,9 @@ bool TooBig(std::string_view name) {
 bool ExistsOnDisk(std::string_view name) {
   platform::DirSearch search;
   platform::DirEntry entry;
-  return platform::FindFirst(name, platform::attrArchive | platform::attrHidden |
-                                       platform::attrSystem | platform::attrReadOnly,
+  return platform::FindFirst(name,
+                             platform::attrArchive | platform::attrHidden | platform::attrSystem |
+                                 platform::attrReadOnly,
                              search, entry) == platform::DosError::Ok;
 }
 
@@ -127,16 +132,27 @@ int SaveWithReport(std::string_view intended) {
   const int result = static_cast<int>(SaveText(shell.control, true));
   const std::string name = EditorFileName(shell.control);
   switch (result) {
-    case 0: break;
-    case 1: console::MessageBox(" Unable to create output file " + name); break;
-    case 2: console::MessageBox(" Error while writing output to " + name); break;
-    case 3: console::MessageBox(" Unable to close output file " + name); break;
-    default: console::MessageBox(" Unknown write error"); break;
+    case 0:
+      break;
+    case 1:
+      console::MessageBox(" Unable to create output file " + name);
+      break;
+    case 2:
+      console::MessageBox(" Error while writing output to " + name);
+      break;
+    case 3:
+      console::MessageBox(" Unable to close output file " + name);
+      break;
+    default:
+      console::MessageBox(" Unknown write error");
+      break;
   }
   return result;
 }
 
-bool Modified() { return TextModified(shell.control); }
+bool Modified() {
+  return TextModified(shell.control);
+}
 
 int Ask(std::string_view offered, std::string_view title, std::string& remembered,
         std::string& answer) {
@@ -209,7 +225,9 @@ const std::array<std::string_view, 2> functionKeyBars = {
     " AltF1-Menu  F4-Include  F5-Zoom  F7-Info  F8-ExtChr   F10-More",
 };
 
-ShellState& Shell() { return shell; }
+ShellState& Shell() {
+  return shell;
+}
 
 void ResetShell() {
   const ShellDialogs dialogs = shell.dialogs;
@@ -313,7 +331,8 @@ void LoadOtherFile(std::string_view name) {
     // ^U, like Esc, keeps the text: only an explicit N gives it up.
     if (key != 'Y' && key != 'N') return;
     if (key == 'Y') {
-      if (SaveWithReport(shell.currentFileName) != 0) return;  // a failed save keeps the text on screen
+      if (SaveWithReport(shell.currentFileName) != 0)
+        return;  // a failed save keeps the text on screen
       shell.changedSinceSave = false;
     }
   }
@@ -343,14 +362,15 @@ void ShowInformationWindow() {
   if (directory.empty() || directory.back() != '\\') directory += '\\';
   const uint8_t colour = console::Console().messageColour;
   console::DrawWindow(" " + directory + " ", 1, 2, colour, 15, 9, 51, 9, 0, 0);
-  console::WriteInWindow(colour, 5, 2,
-                         "Main file: " + (shell.mainFileName.empty() ? std::string()
-                                                                     : ShortName(shell.mainFileName)));
+  console::WriteInWindow(
+      colour, 5, 2,
+      "Main file: " + (shell.mainFileName.empty() ? std::string() : ShortName(shell.mainFileName)));
   console::WriteInWindow(colour, 2, 3, "Current file: " + ShortName(shell.currentFileName));
   std::string size = "Current file size = " + std::to_string(shell.control.textLength);
   if (Modified()) size += " ----- NOT saved";
   console::WriteInWindow(colour, 5, 5, size);
-  console::WriteInWindow(colour, 5, 6, "Maximum available = " + std::to_string(shell.control.capacity));
+  console::WriteInWindow(colour, 5, 6,
+                         "Maximum available = " + std::to_string(shell.control.capacity));
   console::ParkCursor();
   (void)console::ReadKeyCode();
   if (shell.windowed) {
@@ -373,7 +393,9 @@ int RunEditor(std::string_view keys, std::string_view title) {
     SetEditorWindow(shell.windowed, 1, title);
     code = entry;
     switch (entry) {
-      case 0: code = codeQuit; break;
+      case 0:
+        code = codeQuit;
+        break;
       case 1:
       case 3:
         shell.compileNeeded = Modified();
@@ -388,13 +410,19 @@ int RunEditor(std::string_view keys, std::string_view title) {
         code = 0;
         break;
       }
-      case 5: IncludeFile(pending); code = 0; break;
+      case 5:
+        IncludeFile(pending);
+        code = 0;
+        break;
       case 7:
         if (shell.compileErrorText.empty()) shell.compileErrorText = " No errors found. ";
         ShowErrorText();
         code = 0;
         break;
-      case 8: ShowInformationWindow(); code = 0; break;
+      case 8:
+        ShowInformationWindow();
+        code = 0;
+        break;
       case 9: {
         const uint8_t c = shell.dialogs.pickExtendedChar == nullptr
                               ? 0
@@ -406,9 +434,17 @@ int RunEditor(std::string_view keys, std::string_view title) {
         code = 0;
         break;
       }
-      case 10: AskMainFile(); code = 0; break;
-      case 11: shell.barSelector ^= 1; code = 0; break;
-      case 13: code = SaveAs(); break;
+      case 10:
+        AskMainFile();
+        code = 0;
+        break;
+      case 11:
+        shell.barSelector ^= 1;
+        code = 0;
+        break;
+      case 13:
+        code = SaveAs();
+        break;
       case 14: {
         std::string name;
         if (shell.dialogs.pickRecentFile != nullptr &&
@@ -425,8 +461,11 @@ int RunEditor(std::string_view keys, std::string_view title) {
                               static_cast<char>(ctrlU)};
         code = 0;
         break;
-      case -1: code = codeEditorEnd; break;
-      default: break;
+      case -1:
+        code = codeEditorEnd;
+        break;
+      default:
+        break;
     }
   } while (code == 0);
   return code;
@@ -437,7 +476,8 @@ int QuitCheck() {
   if (shell.changedSinceSave || Modified()) {
     console::StatusLine(" Esc-Cancel");
     console::PromptBox(" File modified. Save before Quit? (Y/N) ", "YN\x15\x1b", answer);
-    if (answer == 'Y' && SaveWithReport(shell.currentFileName) != 0) return 0;  // the text is not lost: stay
+    if (answer == 'Y' && SaveWithReport(shell.currentFileName) != 0)
+      return 0;  // the text is not lost: stay
   }
   return answer == 'Y' || answer == 'N' ? -1 : 0;
 }

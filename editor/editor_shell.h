@@ -31,9 +31,8 @@ uint16_t AddRecentFile(std::string_view name, RecentFiles& recent);
 // The file dialogs of the authoring tool, installed by it before the shell starts. Each
 // returns 0 with result set, or -1 when the author cancelled.
 struct ShellDialogs {
-  int (*askFileName)(std::string_view defaultText, std::string_view title,
-                     std::string& remembered, std::string_view defaultExtension,
-                     std::string& result) = nullptr;
+  int (*askFileName)(std::string_view defaultText, std::string_view title, std::string& remembered,
+                     std::string_view defaultExtension, std::string& result) = nullptr;
   int (*pickRecentFile)(std::string& result, const RecentFiles& recent, std::string& remembered,
                         std::string_view defaultExtension) = nullptr;
   // The chosen character, 0 after Esc.
@@ -48,9 +47,9 @@ struct ShellColours {
 };
 
 // Exit codes of RunEditor besides the entry numbers of exitKeyTable.
-constexpr int codeQuit = -1;        // ^K ^Q
-constexpr int codeEditorEnd = -2;   // the editor's own ^K ^D
-constexpr int entryCount = 49;      // rows of exitKeyTable
+constexpr int codeQuit = -1;       // ^K ^Q
+constexpr int codeEditorEnd = -2;  // the editor's own ^K ^D
+constexpr int entryCount = 49;     // rows of exitKeyTable
 
 // The shell's one state record.
 struct ShellState {

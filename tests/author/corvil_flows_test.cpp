@@ -16,7 +16,9 @@ using authortest::DumpText;
 using authortest::FreshDirectory;
 using authortest::RunCorvil;
 
-std::string Read(const std::string& path) { return testsupport::ReadHostFile(path); }
+std::string Read(const std::string& path) {
+  return testsupport::ReadHostFile(path);
+}
 bool Exists(const std::string& path) {
   std::error_code ec;
   return std::filesystem::exists(path, ec);
@@ -49,7 +51,8 @@ TEST(CorvilFlows, NewSourceTypedRunAndBackToTheEditor) {
 
 TEST(CorvilFlows, ErrorPutsTheCursorOnItAndF6ShowsIt) {
   const std::string dir = FreshDirectory("corvil-flows");
-  testsupport::WriteHostFile(dir + "/bad.hls", "!CATEGORY=Contents \"A\"\r\nline\r\n!BOGUS\r\nmore\r\n");
+  testsupport::WriteHostFile(dir + "/bad.hls",
+                             "!CATEGORY=Contents \"A\"\r\nline\r\n!BOGUS\r\nmore\r\n");
   const auto run = RunCorvil(dir, "bad.hls", "<A-r><Esc><dump><F6><dump><Esc><A-d><dump><Esc>");
   ASSERT_EQ(run.dumps.size(), 4u) << run.output;
   EXPECT_TRUE(Shows(run.dumps[0], "Line 3 ")) << Row(run.dumps[0], 3);
@@ -87,7 +90,8 @@ TEST(CorvilFlows, SwitchFilesIncludeAndExtendedCharacters) {
 TEST(CorvilFlows, UseOnlineHelpGoToCategoryAndResumeAfterRun) {
   const std::string dir = FreshDirectory("corvil-flows");
   testsupport::WriteHostFile(dir + "/mine.hls", "!CATEGORY=Contents \"Mine\"\r\nMy page\r\n");
-  testsupport::WriteHostFile(dir + "/other.hls", "!CATEGORY=Contents \"Other\"\r\nAnother file\r\n");
+  testsupport::WriteHostFile(dir + "/other.hls",
+                             "!CATEGORY=Contents \"Other\"\r\nAnother file\r\n");
   const auto compile = RunCorvil(dir, "other.hls", "<A-r><Enter><Esc><A-x>");
   ASSERT_TRUE(Exists(dir + "/other.hlp")) << compile.output;
   const auto run = RunCorvil(dir, "mine.hls",
@@ -177,7 +181,8 @@ TEST(CorvilFlows, HostPathsAndOptionsOnTheCommandLine) {
   EXPECT_TRUE(Shows(run.dumps[0], "in sub"));
   run = RunCorvil(dir, "/?", "");
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.output.find("/c... = Specify up to 14 colors for:"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("/c... = Specify up to 14 colors for:"), std::string::npos)
+      << run.output;
   run = RunCorvil(dir, "", "", "CORVIL_KEYS='<bogus'");
   EXPECT_EQ(run.status, 2);
 }
@@ -233,8 +238,8 @@ TEST(CorvilFlows, TypedTextIsSavedExactly) {
 TEST(CorvilFlows, BlockFilesWrittenFromTheEditor) {
   const std::string dir = FreshDirectory("corvil-save");
   testsupport::WriteHostFile(dir + "/t.hls", "keep\r\nblock text\r\n");
-  const auto run = RunCorvil(dir, "t.hls",
-                             "<Down><C-k><C-b><End><C-k><C-k><C-k><C-w>notes<Enter><A-x>");
+  const auto run =
+      RunCorvil(dir, "t.hls", "<Down><C-k><C-b><End><C-k><C-k><C-k><C-w>notes<Enter><A-x>");
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(Read(dir + "/notes.hls"), "block text\x1a");
   EXPECT_EQ(Read(dir + "/t.hls"), "keep\r\nblock text\r\n");

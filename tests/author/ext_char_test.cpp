@@ -24,7 +24,8 @@ TEST_F(ExtCharTest, WindowShowsEveryOfferedGlyph) {
   EXPECT_EQ(PickExtendedChar(0x1E, position), 0);
   EXPECT_TRUE(testsupport::MatchesGolden("author_ext_char", platform::TakeScriptDumps().at(0)));
   // Rows 8 to 16 come back.
-  for (int row = 8; row <= 16; ++row) EXPECT_EQ(testsupport::ScreenRowText(row), std::string(80, ' '));
+  for (int row = 8; row <= 16; ++row)
+    EXPECT_EQ(testsupport::ScreenRowText(row), std::string(80, ' '));
 }
 
 TEST_F(ExtCharTest, KeysMoveAndChoose) {

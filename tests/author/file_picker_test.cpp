@@ -76,7 +76,10 @@ TEST(AddRecentFile, MovesTheNameToTheFront) {
   };
   const Case cases[] = {
       {"new name", "new.hls", 0, {full("NEW.HLS"), full("F1.HLS"), full("F2.HLS")}, full("F9.HLS")},
-      {"name in slot 3", "f3.hls", 102, {full("F3.HLS"), full("F1.HLS"), full("F2.HLS"), full("F4.HLS")},
+      {"name in slot 3",
+       "f3.hls",
+       102,
+       {full("F3.HLS"), full("F1.HLS"), full("F2.HLS"), full("F4.HLS")},
        full("F10.HLS")},
       {"slot 10 is not searched", "F10.HLS", 0, {full("F10.HLS"), full("F1.HLS")}, full("F9.HLS")},
       {"empty name", "", 100, {full("F1.HLS"), full("F2.HLS")}, full("F10.HLS")},
@@ -106,7 +109,8 @@ class FilePickerTest : public ::testing::Test {
     std::error_code ec;
     // One tree per test (tests may run in parallel), under a short fixed name.
     uint32_t mark = 5381;
-    for (const char* c = ::testing::UnitTest::GetInstance()->current_test_info()->name(); *c != '\0'; ++c) {
+    for (const char* c = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+         *c != '\0'; ++c) {
       mark = mark * 33 + static_cast<uint8_t>(*c);
     }
     root_ = "/tmp/corvil-picker-" + std::to_string(mark % 100000);
@@ -134,7 +138,7 @@ class FilePickerTest : public ::testing::Test {
   void Put(const std::string& name, const std::string& bytes) {
     const std::string path = root_ + "/" + name;
     testsupport::WriteHostFile(path, bytes);
-    struct utimbuf stamp{};
+    struct utimbuf stamp {};
     stamp.actime = stamp.modtime = 1766239500;  // 2025-12-20 14:05 UTC
     utime(path.c_str(), &stamp);
   }
@@ -167,16 +171,22 @@ TEST_F(FilePickerTest, ListingNamesAndOrder) {
   // Names that begin with a byte above 127 (host names in UTF-8 come as code page 437) keep
   // their kind and their characters.
   testsupport::WriteHostFile(root_ + "/work/\xC3\xA9t\xC3\xA9.hls", "x");
-  std::filesystem::create_directory(root_ + "/work/\xC3\xBC" "ber");
+  std::filesystem::create_directory(root_ +
+                                    "/work/\xC3\xBC"
+                                    "ber");
   listing = ListDirectory(console::ExpandPath("*.HLS"));
   EXPECT_EQ(listing.names,
             (std::vector<std::string>{"A-VERY-LONG-FILE-NAME.HLS", "DEMO.HLS", "NOTES.HLS",
-                                      "\x82T\x82.HLS", "DOCS\\", "SUB\\", "\x81" "BER\\",
+                                      "\x82T\x82.HLS", "DOCS\\", "SUB\\",
+                                      "\x81"
+                                      "BER\\",
                                       "..\\"}));
   ASSERT_EQ(listing.entries.size(), 8u);
   EXPECT_EQ(listing.entries[3].substr(0, 13), " \x82t\x82     .hls");
   EXPECT_EQ(listing.entries[3].find("sub-dir"), std::string::npos);
-  EXPECT_EQ(listing.entries[6].substr(0, 26), " \x81" "BER\\         < sub-dir >");
+  EXPECT_EQ(listing.entries[6].substr(0, 26),
+            " \x81"
+            "BER\\         < sub-dir >");
 }
 
 TEST_F(FilePickerTest, EmptyListingCannotBeChosen) {
@@ -208,7 +218,8 @@ TEST_F(FilePickerTest, AskFileNameAnswers) {
       {"esc", "keep", "x<Esc>", -1, "", "keep"},
       {"pattern picks a file", "*.HLS", "<Enter><Enter>", 0, work_ + "\\DEMO.HLS", "*.HLS"},
       {"letter picks a file", "*.HLS", "<Enter>n<Enter>", 0, work_ + "\\NOTES.HLS", "*.HLS"},
-      {"into a directory", "*.HLS", "<Enter>s<Enter><Enter>", 0, work_ + "\\SUB\\INNER.HLS", "*.HLS"},
+      {"into a directory", "*.HLS", "<Enter>s<Enter><Enter>", 0, work_ + "\\SUB\\INNER.HLS",
+       "*.HLS"},
       {"up to the parent", "*.HLS", "<Enter><End><Enter><Enter>", 0, top + "\\TOP.HLS", "*.HLS"},
       {"into a directory and back", "*.HLS", "<Enter>s<Enter><End><Enter><Enter>", 0,
        work_ + "\\DEMO.HLS", "*.HLS"},

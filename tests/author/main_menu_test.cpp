@@ -52,7 +52,8 @@ TEST(MenuBar, ItemsStandWhereTheyShould) {
   const int columns[] = {5, 13, 20, 31, 38, 49, 59};
   for (int item = 0; item < 7; ++item) {
     SCOPED_TRACE(item);
-    EXPECT_EQ(row.substr(static_cast<std::size_t>(columns[item] - 1), menuItems[static_cast<std::size_t>(item)].size()),
+    EXPECT_EQ(row.substr(static_cast<std::size_t>(columns[item] - 1),
+                         menuItems[static_cast<std::size_t>(item)].size()),
               menuItems[static_cast<std::size_t>(item)]);
   }
 }
@@ -64,9 +65,15 @@ TEST(MenuBar, SelectionKeys) {
     int result;
   };
   const Case cases[] = {
-      {"<Enter>", 0, 1},       {"<Enter>", 12, 1},      {"<Left><Enter>", 1, 7},
-      {"<Right><Enter>", 7, 1}, {"<Esc>x<F5><Enter>", 3, 3}, {"<A-s>", 1, 6},
-      {"<F1>", 2, 8},           {"<A-x>", 1, 7},         {"<Right><Right><Enter>", 1, 3},
+      {"<Enter>", 0, 1},
+      {"<Enter>", 12, 1},
+      {"<Left><Enter>", 1, 7},
+      {"<Right><Enter>", 7, 1},
+      {"<Esc>x<F5><Enter>", 3, 3},
+      {"<A-s>", 1, 6},
+      {"<F1>", 2, 8},
+      {"<A-x>", 1, 7},
+      {"<Right><Right><Enter>", 1, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -75,12 +82,13 @@ TEST(MenuBar, SelectionKeys) {
     Menu().highlighted = c.start;
     EXPECT_EQ(SelectFromMenu(), c.result);
   }
-  EXPECT_NE(testsupport::ScreenRowText(25).find(" Select an option with \x18 \x19 and Enter, or Alt-E,R,D,U,P,X"),
+  EXPECT_NE(testsupport::ScreenRowText(25).find(
+                " Select an option with \x18 \x19 and Enter, or Alt-E,R,D,U,P,X"),
             std::string::npos);
 }
 
 TEST(MenuBar, EditorCodesBecomeCommands) {
-  const std::pair<int, int> cases[] = {{39, 2}, {25, 3}, {42, 4}, {37, 5}, {40, 6}, {45, 7},
+  const std::pair<int, int> cases[] = {{39, 2},  {25, 3},  {42, 4},  {37, 5},  {40, 6}, {45, 7},
                                        {26, 26}, {22, 22}, {-1, -1}, {12, 12}, {8, 8}};
   for (const auto& [code, command] : cases) EXPECT_EQ(TranslateEditorCode(code), command) << code;
 }
@@ -92,10 +100,11 @@ const std::string source =
 TEST(ViewerHost, ControlKeysInAView) {
   const std::string dir = FreshDirectory("corvil-host");
   testsupport::WriteHostFile(dir + "/h.hls", source);
-  const auto run = RunCorvil(dir, "h.hls",
-                             "<A-r><Enter><C-p><dump><C-n><C-n><C-n><dump><C-c><dump><C-g>one<Enter>"
-                             "<dump><C-g>nothing<Enter><dump><C-g>special<Enter><dump><C-g><Esc><dump>"
-                             "<C-t><dump><A-F1><dump><Esc><Enter><dump><A-d><A-s><dump><Enter>");
+  const auto run =
+      RunCorvil(dir, "h.hls",
+                "<A-r><Enter><C-p><dump><C-n><C-n><C-n><dump><C-c><dump><C-g>one<Enter>"
+                "<dump><C-g>nothing<Enter><dump><C-g>special<Enter><dump><C-g><Esc><dump>"
+                "<C-t><dump><A-F1><dump><Esc><Enter><dump><A-d><A-s><dump><Enter>");
   ASSERT_GE(run.dumps.size(), 12u) << run.output;
   EXPECT_NE(DumpText(run.dumps[0]).find("first"), std::string::npos);  // ^P on the first: same
   EXPECT_NE(DumpText(run.dumps[1]).find("third"), std::string::npos);  // ^N stops at the last
@@ -113,8 +122,7 @@ TEST(ViewerHost, ControlKeysInAView) {
 
 TEST(ViewerHost, MonoForOneViewOnly) {
   const std::string dir = FreshDirectory("corvil-host");
-  testsupport::WriteHostFile(dir + "/h.hls",
-                             "!COLORS 31 23 30 94 112 112 15 7\r\n" + source);
+  testsupport::WriteHostFile(dir + "/h.hls", "!COLORS 31 23 30 94 112 112 15 7\r\n" + source);
   const auto run = RunCorvil(dir, "h.hls", "<A-r><Enter><dump><C-t><dump><Esc><A-d><dump><Esc>");
   ASSERT_GE(run.dumps.size(), 3u) << run.output;
   // The frame's attribute: colour, then mono after ^T, then colour again in the next view.
@@ -156,7 +164,8 @@ TEST(ViewerHost, RunCompilesOnlyWhenNeeded) {
   const std::string attrs = run.dumps[3].substr(run.dumps[3].find("--\n") + 3, 160);
   EXPECT_EQ(attrs.find("0C"), std::string::npos) << attrs;
   // After Use the help file is opened again and shows the topic it was left on.
-  EXPECT_NE(Row(run.dumps[4], 2).find("  Getting started  "), std::string::npos) << Row(run.dumps[4], 2);
+  EXPECT_NE(Row(run.dumps[4], 2).find("  Getting started  "), std::string::npos)
+      << Row(run.dumps[4], 2);
 }
 
 // Started in a directory too deep for the editor's names, the tool edits NONAME.HLS under a cut
@@ -180,9 +189,10 @@ TEST(Preview, KeysAndTheCursorLineAfterwards) {
   std::string text;
   for (int i = 1; i <= 100; ++i) text += "line ~(A)" + std::to_string(i) + "~ end\r\n";
   testsupport::WriteHostFile(dir + "/p.hls", "!CATEGORY=A \"A\"\r\n" + text);
-  const auto run = RunCorvil(dir, "p.hls",
-                             "<Down><Down><Down><Down><A-p><A-p><dump><Esc><dump>"
-                             "<A-p><PgDn><PgDn><PgDn><dump><Esc><dump><A-p><F1><dump><Esc><C-k><C-q>");
+  const auto run =
+      RunCorvil(dir, "p.hls",
+                "<Down><Down><Down><Down><A-p><A-p><dump><Esc><dump>"
+                "<A-p><PgDn><PgDn><PgDn><dump><Esc><dump><A-p><F1><dump><Esc><C-k><C-q>");
   ASSERT_GE(run.dumps.size(), 5u) << run.output;
   // Rendered lines: link text without its marks; Alt-P again changes nothing.
   EXPECT_NE(Row(run.dumps[0], 8).find("line 4 end"), std::string::npos) << Row(run.dumps[0], 8);

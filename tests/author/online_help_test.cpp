@@ -116,8 +116,8 @@ TEST_F(OnlineHelp, EveryPageShowsHeadless) {
   ASSERT_TRUE(engine.helpFileOpen);
   int shown = 0;
   for (int c = 1; c <= engine.categoryCount; ++c) {
-    const int last = viewer::LastPageOfCategory(engine.firstPage, engine.categoryCount,
-                                                engine.pageCount, c);
+    const int last =
+        viewer::LastPageOfCategory(engine.firstPage, engine.categoryCount, engine.pageCount, c);
     for (int page = engine.firstPage[static_cast<std::size_t>(c)]; page <= last; ++page) {
       SCOPED_TRACE(engine.categoryNames[static_cast<std::size_t>(c)].Text() + " page " +
                    std::to_string(page));

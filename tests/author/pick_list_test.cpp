@@ -46,8 +46,10 @@ TEST_F(PickListTest, KeysMoveAndChoose) {
       {"letter after blanks", fruit, 6, true, 1, "a<Enter>", 0, 3},
       {"no match keeps", fruit, 6, true, 2, "z<Enter>", 0, 2},
       {"anywhere, upper case only", {" max", " mAX", " XY"}, 4, false, 1, "x<Enter>", 0, 2},
-      {"pgdn stops at the last", Numbered(30), 11, true, 1, "<PgDn><PgDn><PgDn><PgDn><Enter>", 0, 30},
-      {"pgup stops at the first", Numbered(30), 11, true, 25, "<PgUp><PgUp><PgUp><PgUp><Enter>", 0, 1},
+      {"pgdn stops at the last", Numbered(30), 11, true, 1, "<PgDn><PgDn><PgDn><PgDn><Enter>", 0,
+       30},
+      {"pgup stops at the first", Numbered(30), 11, true, 25, "<PgUp><PgUp><PgUp><PgUp><Enter>", 0,
+       1},
       {"end and home", Numbered(30), 11, true, 5, "<End><Enter>", 0, 30},
       {"home", Numbered(30), 11, true, 17, "<Home><Enter>", 0, 1},
       {"ctrl-end is last visible", Numbered(30), 11, true, 3, "<C-End><Enter>", 0, 10},
@@ -75,7 +77,8 @@ TEST_F(PickListTest, ScrollBarMarkAndIndicators) {
   int16_t selected = 51;
   int16_t first = 1;
   ASSERT_EQ(PickList(selected, first, true, "", "", " h", Numbered(100), ListPlace{10, 2, 20, 20},
-                     fileColours), 0);
+                     fileColours),
+            0);
   const int rightBorder = 10 + 20 + 1;
   for (int r = 1; r <= 20; ++r) {
     SCOPED_TRACE(r);
@@ -88,8 +91,10 @@ TEST_F(PickListTest, ScrollBarMarkAndIndicators) {
   selected = 2;
   first = 1;
   ASSERT_EQ(PickList(selected, first, true, "", "", " h", Numbered(3), ListPlace{10, 2, 20, 4},
-                     fileColours), 0);
-  for (int r = 3; r <= 6; ++r) EXPECT_EQ(static_cast<uint8_t>(testsupport::ScreenRowText(r)[30]), 0xBA);
+                     fileColours),
+            0);
+  for (int r = 3; r <= 6; ++r)
+    EXPECT_EQ(static_cast<uint8_t>(testsupport::ScreenRowText(r)[30]), 0xBA);
   EXPECT_EQ(static_cast<uint8_t>(testsupport::ScreenRowText(2)[30]), 0xBB);
 }
 
@@ -100,9 +105,11 @@ TEST_F(PickListTest, ScreenOfAScrolledList) {
   std::vector<std::string> entries = Numbered(12);
   entries[5] = "\x01 separator";
   ASSERT_EQ(PickList(selected, first, true, "", " Title ", " header line", entries,
-                     ListPlace{5, 4, 24, 6}, fileColours), 0);
+                     ListPlace{5, 4, 24, 6}, fileColours),
+            0);
   EXPECT_EQ(selected, 7);
-  EXPECT_TRUE(testsupport::MatchesGolden("author_pick_list_scrolled", platform::TakeScriptDumps().at(0)));
+  EXPECT_TRUE(
+      testsupport::MatchesGolden("author_pick_list_scrolled", platform::TakeScriptDumps().at(0)));
 }
 
 TEST_F(PickListTest, EditFieldKeys) {
@@ -127,7 +134,8 @@ TEST_F(PickListTest, EditFieldKeys) {
       {"backspace at start", "ab", false, 1, 80, "<BS><Enter>", "ab", 0},
       {"full text beeps", "abc", false, 2, 3, "X<Enter>", "abc", 0},
       {"full text at the end replaces", "abc", false, 3, 3, "XY<Enter>", "abY", 0},
-      {"ctrl-t deletes word and blanks", "foo bar  baz", false, 5, 80, "<C-t><Enter>", "foo baz", 0},
+      {"ctrl-t deletes word and blanks", "foo bar  baz", false, 5, 80, "<C-t><Enter>", "foo baz",
+       0},
       {"ctrl-y empties", "abc", false, 2, 80, "<C-y>z<Enter>", "z", 0},
       {"ctrl-u restores", "abc", true, 4, 80, "xy<C-u>!<Enter>", "ab!c", 0},
       {"esc keeps the edits", "abc", true, 4, 80, "x<Esc>", "x", -1},

@@ -24,14 +24,13 @@ struct ProgramRun {
 // assignments. DumpText: the 25 text rows of a dump. FreshDirectory: an empty directory under
 // /tmp with a fixed name, so that paths on screens stay the same.
 
-
 inline std::string CorvilPath() {
   const char* dir = std::getenv("CORVIL_BINARY_DIR");
   return std::string(dir != nullptr && *dir != '\0' ? dir : CORVIL_BINARY_DIR) + "/corvil";
 }
 
 inline ProgramRun RunCorvil(const std::string& directory, const std::string& arguments,
-                     const std::string& keys, const std::string& environment = "") {
+                            const std::string& keys, const std::string& environment = "") {
   ProgramRun run;
   testsupport::WriteHostFile(directory + "/.keys", keys);
   std::error_code ec;

@@ -47,9 +47,12 @@ TEST(DosErrors, Texts) {
     const char* shown;
   };
   const Case cases[] = {
-      {2, "Dos error 2.  File not found"},   {8, "Dos error 8.  Not enough memory"},
-      {10, "Dos error 10.  Invalid environment"}, {11, "Dos error 11.  Invalid format"},
-      {5, "Dos error 5.  "},                 {0, ""},
+      {2, "Dos error 2.  File not found"},
+      {8, "Dos error 8.  Not enough memory"},
+      {10, "Dos error 10.  Invalid environment"},
+      {11, "Dos error 11.  Invalid format"},
+      {5, "Dos error 5.  "},
+      {0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -68,7 +71,8 @@ TEST_F(Dos, RunCommandEchoesAndReturnsTheExitCode) {
   EXPECT_EQ(testsupport::ReadHostFile(dir.path + "/out.txt"), "ran\n");
   // The screen was cleared in the start attribute; the echo line sits on row 24, and the cursor
   // below it, where the command's output would follow.
-  EXPECT_EQ(console::ReadScreenRow(24), console::PadRight(here + " >echo ran > out.txt; exit 3", 80));
+  EXPECT_EQ(console::ReadScreenRow(24),
+            console::PadRight(here + " >echo ran > out.txt; exit 3", 80));
   EXPECT_EQ(console::WhereX(), 1);
   EXPECT_EQ(console::WhereY(), 25);
   EXPECT_EQ(console::ReadScreenRow(10), std::string(80, ' '));
@@ -123,9 +127,8 @@ TEST_F(Dos, ShellRunsCommandsUntilExitInSmallLetters) {
   EXPECT_FALSE(platform::ScriptExhausted());
   // The non-empty rows from the top: the banner, then the prompt lines.
   const std::string prompt = here + " >";
-  const std::vector<std::string> want = {
-      "DOS shell - type EXIT to return", prompt + "touch a.txt", prompt, prompt + "touch b.txt",
-      prompt + "exit"};
+  const std::vector<std::string> want = {"DOS shell - type EXIT to return", prompt + "touch a.txt",
+                                         prompt, prompt + "touch b.txt", prompt + "exit"};
   std::vector<std::string> shown;
   for (int row = 1; row <= 25; ++row) {
     std::string text = console::ReadScreenRow(row);
@@ -138,8 +141,9 @@ TEST_F(Dos, ShellRunsCommandsUntilExitInSmallLetters) {
 TEST_F(Dos, ShellScreens) {
   // At the root, so that the prompts are the same on every machine; commands without effects.
   ASSERT_EQ(platform::ChangeDirectory("C:\\"), platform::DosError::Ok);
-  Start("<Enter>true<Enter><Esc><dump>EXIT<Enter>"
-        "exit 2<Enter><dump>q");
+  Start(
+      "<Enter>true<Enter><Esc><dump>EXIT<Enter>"
+      "exit 2<Enter><dump>q");
   console::WriteText("Shell >");
   console::DosShell();
   // A command typed at the first prompt runs once and waits for a key.

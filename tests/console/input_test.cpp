@@ -43,8 +43,7 @@ TEST_F(Input, EditLineSessions) {
       {"max length 5", "", 5, "abcdef<Enter>", "abcde", true},
       {"Ctrl-U restores, goes on", "DEMO.HLP", 20, "<Home><Del><Del>Q<C-u><End>Z<Enter>",
        "DEMO.HLPZ", true},
-      {"Ctrl-Q Y", "DEMO.HLP", 20, "<Home><Right><Right><Right><Right><C-q>Y<Enter>", "DEMO",
-       true},
+      {"Ctrl-Q Y", "DEMO.HLP", 20, "<Home><Right><Right><Right><Right><C-q>Y<Enter>", "DEMO", true},
       {"Ctrl-Q other key", "DEMO.HLP", 20, "<Home><C-q>K<Enter>", "DEMO.HLP", true},
       {"Ctrl-Q L", "DEMO.HLP", 20, "<Home><Del><C-q>l<Enter>", "DEMO.HLP", true},
       {"Esc", "DEMO.HLP", 20, "<End><BS><BS><BS>TXT<Esc>", "DEMO.HLP", false},
@@ -54,8 +53,8 @@ TEST_F(Input, EditLineSessions) {
       {"BS at column 1", "AB", 20, "<Home><BS><Enter>", "AB", true},
       {"Ctrl-Left", "ABCDEFGHIJKLMNOPQRSTUVWXY", 30, "<End><C-Left>-<Enter>",
        "ABCDEFGHIJKLMNO-PQRSTUVWXY", true},
-      {"Ctrl-Left near start", "ABCDEFGHIJKL", 30, "<Home><Right><C-Left>-<Enter>",
-       "-ABCDEFGHIJKL", true},
+      {"Ctrl-Left near start", "ABCDEFGHIJKL", 30, "<Home><Right><C-Left>-<Enter>", "-ABCDEFGHIJKL",
+       true},
       {"Ctrl-Right, Left", "ABCDEFGHIJKLMNOP", 30, "<Home><C-Right><Left>-<Enter>",
        "ABCDEFGHI-JKLMNOP", true},
       {"Right past the end", "AB", 20, "<Right><Right><Right>C<Enter>", "ABC", true},
@@ -96,10 +95,10 @@ TEST_F(Input, EditLineCursorStaysInTheField) {
 // Any sequence of editing keys keeps the text within the field and the cursor inside it, shows
 // exactly the text, and an Esc leaves the starting text.
 TEST_F(Input, EditLineKeepsToItsFieldUnderAnyKeys) {
-  const char* const keys[] = {"a",      "Z",       "<Home>",   "<End>",   "<Left>", "<Right>",
-                              "<Del>",  "<BS>",    "<C-Left>", "<C-Right>", "<C-g>", "<C-t>",
-                              "<C-y>",  "<C-u>",   "<C-q>",    "y",       "l",      "<F1>",
-                              "<Space>", "<Up>"};
+  const char* const keys[] = {"a",       "Z",     "<Home>", "<End>",    "<Left>",
+                              "<Right>", "<Del>", "<BS>",   "<C-Left>", "<C-Right>",
+                              "<C-g>",   "<C-t>", "<C-y>",  "<C-u>",    "<C-q>",
+                              "y",       "l",     "<F1>",   "<Space>",  "<Up>"};
   uint32_t seed = 12345;
   auto next = [&seed](uint32_t n) {
     seed = seed * 1103515245u + 12345u;
@@ -218,8 +217,7 @@ TEST_F(Input, PromptBoxWithoutKeysReturnsAndStays) {
   EXPECT_EQ(key, 0);
   EXPECT_EQ(console::ReadKeyCode(), 'x');  // no key was read
   // " Compiling..." is 13 characters: interior 14, frame from column 33.
-  EXPECT_EQ(testsupport::ScreenRowText(11).substr(32, 16),
-            "\xBA Compiling... \xBA");
+  EXPECT_EQ(testsupport::ScreenRowText(11).substr(32, 16), "\xBA Compiling... \xBA");
 }
 
 TEST_F(Input, WaitAnyKeyClearsItsLine) {

@@ -52,7 +52,7 @@ TEST(PathNames, RelativeToCurrent) {
       {"C:\\DOCS\\SUB\\A.HLS", "C:\\DOCS", "SUB\\A.HLS"},
       {"D:\\A.HLS", "C:\\DOCS", "D:\\A.HLS"},
       {"C:\\DOCSX\\A.HLS", "C:\\DOCS", "C:\\DOCSX\\A.HLS"},  // only a whole directory matches
-      {"c:\\a.hls", "C:\\", "A.HLS"},                         // the root already ends with "\"
+      {"c:\\a.hls", "C:\\", "A.HLS"},                        // the root already ends with "\"
       {"a.hls", "C:\\DOCS", "A.HLS"},
   };
   for (const PathCase& c : cases) {
@@ -74,8 +74,11 @@ TEST(PathNames, NameOnlyAndDirectoryPart) {
     EXPECT_EQ(console::DirectoryPartIn(c.name, c.current), c.want);
   }
   const std::pair<const char*, const char*> names[] = {
-      {"C:\\DOCS\\A.HLS", "A.HLS"}, {"B:A.HLS", "A.HLS"}, {"a.hls", "A.HLS"},
-      {"C:\\DOCS\\", ""},           {"", ""},
+      {"C:\\DOCS\\A.HLS", "A.HLS"},
+      {"B:A.HLS", "A.HLS"},
+      {"a.hls", "A.HLS"},
+      {"C:\\DOCS\\", ""},
+      {"", ""},
   };
   for (const auto& [name, want] : names) {
     SCOPED_TRACE(name);

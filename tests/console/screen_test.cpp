@@ -37,15 +37,15 @@ TEST_F(Screen, DrawWindowHeadingsMarksAndThumb) {
     int thumb;
   };
   const Case cases[] = {
-      {"", 1, 0x1F, 2, 2, 12, 2, 0, 0},                  // empty heading: unbroken top line
+      {"", 1, 0x1F, 2, 2, 12, 2, 0, 0},                          // empty heading: unbroken top line
       {"A much too long heading", 2, 0x2F, 20, 2, 10, 2, 0, 0},  // cut to 10
-      {"abc", 1, 0x3F, 36, 2, 10, 2, 0, 0},              // starts in interior column 4
-      {"ab", 2, 0x4F, 52, 2, 11, 3, 3, 1},               // odd spare falls on the right
-      {"up", 2, 0x5F, 2, 8, 12, 4, 1, 3},                // up arrow, thumb in row 3
-      {"down", 1, 0x6F, 20, 8, 12, 4, 2, 9},             // down arrow, thumb past height
-      {"blank", 0, 0x70, 38, 8, 10, 2, 0, 0},            // style 0: spaces
-      {"style 7", 7, 0x1E, 54, 8, 12, 2, 0, 0},          // above 2 draws as 2
-      {"edge", 1, 0x07, 70, 20, 14, 8, 3, 2},            // runs off the screen: clipped
+      {"abc", 1, 0x3F, 36, 2, 10, 2, 0, 0},                      // starts in interior column 4
+      {"ab", 2, 0x4F, 52, 2, 11, 3, 3, 1},                       // odd spare falls on the right
+      {"up", 2, 0x5F, 2, 8, 12, 4, 1, 3},                        // up arrow, thumb in row 3
+      {"down", 1, 0x6F, 20, 8, 12, 4, 2, 9},                     // down arrow, thumb past height
+      {"blank", 0, 0x70, 38, 8, 10, 2, 0, 0},                    // style 0: spaces
+      {"style 7", 7, 0x1E, 54, 8, 12, 2, 0, 0},                  // above 2 draws as 2
+      {"edge", 1, 0x07, 70, 20, 14, 8, 3, 2},                    // runs off the screen: clipped
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.heading);
@@ -61,7 +61,9 @@ TEST_F(Screen, DrawWindowHeadingsMarksAndThumb) {
     EXPECT_EQ(s.textAttr, c.colour);
   }
   // Heading "abc" in an interior of 10: interior columns 4..6 are screen columns 40..42.
-  EXPECT_EQ(testsupport::ScreenRowText(2).substr(36, 10), "\xC4\xC4\xC4" "abc\xC4\xC4\xC4\xC4");
+  EXPECT_EQ(testsupport::ScreenRowText(2).substr(36, 10),
+            "\xC4\xC4\xC4"
+            "abc\xC4\xC4\xC4\xC4");
   EXPECT_TRUE(testsupport::MatchesGolden("console_draw_window", testsupport::ScreenNow()));
 }
 
@@ -301,8 +303,8 @@ TEST_F(Screen, ConsoleTextWrapsAndScrollsInsideTheWindow) {
   EXPECT_EQ(console::WhereX(), 5);
   EXPECT_EQ(console::WhereY(), 4);
   console::WriteText("\r\nscrolled");  // the window scrolls; "first line" leaves
-  console::WriteText("\rS");            // CR back to column 1
-  console::WriteText("\x08\x08");       // BS does not pass column 1
+  console::WriteText("\rS");           // CR back to column 1
+  console::WriteText("\x08\x08");      // BS does not pass column 1
   console::GotoXY(4, 1);
   console::ClrEol();
   EXPECT_EQ(console::WhereX(), 4);

@@ -94,9 +94,9 @@ TEST(TextUtilities, ParseWholeNumber) {
     uint16_t value;
   };
   const Case cases[] = {
-      {"12", true, 12},     {" 12 ", true, 12},  {"007", true, 7},      {"0", true, 0},
-      {"12x", false, 0},    {"", false, 0},      {"  ", false, 0},      {"1 2", false, 0},
-      {"70000", false, 0},  {"+1", false, 0},    {"65535", true, 65535},
+      {"12", true, 12},    {" 12 ", true, 12}, {"007", true, 7},       {"0", true, 0},
+      {"12x", false, 0},   {"", false, 0},     {"  ", false, 0},       {"1 2", false, 0},
+      {"70000", false, 0}, {"+1", false, 0},   {"65535", true, 65535},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.text + "\"");

@@ -19,18 +19,25 @@ namespace {
 // H help rows (colour 10), . the blank screen (0x07).
 char Letter(uint8_t attribute) {
   switch (attribute) {
-    case 0x02: return 'T';
-    case 0x1E: return 'L';
-    case 0x07: return '.';
-    case 0x74: return 'H';
-    case 0x0F: return 'D';
-    default: return '?';
+    case 0x02:
+      return 'T';
+    case 0x1E:
+      return 'L';
+    case 0x07:
+      return '.';
+    case 0x74:
+      return 'H';
+    case 0x0F:
+      return 'D';
+    default:
+      return '?';
   }
 }
 
 std::string Attributes(int row) {
   std::string letters;
-  for (int column = 1; column <= 80; ++column) letters += Letter(testsupport::ScreenAttr(column, row));
+  for (int column = 1; column <= 80; ++column)
+    letters += Letter(testsupport::ScreenAttr(column, row));
   return letters;
 }
 
@@ -55,11 +62,21 @@ TEST_F(DirectiveHelpTest, FindsTheFirstNameThatIsAPrefix) {
     const char* name;  // nullptr: the list of valid commands
   };
   const Case cases[] = {
-      {"!INCLUDE part", "INCLUDE"}, {"!include", "INCLUDE"}, {"!INCL", nullptr},
-      {"!XYZ", nullptr},            {"!!Name=\"x\"", "!"},    {"!. note", "."},
-      {"!REMARK", "REM"},           {"!ENDIF", "ENDIF"},     {"!END.", "END."},
-      {"!ELSEWHERE", "ELSE"},       {"!IFX", "IF"},          {"!PAGES 2", "PAGE"},
-      {"!", nullptr},               {"text", nullptr},       {"!CATEGORY=A", "CATEGORY"},
+      {"!INCLUDE part", "INCLUDE"},
+      {"!include", "INCLUDE"},
+      {"!INCL", nullptr},
+      {"!XYZ", nullptr},
+      {"!!Name=\"x\"", "!"},
+      {"!. note", "."},
+      {"!REMARK", "REM"},
+      {"!ENDIF", "ENDIF"},
+      {"!END.", "END."},
+      {"!ELSEWHERE", "ELSE"},
+      {"!IFX", "IF"},
+      {"!PAGES 2", "PAGE"},
+      {"!", nullptr},
+      {"text", nullptr},
+      {"!CATEGORY=A", "CATEGORY"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -86,17 +103,18 @@ TEST_F(DirectiveHelpTest, RendersLinesAsTheViewerShowsThem) {
   const Case cases[] = {
       {"link with a hidden part", true, "~(Index,2)[x]See the index~ now", 0, " See the index now",
        "HLLLLLLLLLLLLLTTTT" + std::string(62, 'H')},
-      {"colour change left out", true, "a~C(14)b~c(1,2)c", 0, " abc", "HTTT" + std::string(76, 'H')},
+      {"colour change left out", true, "a~C(14)b~c(1,2)c", 0, " abc",
+       "HTTT" + std::string(76, 'H')},
       {"link to the end of the line", true, "x~(A)yz", 5, " xyz",
        ".TLL" + std::string(76, 'L').substr(0, 75) + "."},
       {"link without its parenthesis", true, "ab~(A", 5, " ab", ".TT" + std::string(76, 'L') + "."},
-      {"empty brackets are text", true, "~(A)[]t~", 5, " []t",
-       ".LLL" + std::string(75, 'D') + "."},
-      {"directive in the preview", true, "!PAGE 2", 5, " !PAGE 2", "." + std::string(77, 'D') + ".."},
+      {"empty brackets are text", true, "~(A)[]t~", 5, " []t", ".LLL" + std::string(75, 'D') + "."},
+      {"directive in the preview", true, "!PAGE 2", 5, " !PAGE 2",
+       "." + std::string(77, 'D') + ".."},
       {"full screen text", false, "abc", 7, "abc", "TTT" + std::string(76, 'D') + "."},
       {"full screen directive", false, "!REM x", 7, "!REM x", std::string(79, 'D') + "."},
-      {"long line cut at column 79", true, longLine.c_str(), 5,
-       " " + std::string(78, 'w'), "." + std::string(78, 'T') + "."},
+      {"long line cut at column 79", true, longLine.c_str(), 5, " " + std::string(78, 'w'),
+       "." + std::string(78, 'T') + "."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,7 +182,8 @@ TEST_F(IdleTest, CurrentLineTextFollowsTheCursor) {
     uint16_t offset;
     const char* line;
   };
-  const Case cases[] = {{0, "one"}, {3, "one"}, {5, "!PAGE 2"}, {12, "!PAGE 2"}, {14, "three"}, {21, ""}};
+  const Case cases[] = {{0, "one"},      {3, "one"},    {5, "!PAGE 2"},
+                        {12, "!PAGE 2"}, {14, "three"}, {21, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.offset);
     Shell().control.cursorOffset = c.offset;

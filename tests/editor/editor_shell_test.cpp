@@ -56,11 +56,21 @@ TEST_F(EditorShellTest, ExitKeyTableHoldsFortyNineKeys) {
     std::string keys;
   };
   const Case cases[] = {
-      {0, "\x0B\x11"},          {1, "\x0B\x13"},          {2, std::string("\0\x3B", 2)},
-      {11, std::string("\0\x44", 2)}, {12, std::string("\0\x68", 2)}, {21, std::string("\0\x71", 2)},
-      {22, std::string("\0\x1E", 2)}, {25, std::string("\0\x20", 2)}, {26, std::string("\0\x12", 2)},
-      {37, std::string("\0\x19", 2)}, {39, std::string("\0\x13", 2)}, {40, std::string("\0\x1F", 2)},
-      {42, std::string("\0\x16", 2)}, {45, std::string("\0\x2D", 2)}, {47, std::string("\0\x2C", 2)},
+      {0, "\x0B\x11"},
+      {1, "\x0B\x13"},
+      {2, std::string("\0\x3B", 2)},
+      {11, std::string("\0\x44", 2)},
+      {12, std::string("\0\x68", 2)},
+      {21, std::string("\0\x71", 2)},
+      {22, std::string("\0\x1E", 2)},
+      {25, std::string("\0\x20", 2)},
+      {26, std::string("\0\x12", 2)},
+      {37, std::string("\0\x19", 2)},
+      {39, std::string("\0\x13", 2)},
+      {40, std::string("\0\x1F", 2)},
+      {42, std::string("\0\x16", 2)},
+      {45, std::string("\0\x2D", 2)},
+      {47, std::string("\0\x2C", 2)},
       {48, "\x1B"},
   };
   for (const Case& c : cases) {
@@ -75,10 +85,24 @@ TEST_F(EditorShellTest, RunEditorReturnsTheKeysItDoesNotHandle) {
     int code;
   };
   const Case cases[] = {
-      {"<C-k><C-q>", -1}, {"<C-k><C-d>", -2}, {"<F1>", 2},   {"<F5>", 6},   {"<A-F1>", 12},
-      {"<A-F2><Esc>", 13}, {"<A-a>", 22},      {"<A-d>", 25}, {"<A-e>", 26}, {"<A-p>", 37},
-      {"<A-r>", 39},       {"<A-s>", 40},      {"<A-u>", 42}, {"<A-x>", 45}, {"<A-z>", 47},
-      {"<A-F4>", 15},      {"<A-F10>", 21},    {"<F10><F10><A-r>", 39},
+      {"<C-k><C-q>", -1},
+      {"<C-k><C-d>", -2},
+      {"<F1>", 2},
+      {"<F5>", 6},
+      {"<A-F1>", 12},
+      {"<A-F2><Esc>", 13},
+      {"<A-a>", 22},
+      {"<A-d>", 25},
+      {"<A-e>", 26},
+      {"<A-p>", 37},
+      {"<A-r>", 39},
+      {"<A-s>", 40},
+      {"<A-u>", 42},
+      {"<A-x>", 45},
+      {"<A-z>", 47},
+      {"<A-F4>", 15},
+      {"<A-F10>", 21},
+      {"<F10><F10><A-r>", 39},
       {"<F6><Esc><F7>x<A-r>", 39},
   };
   Start("t.hls");
@@ -99,7 +123,8 @@ TEST_F(EditorShellTest, FunctionKeysAndTheirEffects) {
   // F6 without a compile error.
   testsupport::StartKeys("<F6><dump><Esc><A-r>");
   EXPECT_EQ(RunEditor("", " T "), 39);
-  EXPECT_NE(platform::TakeScriptDumps().at(0).find(" No errors found.    <Esc>"), std::string::npos);
+  EXPECT_NE(platform::TakeScriptDumps().at(0).find(" No errors found.    <Esc>"),
+            std::string::npos);
   // F9 sets the main file as a full path and asks for a compile.
   Shell().compileNeeded = false;
   testsupport::StartKeys("<F9>main<Enter><A-r>");
@@ -109,7 +134,8 @@ TEST_F(EditorShellTest, FunctionKeysAndTheirEffects) {
   // Esc interrupts: the editor shows the interruption on its status row until Esc.
   testsupport::StartKeys("<Esc><dump><Esc><A-r>");
   EXPECT_EQ(RunEditor("", " T "), 39);
-  EXPECT_NE(platform::TakeScriptDumps().at(0).find("*** INTERRUPTED. Press <ESC>"), std::string::npos);
+  EXPECT_NE(platform::TakeScriptDumps().at(0).find("*** INTERRUPTED. Press <ESC>"),
+            std::string::npos);
   // Save as writes a copy and keeps editing the old name.
   testsupport::StartKeys("abc<A-F2>copy<Enter><A-r>");
   EXPECT_EQ(RunEditor("", " T "), 39);
@@ -170,7 +196,8 @@ TEST_F(EditorShellTest, TooDeepForTheEditorsNamesNothingIsSavedUnderACutName) {
   EXPECT_EQ(Shell().currentFileName, noname);
   testsupport::StartKeys("hello<F2><dump><Esc><A-r>");
   EXPECT_EQ(RunEditor("", " T "), 39);
-  EXPECT_NE(platform::TakeScriptDumps().at(0).find(" Unable to create output file "), std::string::npos);
+  EXPECT_NE(platform::TakeScriptDumps().at(0).find(" Unable to create output file "),
+            std::string::npos);
   testsupport::StartKeys("y<dump><Esc><Esc>");
   EXPECT_EQ(QuitCheck(), 0);
   std::size_t files = 0;
@@ -298,7 +325,8 @@ TEST_F(EditorShellTest, LoadFallsBackToThePreviousFile) {
   Shell().control.cursorOffset = 7;
   testsupport::StartKeys("<dump><Esc>");
   LoadOtherFile("over.hls");
-  EXPECT_NE(platform::TakeScriptDumps().at(0).find(" Insufficient text buffer size"), std::string::npos);
+  EXPECT_NE(platform::TakeScriptDumps().at(0).find(" Insufficient text buffer size"),
+            std::string::npos);
   EXPECT_EQ(Shell().currentFileName, console::ExpandPath("A.HLS"));
   EXPECT_EQ(EditorText(Shell().control), "first\r\nsecond\r\n");
   EXPECT_EQ(Shell().control.cursorOffset, 7);
@@ -312,7 +340,8 @@ TEST_F(EditorShellTest, LoadFallsBackToThePreviousFile) {
   const std::string deep = "C:\\TMP\\" + std::string(60, 'D') + "\\LONGNAME.HLS";
   testsupport::StartKeys("<dump><Esc>");
   LoadOtherFile(deep);
-  EXPECT_NE(platform::TakeScriptDumps().at(0).find(" Illegal file name C:\\TMP\\DDD"), std::string::npos);
+  EXPECT_NE(platform::TakeScriptDumps().at(0).find(" Illegal file name C:\\TMP\\DDD"),
+            std::string::npos);
   EXPECT_EQ(Shell().currentFileName, console::ExpandPath("A.HLS"));
   // A new name that can be created is edited as a new file; nothing is left on the disk.
   LoadOtherFile("fresh.hls");
