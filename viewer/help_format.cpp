@@ -163,13 +163,13 @@ RecordCheck SplitPageRecord(std::span<const uint8_t> record, PageRecord& parts) 
   parts.titleLength = title;
   // A CR among the first 80 bytes ends the title and is consumed.
   parts.bodyOffset = title < examined ? title + 1 : title;
-  // A page without any text line has no CR: its final StageEnd would end the title. Those
-  // three bytes are taken as the body, so the title shows as written and the page's one
-  // (empty) stage reaches the screen.
-  if (parts.bodyOffset == textLength && title >= 3 && record[title - 3] == repeatMark &&
-      record[title - 2] == 0) {
-    parts.titleLength = title - 3;
-    parts.bodyOffset = title - 3;
+  // A page without any text line has no CR: its StageEnds (the final one, and those of empty
+  // overlays before it) would end the title. They are taken as the body, so the title shows as
+  // written and the page's (empty) stages reach the screen with their pauses.
+  if (parts.bodyOffset == textLength) {
+    while (title >= 3 && record[title - 3] == repeatMark && record[title - 2] == 0) title -= 3;
+    parts.titleLength = title;
+    parts.bodyOffset = title;
   }
   parts.bodyLength = textLength - parts.bodyOffset;
   parts.attributes = DecodePageAttributes(record.data() + textLength);

@@ -237,8 +237,8 @@ enum class [[nodiscard]] RecordCheck : uint8_t {
 
 // Splits one record: the title is the bytes before the first CR among the first 80 (or all of
 // the first 80, or all L bytes when L < 80 and no CR), the body the rest of the text part.
-// When the title takes the whole text part and ends in a StageEnd (0, 0, X: a page without any
-// text line), those three bytes are the body instead.
+// When the title takes the whole text part and ends in StageEnds (0, 0, X: a page without any
+// text line, possibly with empty overlays), those StageEnds are the body instead.
 RecordCheck SplitPageRecord(std::span<const uint8_t> record, PageRecord& parts);
 
 // ---------------------------------------------------------------------------------------------

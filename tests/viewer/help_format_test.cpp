@@ -170,6 +170,8 @@ TEST(PageRecordSplit, TitleAndBody) {
       {"short text without CR is all title", std::string("\x00" "abc\x01\x00\x05", 7), 7, 7},
       {"page without a text line keeps its final stage end as the body",
        std::string("\x00" "abc\x00\x00\x05", 7), 4, 4},
+      {"page without a text line: the stage ends of empty overlays join the body",
+       std::string("\x00" "abc\x00\x00\x05\x00\x00\x00\x00\x00\x09", 13), 4, 4},
       {"80 bytes ending in a stage end, no CR", std::string(77, 'T') + std::string("\0\0\x07", 3),
        77, 77},
       {"empty text part", "", 0, 0},
