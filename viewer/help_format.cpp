@@ -164,12 +164,16 @@ RecordCheck SplitPageRecord(std::span<const uint8_t> record, PageRecord& parts) 
   // A CR among the first 80 bytes ends the title and is consumed.
   parts.bodyOffset = title < examined ? title + 1 : title;
   // A page without any text line has no CR: its StageEnds (the final one, and those of empty
-  // overlays before it) would end the title. They are taken as the body, so the title shows as
-  // written and the page's (empty) stages reach the screen with their pauses.
-  if (parts.bodyOffset == textLength) {
-    while (title >= 3 && record[title - 3] == repeatMark && record[title - 2] == 0) title -= 3;
-    parts.titleLength = title;
-    parts.bodyOffset = title;
+  // overlays before it) would end the title, or with a long title spill past byte 80 into the
+  // body. When all that follows the title is StageEnds, they are the body, so the title shows
+  // as written and the page's (empty) stages reach the screen with their pauses.
+  if (title == examined) {
+    uint32_t end = textLength;
+    while (end >= 3 && record[end - 3] == repeatMark && record[end - 2] == 0) end -= 3;
+    if (end <= uint32_t{maxTitle}) {
+      parts.titleLength = end;
+      parts.bodyOffset = end;
+    }
   }
   parts.bodyLength = textLength - parts.bodyOffset;
   parts.attributes = DecodePageAttributes(record.data() + textLength);

@@ -172,6 +172,8 @@ TEST(PageRecordSplit, TitleAndBody) {
        std::string("\x00" "abc\x00\x00\x05", 7), 4, 4},
       {"page without a text line: the stage ends of empty overlays join the body",
        std::string("\x00" "abc\x00\x00\x05\x00\x00\x00\x00\x00\x09", 13), 4, 4},
+      {"page without a text line whose long title pushes its stage end past byte 80",
+       "\x01" + std::string(77, 'T') + std::string("\0\0\x0A", 3), 78, 78},
       {"80 bytes ending in a stage end, no CR", std::string(77, 'T') + std::string("\0\0\x07", 3),
        77, 77},
       {"empty text part", "", 0, 0},
