@@ -166,14 +166,16 @@ TEST_F(EditorShellTest, IncludeOfALongPath) {
   const std::string full = console::ExpandPath(sub + "\\CHAPTER.HLS");
   ASSERT_GT(full.size(), 64u);
   Start("t.hls");
-  testsupport::StartKeys("<F4>" + sub + "\\chapter<Enter><A-r>");
+  // The keys after the first Alt-R end the edit run even when a message is in the way, so that a
+  // fault shows as a failure rather than an endless run on the script's Esc.
+  testsupport::StartKeys("<F4>" + sub + "\\chapter<Enter><A-r><Esc><A-r>");
   EXPECT_EQ(RunEditor("", " T "), 39);
   EXPECT_EQ(EditorText(Shell().control), "INCLUDED\r\n");
   // From a sibling directory the name stays a full path, too long for the prompt.
   std::filesystem::current_path(Host("here"));
   Shell().control.textLength = 0;
   ResetEditor(Shell().control);
-  testsupport::StartKeys("<F4>" + full + "<Enter><dump><Esc><A-r>");
+  testsupport::StartKeys("<F4>" + full + "<Enter><dump><Esc><A-r><Esc><A-r>");
   EXPECT_EQ(RunEditor("", " T "), 39);
   EXPECT_NE(platform::TakeScriptDumps().at(0).find(" Illegal file name C:\\"), std::string::npos);
   EXPECT_EQ(EditorText(Shell().control), "");
@@ -194,7 +196,7 @@ TEST_F(EditorShellTest, TooDeepForTheEditorsNamesNothingIsSavedUnderACutName) {
   StartEditorShell("");
   EXPECT_NE(platform::TakeScriptDumps().at(0).find(" Illegal file name "), std::string::npos);
   EXPECT_EQ(Shell().currentFileName, noname);
-  testsupport::StartKeys("hello<F2><dump><Esc><A-r>");
+  testsupport::StartKeys("hello<F2><dump><Esc><A-r><Esc><A-r>");
   EXPECT_EQ(RunEditor("", " T "), 39);
   EXPECT_NE(platform::TakeScriptDumps().at(0).find(" Unable to create output file "),
             std::string::npos);
