@@ -35,6 +35,7 @@ std::string Bytes(std::initializer_list<int> values) {
 }
 
 const Window defaultWindow{1, 1, 80, 25};
+const Window narrowTest{1, 1, 42, 25};  // interior width 40
 
 TEST(Encoder, EncodesTheWorkedExamples) {
   struct Case {
@@ -133,6 +134,46 @@ TEST(Encoder, ReportsArgumentErrorsWithTheirColumns) {
     EXPECT_EQ(error.message, c.message);
     EXPECT_EQ(error.code, ErrorCode::Syntax);
     EXPECT_EQ(error.column, c.column);
+  }
+}
+
+// The scans that look at eight bytes at a time find a run, a mark and a hidden argument's end
+// wherever they fall within the word.
+TEST(Encoder, FindsRunsMarksAndBracketsAtEveryOffset) {
+  const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  for (std::size_t offset = 0; offset < 20; ++offset) {
+    for (std::size_t k = 2; k <= 5; ++k) {
+      SCOPED_TRACE("run of " + std::to_string(k) + " at " + std::to_string(offset));
+      const std::string prefix = letters.substr(0, offset);
+      std::string out;
+      ASSERT_FALSE(Failed(EncodeTextLine(prefix + std::string(k, '=') + "0123456789",
+                                         defaultWindow, Lookup, nullptr, out)));
+      const std::string run = k >= 4 ? Bytes({0, static_cast<int>(k), '='}) : std::string(k, '=');
+      EXPECT_EQ(testsupport::HexLines(out),
+                testsupport::HexLines("\r" + prefix + run + "0123456789"));
+      // At the end of the line the last character stands alone.
+      out.clear();
+      ASSERT_FALSE(Failed(
+          EncodeTextLine(prefix + std::string(k, '='), defaultWindow, Lookup, nullptr, out)));
+      const std::string head =
+          k - 1 >= 4 ? Bytes({0, static_cast<int>(k - 1), '='}) : std::string(k - 1, '=');
+      EXPECT_EQ(testsupport::HexLines(out), testsupport::HexLines("\r" + prefix + head + "="));
+    }
+    SCOPED_TRACE("mark and bracket at " + std::to_string(offset));
+    const std::string text = letters.substr(0, offset);
+    std::string out;
+    ASSERT_FALSE(Failed(EncodeTextLine(Marked(text + "#(14)x"), defaultWindow, Lookup, nullptr,
+                                       out)));
+    EXPECT_EQ(out.substr(0, offset + 4), "\r" + text + Bytes({2, 14, 14}));
+    out.clear();
+    ASSERT_FALSE(Failed(EncodeTextLine(Marked("{(SPECIAL,246)[" + text + "]Run{"), defaultWindow,
+                                       Lookup, nullptr, out)));
+    EXPECT_EQ(out, "\r" + Bytes({1, 255, 246}) + "[" + text + "]Run" + Bytes({1}));
+    // A tilde brought in by a text memory stops the search: the bracket is link text.
+    out.clear();
+    SourceError error = EncodeTextLine(Marked("{(SPECIAL,246)[" + text + "~" + letters + "]{"),
+                                       narrowTest, Lookup, nullptr, out);
+    EXPECT_EQ(error.message, "Line too long. Max window width = 40");
   }
 }
 

@@ -271,6 +271,10 @@ TEST(Language, TextLinesTurnTildesIntoMarks) {
       {"memory !!(T)", "memory a~b", "", 0},
       {"bad \x01 here", "", "Ctrl-A not allowed in text", 4},
       {"bad \x02", "", "Ctrl-B not allowed in text", 4},
+      {"\x02 before \x01", "", "Ctrl-A not allowed in text", 9},
+      {"0123456789abcdef~(A)~", "0123456789abcdef\x01(A)\x01", "", 0},
+      {"0123456789abcdefghi~c(1)", "0123456789abcdefghi\x02(1)", "", 0},
+      {"0123456789abcdefghijk\x02", "", "Ctrl-B not allowed in text", 21},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
