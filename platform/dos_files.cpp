@@ -236,13 +236,18 @@ DosError OpenHost(const std::string& path, int flags, FileHandle& handle) {
   while (free < files.hostFiles.size() && files.hostFiles[free] >= 0) ++free;
   if (free == files.hostFiles.size()) return DosError::TooManyOpenFiles;
   if ((flags & O_ACCMODE) != O_RDONLY && IsHostDirectory(path)) return DosError::AccessDenied;
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  // Opened without blocking, so that a FIFO with no writer cannot hang the program before it
+  // draws anything; a read from it then finds the end of the file. Blocking comes back for
+  // the reads and writes themselves.
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return FromErrno(errno);
   struct stat info{};
   if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     ::close(fd);
     return DosError::AccessDenied;
   }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status >= 0 && !S_ISFIFO(info.st_mode)) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   files.hostFiles[free] = fd;
   handle = firstHandle + static_cast<int>(free);
   return DosError::Ok;

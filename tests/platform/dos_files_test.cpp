@@ -113,6 +113,17 @@ TEST_F(DosFiles, CreatesInLowerCaseAndReadsBackBinaryBytes) {
   EXPECT_EQ(platform::CloseFile(file), DosError::InvalidHandle);
 }
 
+TEST_F(DosFiles, AFifoWithNoWriterReadsAsEmptyInsteadOfHanging) {
+  ASSERT_EQ(::mkfifo(Host("pipe.hlp").c_str(), 0600), 0);
+  FileHandle file = platform::noFile;
+  ASSERT_EQ(platform::OpenFile("PIPE.HLP", platform::OpenMode::Read, file), DosError::Ok);
+  char buffer[16];
+  uint32_t got = 99;
+  EXPECT_EQ(platform::ReadFile(file, buffer, sizeof buffer, got), DosError::Ok);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(platform::CloseFile(file), DosError::Ok);
+}
+
 TEST_F(DosFiles, GivesTheDosErrorNumbers) {
   MakeDir("sub");
   MakeDir("locked");
