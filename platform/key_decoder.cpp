@@ -239,7 +239,9 @@ bool ModifiedCharacter(uint32_t code, uint8_t modifiers, DecodedKey& out) {
 struct Params {
   std::array<uint32_t, 4> value{};
   int count = 0;
-  bool privateMarker = false;  // '<', '=', '>' or '?' first: a report, not a key
+  // '<', '=', '>' or '?' first: a report, not a key; any other byte but digits, ';' and ':'
+  // anywhere: garbage, not a key either.
+  bool privateMarker = false;
   bool release = false;        // kitty event type 3
 };
 
@@ -267,7 +269,10 @@ Params ParseParams(std::string_view p) {
       subValue = 0;
       continue;
     }
-    if (ch < '0' || ch > '9') continue;
+    if (ch < '0' || ch > '9') {
+      out.privateMarker = true;
+      continue;
+    }
     const uint32_t digit = static_cast<uint32_t>(ch - '0');
     if (sub) {
       subValue = subValue > 100000 ? subValue : subValue * 10 + digit;
@@ -732,7 +737,8 @@ void FeedKeyBytes(KeyDecoder& decoder, std::string_view bytes, uint64_t nowMs,
                   std::vector<DecodedKey>& keys) {
   ExpireKeyBytes(decoder, nowMs, keys);
   for (const char ch : bytes) FeedByte(decoder, static_cast<uint8_t>(ch), keys);
-  if (!decoder.pending.empty() || decoder.discarding) decoder.lastByteMs = nowMs;
+  // Only a byte that came restarts the wait for the rest of a sequence.
+  if (!bytes.empty() && (!decoder.pending.empty() || decoder.discarding)) decoder.lastByteMs = nowMs;
 }
 
 uint64_t KeyDecoderDeadline(const KeyDecoder& decoder) {

@@ -207,6 +207,10 @@ TEST(KeyDecoder, EscapeTimingAndSplitSequences) {
       {"Alt-Backspace", {{"\x1b\x7f", 0}}, 1000, Ext(14)},
       {"Alt-Enter", {{"\x1b\r", 0}}, 1000, Ext(28)},
       {"Alt with an accented letter gives the letter", {{"\x1b\xc3\xa9", 0}}, 1000, "130:0"},
+      {"an empty read does not extend the wait for the rest",
+       {{"\x1b[1;", 0}, {"", 200}, {"a", 310}},
+       1000,
+       "97:30"},
   };
   for (const TimedCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -226,6 +230,7 @@ TEST(KeyDecoder, GarbageNeverLeaksAsKeys) {
       {"cursor report with private marker", "\x1b[?1;2ca", "97:30"},
       {"mouse report", "\x1b[<0;10;5Ma", "97:30"},
       {"intermediate byte", "\x1b[1 qa", "97:30"},
+      {"marker byte inside the parameters", "\x1b[9?1;5ua", "97:30"},
       {"ESC breaks a sequence", "\x1b[1;5\x1b[A", Ext(72)},
       {"control byte breaks a sequence", "\x1b[12\rb", "13:28 98:48"},
       {"over-long parameters", "\x1b[" + std::string(200, '1') + "~c", "99:46"},
