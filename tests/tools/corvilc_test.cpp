@@ -70,6 +70,29 @@ TEST_F(CorvilcTest, CompilesAndSummarises) {
   EXPECT_TRUE(Exists("abs.hlp"));
 }
 
+TEST_F(CorvilcTest, IncludesAreFoundBesideTheSource) {
+  // Run from elsewhere, the source's includes are read from its own directory; names in the
+  // messages stay relative to where corvilc runs.
+  std::filesystem::create_directories(dir_.path + "/docs/parts");
+  Write("docs/main.hls", "!CATEGORY=Main\r\n!INCLUDE parts/one\r\n");
+  Write("docs/parts/one.hls", "!CATEGORY=One\r\nText\r\n");
+  ToolRun r = Corvilc("docs/main.hls");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "docs/main.hlp: 2 categories, 2 pages, 111 bytes written\n");
+  std::filesystem::create_directory(dir_.path + "/out");
+  r = Corvilc("-q -o out/../out/x.hlp docs/main.hls");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Exists("out/x.hlp"));
+  Write("docs/parts/one.hls", "!CATEGORY=One\r\n~(NOPE)x~\r\n");
+  r = Corvilc("docs/main.hls");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "docs/main.hls:2: note: included from here\n"
+            "docs/parts/one.hls:2:7: error: Category NOPE not found\n");
+  r = Corvilc("nowhere/main.hls");
+  EXPECT_EQ(r.err, "corvilc: error: File not found: nowhere/main.hls\n");
+}
+
 TEST_F(CorvilcTest, DiagnosticsNameFileLineAndColumn) {
   struct Case {
     const char* name;

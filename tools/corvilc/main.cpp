@@ -2,6 +2,7 @@
 // authoring tool's, with no window: the first error goes to standard error as
 // FILE:LINE:COLUMN: error: MESSAGE, the exit status says how it went.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,7 @@ constexpr std::string_view usageText =
     "      --help           show this help and exit\n"
     "      --version        show the version and exit\n"
     "\n"
+    "Files named by !INCLUDE are looked up in the directory of SOURCE.\n"
     "Exit status: 0 success, 1 compile error, 2 bad usage.\n"
     "On any failure no output file is written and an existing one is left as it was.\n";
 
@@ -196,6 +198,26 @@ int main(int argc, char** argv) {
         sourceHost == outputHost) {
       return Usage("the output would overwrite the source");
     }
+  }
+
+  // Included files are looked up from the directory the compile runs in, so the compile runs
+  // in the source's directory: a source compiles alike from anywhere. The output named on the
+  // command line stays where it was meant.
+  if (std::size_t slash = source.find_last_of("\\:"); slash != std::string::npos) {
+    if (!output.empty()) {
+      std::string host = options.output[0] == '/' ? options.output : cwd + options.output;
+      output = platform::DosPath(std::filesystem::path(host).lexically_normal().string());
+      if (output.size() > maxDosName) {
+        return Usage("file names are limited to 80 characters; use a shorter output path");
+      }
+    }
+    const bool root = slash == 0 || source[slash] == ':' || source[slash - 1] == ':';
+    std::string directory = source.substr(0, root ? slash + 1 : slash);
+    if (platform::ChangeDirectory(directory) != platform::DosError::Ok) {
+      Error("corvilc: error: File not found: " + Shown(options.source) + "\n");
+      return exitCompileError;
+    }
+    source.erase(0, slash + 1);
   }
 
   compiler::SetInteractive(false);
