@@ -317,6 +317,9 @@ void MainLoop() {
   console::TextAttr(console::Console().startAttr);
   console::ClrScr();
   console::WriteText(std::string(programTitle) + "\r\n");
+  // A terminal shows the program's screen only while it runs: the title is also left on the
+  // screen the program returns to.
+  platform::WriteStandardOutput(std::string(programTitle) + "\n");
   platform::ExitProgram(0);
 }
 

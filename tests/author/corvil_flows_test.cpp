@@ -138,6 +138,8 @@ TEST(CorvilFlows, QuitAsksToSaveAndRestoresTheScreen) {
     const std::string last = run.dumps.back();
     EXPECT_EQ(Row(last, 1), " The Corvil 4.1-S " + std::string(62, ' '));
     EXPECT_EQ(Row(last, 2), std::string(80, ' '));
+    // ... and left for the screen the program returns to.
+    EXPECT_EQ(run.output, " The Corvil 4.1-S \n");
   }
 }
 
