@@ -136,6 +136,23 @@ void BM_SinglePassReplace(benchmark::State& state) {
 }
 BENCHMARK(BM_SinglePassReplace)->Arg(56000)->Unit(benchmark::kMicrosecond);
 
+// One edit run over a 57,000-byte text with the cursor at its start: without a command, and
+// with a find that runs over the whole text without a match.
+void EditRunBench(benchmark::State& state, const std::string& keys) {
+  Setup();
+  LoadTextBytes(MakeText(57000), 0);
+  for (auto _ : state) {
+    control.cursorOffset = 0;
+    benchmark::DoNotOptimize(editor::EditText(control, keys));
+  }
+}
+void BM_EmptyEditRun(benchmark::State& state) { EditRunBench(state, "\x1B"); }
+BENCHMARK(BM_EmptyEditRun)->Unit(benchmark::kMicrosecond);
+void BM_FindNotFound(benchmark::State& state) {
+  EditRunBench(state, std::string("\x11\x06") + "zzz\r\r\x1B\x1B");
+}
+BENCHMARK(BM_FindNotFound)->Unit(benchmark::kMicrosecond);
+
 // Seconds per run of fn, over at least 0.2 s.
 double Time(const std::function<void()>& fn) {
   using clock = std::chrono::steady_clock;

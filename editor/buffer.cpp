@@ -96,27 +96,45 @@ void DeleteBytes(uint32_t p, uint32_t n) {
   if (n > 0) (void)ReplaceBytes(p, n, nullptr, 0, false);
 }
 
-uint32_t LineStartOf(uint32_t p) {
-  const uint32_t n = LogicalLength();
-  if (p > n) p = n;
-  while (p > 0 && At(p - 1) != '\n') --p;
-  return p;
-}
-
-uint32_t NextLineStart(uint32_t p) {
+// The first LF at or after p, or the end of the text; scanned a run of bytes at a time.
+uint32_t FindLineFeed(uint32_t p) {
+  const EditorState& s = State();
   const uint32_t n = LogicalLength();
   while (p < n) {
-    if (At(p) == '\n') return p + 1;
-    ++p;
+    const uint32_t runEnd = p < s.gapStart && s.gapStart < n ? s.gapStart : n;
+    const uint8_t* base = Contiguous(p);
+    const void* hit = std::memchr(base, '\n', runEnd - p);
+    if (hit) return p + static_cast<uint32_t>(static_cast<const uint8_t*>(hit) - base);
+    p = runEnd;
   }
   return n;
 }
 
-uint32_t LineContentEnd(uint32_t start) {
+uint32_t LineStartOf(uint32_t p) {
+  const EditorState& s = State();
   const uint32_t n = LogicalLength();
-  uint32_t p = start;
-  while (p < n && At(p) != '\n') ++p;
-  if (p < n && p > start && At(p - 1) == '\r') return p - 1;
+  if (p > n) p = n;
+  while (p > 0) {
+    // The bytes before p that lie in one run: [runStart, p).
+    const uint32_t runStart = p > s.gapStart ? s.gapStart : 0;
+    const uint8_t* base = Contiguous(runStart);
+    for (uint32_t i = p - runStart; i > 0; --i) {
+      if (base[i - 1] == '\n') return runStart + i;
+    }
+    p = runStart;
+  }
+  return 0;
+}
+
+uint32_t NextLineStart(uint32_t p) {
+  const uint32_t n = LogicalLength();
+  const uint32_t lf = FindLineFeed(p);
+  return lf < n ? lf + 1 : n;
+}
+
+uint32_t LineContentEnd(uint32_t start) {
+  const uint32_t p = FindLineFeed(start);
+  if (p < LogicalLength() && p > start && At(p - 1) == '\r') return p - 1;
   return p;
 }
 

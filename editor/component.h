@@ -104,6 +104,20 @@ struct EditorState {
   bool endRun = false;
   int exitCode = -1;
 
+  // What the window showed when the last edit run ended, so that the next run redraws only
+  // what changed since (the host may have drawn over it, or changed the text or the colours).
+  struct ShownWindow {
+    bool valid = false;
+    int left = 0, top = 0, width = 0, height = 0, hOffset = 0;
+    uint16_t firstShown = 0, lineStart = 0, textLength = 0, blockBegin = 0, blockEnd = 0;
+    uint16_t stateFlags = 0;
+    uint32_t lineNumber = 0;
+    std::array<uint8_t, 4> attributes{};
+    std::string fileName;
+    std::string cells;  // the window's cells, row after row
+    std::string text;   // the text bytes of the shown lines
+  } shown;
+
   // Find, replace and block files.
   PromptBuffer findText{30};
   PromptBuffer replaceText{30};
@@ -171,6 +185,9 @@ void GoToLine(uint32_t start, long delta);  // makes a line current and scrolls 
 void GoToOffset(uint32_t offset);
 void FixHorizontal();
 void Beep();
+void RememberShownWindow();  // at the end of an edit run, after everything is drawn
+bool WindowStillShown();     // at the start of one: true when nothing needs redrawing
+void ForgetShownWindow();    // the text was replaced from outside an edit run
 
 // ---- keys.cpp
 void IdleTick(void*);                // one keyboard poll for the host's idle callback

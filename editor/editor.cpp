@@ -144,6 +144,7 @@ void ResetEditor(EditorControl& control) {
   s.hOffset = 0;
   s.lineNumber = 1;
   s.lineNumberKnown = false;
+  ForgetShownWindow();
   s.gapStart = control.textLength;
   s.gapLength = static_cast<uint32_t>(control.capacity) + 2u - control.textLength;
 }
@@ -164,6 +165,10 @@ int EditText(EditorControl& control, std::string_view keys) {
   s.waitAfterWarning = false;
   s.sequenceShown = false;
 
+  // A window that still shows what the last run left needs no redraw.
+  SetupRunWindow();
+  const bool stillShown = WindowStillShown();
+
   // The text gets CR LF after its last byte; the CR counts as text, the LF is a sentinel.
   s.gapStart = control.textLength;
   s.gapLength = static_cast<uint32_t>(control.capacity) + 2u - control.textLength;
@@ -177,11 +182,11 @@ int EditText(EditorControl& control, std::string_view keys) {
   s.pos[posBlockEnd] = control.blockEnd;
   ClampPositions();
   s.lineLoaded = false;
-  s.lineNumberKnown = false;
-
-  SetupRunWindow();
-  MarkAllRows();
-  s.statusDirty = true;
+  if (!stillShown) {
+    s.lineNumberKnown = false;
+    MarkAllRows();
+    s.statusDirty = true;
+  }
   // Go to the cursor, keeping the window where it was when the line is still in view.
   const uint32_t last = control.textLength - 1u;
   const uint32_t offset = control.cursorOffset > last ? last : control.cursorOffset;
@@ -195,8 +200,9 @@ int EditText(EditorControl& control, std::string_view keys) {
   const uint32_t cursor = s.pos[posLineStart] + inLine;
   ReadLine();
   const bool endRun = s.endRun;
-  s.endRun = true;  // draw everything, waiting keys or not
+  s.endRun = true;  // draw everything, waiting keys or not, the status row too
   DrawPending();
+  DrawStatus();
   s.endRun = endRun;
   s.lineLoaded = false;
   CloseGap();
@@ -206,6 +212,7 @@ int EditText(EditorControl& control, std::string_view keys) {
   control.cursorOffset = static_cast<uint16_t>(cursor);
   control.blockBegin = s.pos[posBlockBegin];
   control.blockEnd = s.pos[posBlockEnd];
+  RememberShownWindow();
   platform::SetCursor(s.left + s.column - s.hOffset, s.top + s.cursorRow + 1);
   // Keys left in the queue are dropped: the queue is empty between edit runs.
   std::memset(control.pendingKeys, 0, pendingKeyBytes);

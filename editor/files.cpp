@@ -33,6 +33,7 @@ LoadResult LoadText(EditorControl& control, std::string_view name) {
   bool cutShort = false;
   const std::string full =
       console::CompleteFileName(name, control.settings->defaultExtension.data(), cutShort);
+  ForgetShownWindow();
   const std::size_t n = full.size() < fileNameBytes - 1 ? full.size() : fileNameBytes - 1;
   std::memcpy(control.fileName, full.data(), n);
   control.fileName[n] = 0;

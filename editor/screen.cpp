@@ -182,7 +182,11 @@ void DrawPending() {
   EditorState& s = State();
   uint32_t start = s.pos[posFirstShown];
   const uint32_t n = LogicalLength();
+  int lastDirty = 0;
   for (int row = 1; row < s.height; ++row) {
+    if (s.rowDirty[static_cast<std::size_t>(row)]) lastDirty = row;
+  }
+  for (int row = 1; row <= lastDirty; ++row) {
     if (s.rowDirty[static_cast<std::size_t>(row)]) {
       if (!s.endRun && KeyAvailable()) return;
       if (row == s.cursorRow && s.lineLoaded) {
@@ -353,7 +357,7 @@ void GoToLine(uint32_t start, long delta) {
       }
       row = 1 - count;
     }
-    s.lineNumberKnown = false;
+    if (start != s.pos[posLineStart]) s.lineNumberKnown = false;
   } else {
     row = oldRow + delta;
     if (s.lineNumberKnown) s.lineNumber = static_cast<uint32_t>(static_cast<long>(s.lineNumber) + delta);
@@ -418,5 +422,85 @@ void FixHorizontal() {
 }
 
 void Beep() { platform::Beep(800, 60); }
+
+namespace {
+
+// The window's cells in video memory, row after row.
+std::string WindowCells() {
+  const EditorState& s = State();
+  std::string cells;
+  const int width = s.left + s.width <= platform::screenColumns ? s.width
+                                                                 : platform::screenColumns - s.left;
+  if (width <= 0) return cells;
+  cells.reserve(static_cast<std::size_t>(width * s.height * 2));
+  for (int row = 0; row < s.height && s.top + row < platform::screenRows; ++row) {
+    const uint8_t* at = platform::VideoMemory() + ((s.top + row) * platform::screenColumns + s.left) * 2;
+    cells.append(reinterpret_cast<const char*>(at), static_cast<std::size_t>(width) * 2);
+  }
+  return cells;
+}
+
+// The text bytes of the lines the window shows (outside an edit run the text is contiguous).
+std::string_view ShownText() {
+  const EditorState& s = State();
+  const EditorControl& c = *s.control;
+  uint32_t end = s.pos[posFirstShown];
+  for (int row = 1; row < s.height && end < c.textLength; ++row) {
+    const void* lf = std::memchr(c.textStart + end, '\n', c.textLength - end);
+    end = lf ? static_cast<uint32_t>(static_cast<const uint8_t*>(lf) - c.textStart) + 1u
+             : c.textLength;
+  }
+  const uint32_t from = s.pos[posFirstShown] < end ? s.pos[posFirstShown] : end;
+  return {reinterpret_cast<const char*>(c.textStart) + from, end - from};
+}
+
+}  // namespace
+
+void RememberShownWindow() {
+  EditorState& s = State();
+  const EditorControl& c = *s.control;
+  EditorState::ShownWindow& w = s.shown;
+  w.valid = true;
+  w.left = s.left;
+  w.top = s.top;
+  w.width = s.width;
+  w.height = s.height;
+  w.hOffset = s.hOffset;
+  w.firstShown = s.pos[posFirstShown];
+  w.lineStart = s.pos[posLineStart];
+  w.lineNumber = s.lineNumberKnown ? s.lineNumber : 0;
+  w.textLength = c.textLength;
+  w.blockBegin = c.blockBegin;
+  w.blockEnd = c.blockEnd;
+  w.stateFlags = c.stateFlags;
+  for (int i = 0; i < 4; ++i) w.attributes[static_cast<std::size_t>(i)] = Attribute(i);
+  w.fileName = c.fileName ? c.fileName : "";
+  w.cells = WindowCells();
+  w.text = ShownText();
+}
+
+bool WindowStillShown() {
+  EditorState& s = State();
+  const EditorControl& c = *s.control;
+  const EditorState::ShownWindow& w = s.shown;
+  if (!w.valid || w.left != s.left || w.top != s.top || w.width != s.width ||
+      w.height != s.height || w.hOffset != s.hOffset || w.firstShown != s.pos[posFirstShown] ||
+      w.textLength != c.textLength || w.blockBegin != c.blockBegin || w.blockEnd != c.blockEnd ||
+      w.stateFlags != c.stateFlags || w.fileName != (c.fileName ? c.fileName : "")) {
+    return false;
+  }
+  for (int i = 0; i < 4; ++i) {
+    if (w.attributes[static_cast<std::size_t>(i)] != Attribute(i)) return false;
+  }
+  if (w.text != ShownText() || w.cells != WindowCells()) return false;
+  // The text is as it was: the line number of the same line is still known.
+  if (w.lineNumber != 0 && w.lineStart == s.pos[posLineStart]) {
+    s.lineNumber = w.lineNumber;
+    s.lineNumberKnown = true;
+  }
+  return true;
+}
+
+void ForgetShownWindow() { State().shown.valid = false; }
 
 }  // namespace editor

@@ -226,22 +226,26 @@ bool SearchOnce(uint32_t start, uint32_t& matchStart, uint32_t& matchEnd) {
   if (!s.flags.backwards) {
     if (start < rangeBegin) start = rangeBegin;
     if (start >= rangeEnd) return false;
-    MoveGap(start);  // the range behind the start is one run of bytes now
-    const uint8_t* base = Contiguous(start);
-    const std::size_t length = rangeEnd - start;
-    std::size_t at = 0;
-    while (at < length) {
-      const void* a = std::memchr(base + at, lower, length - at);
-      const void* b = lower == upper ? nullptr : std::memchr(base + at, upper, length - at);
-      const uint8_t* hit = static_cast<const uint8_t*>(a);
-      if (b && (!hit || b < a)) hit = static_cast<const uint8_t*>(b);
-      if (!hit) return false;
-      const uint32_t candidate = start + static_cast<uint32_t>(hit - base);
-      if (MatchAt(candidate, rangeBegin, rangeEnd, matchEnd)) {
-        matchStart = candidate;
-        return true;
+    // The candidates lie in at most two runs of bytes: before the gap and after it.
+    while (start < rangeEnd) {
+      const uint32_t runEnd = start < s.gapStart && s.gapStart < rangeEnd ? s.gapStart : rangeEnd;
+      const uint8_t* base = Contiguous(start);
+      const std::size_t length = runEnd - start;
+      std::size_t at = 0;
+      while (at < length) {
+        const void* a = std::memchr(base + at, lower, length - at);
+        const void* b = lower == upper ? nullptr : std::memchr(base + at, upper, length - at);
+        const uint8_t* hit = static_cast<const uint8_t*>(a);
+        if (b && (!hit || b < a)) hit = static_cast<const uint8_t*>(b);
+        if (!hit) break;
+        const uint32_t candidate = start + static_cast<uint32_t>(hit - base);
+        if (MatchAt(candidate, rangeBegin, rangeEnd, matchEnd)) {
+          matchStart = candidate;
+          return true;
+        }
+        at = static_cast<std::size_t>(hit - base) + 1;
       }
-      at = static_cast<std::size_t>(hit - base) + 1;
+      start = runEnd;
     }
     return false;
   }
@@ -425,13 +429,11 @@ void FindCommand(bool replace) {
   s.flags.replace = replace;
   s.searchedOnce = true;
   Search();
-  MarkAllRows();
 }
 
 void RepeatFind() {
   if (!SyncLine()) return;
   Search();
-  MarkAllRows();
 }
 
 void WriteBlockCommand() {

@@ -164,3 +164,45 @@ TEST_F(EditorScreen, MonochromeUsesTheFirstTable) {
 }
 
 }  // namespace
+
+// A run that follows another redraws what the host changed in between, and only then: each
+// case ends with the same screen as a run on a wiped screen.
+TEST_F(EditorScreen, NextRunRedrawsWhatTheHostChanged) {
+  struct Case {
+    const char* name;
+    void (*change)(editor::EditorControl&);
+  };
+  const Case cases[] = {
+      {"nothing", [](editor::EditorControl&) {}},
+      {"a cell drawn over",
+       [](editor::EditorControl&) { platform::VideoMemory()[(5 * 80 + 3) * 2] = '#'; }},
+      {"the status row drawn over",
+       [](editor::EditorControl&) { platform::VideoMemory()[7 * 2] = '#'; }},
+      {"a shown byte changed",
+       [](editor::EditorControl& c) { c.textStart[8] = 'X'; }},
+      {"other colours",
+       [](editor::EditorControl& c) { c.settings->screenSettings.attributes[2][0] = 0x1E; }},
+      {"insert mode off", [](editor::EditorControl& c) { c.stateFlags = editor::stateAutoIndent | editor::stateBlockShown; }},
+      {"block hidden", [](editor::EditorControl& c) { c.stateFlags = editor::stateInsert | editor::stateAutoIndent; }},
+      {"window moved down", [](editor::EditorControl& c) { c.windowTop = 3; }},
+      {"another file name",
+       [](editor::EditorControl& c) { std::snprintf(c.fileName, 72, "C:\\OTHER.HLS"); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SetName("C:\\NOTES.HLS");
+    control.windowTop = 0;
+    control.settings->screenSettings.attributes[2][0] = 0x07;
+    control.stateFlags = editor::stateInsert | editor::stateAutoIndent;
+    Load("line 1\r\nline [2 of| the] text\r\nline 3\r\n");
+    Run("");
+    k.change(control);
+    (void)editor::EditText(control, "\x1B");
+    const std::string kept = testsupport::ScreenNow();
+    // Wipe the window's rows only: the rows around it belong to the host.
+    std::memset(platform::VideoMemory() + control.windowTop * 160, 0,
+                static_cast<std::size_t>(control.windowBottom - control.windowTop + 1) * 160);
+    (void)editor::EditText(control, "\x1B");
+    EXPECT_EQ(kept, testsupport::ScreenNow());
+  }
+}
