@@ -88,6 +88,7 @@ TEST(CorvilFlows, SwitchFilesIncludeAndExtendedCharacters) {
 }
 
 TEST(CorvilFlows, UseOnlineHelpGoToCategoryAndResumeAfterRun) {
+  ASSERT_TRUE(authortest::HelpFileBuilt()) << authortest::helpFileMissing;
   const std::string dir = FreshDirectory("corvil-flows");
   testsupport::WriteHostFile(dir + "/mine.hls", "!CATEGORY=Contents \"Mine\"\r\nMy page\r\n");
   testsupport::WriteHostFile(dir + "/other.hls",

@@ -84,6 +84,7 @@ TEST(CorvilScreens, CompileWindowPreviewAndRunFile) {
 }
 
 TEST(CorvilScreens, OnlineHelpAndTheMonoSet) {
+  ASSERT_TRUE(authortest::HelpFileBuilt()) << authortest::helpFileMissing;
   const std::string dir = FreshDirectory("corvil-screens");
   testsupport::WriteHostFile(dir + "/d.hls", directiveSource);
   auto run = RunCorvil(dir, "d.hls", "<F1><dump><Esc>");

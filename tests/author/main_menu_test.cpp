@@ -147,6 +147,7 @@ TEST(ViewerHost, QuitCancelledReturnsToTheCommandBefore) {
 }
 
 TEST(ViewerHost, RunCompilesOnlyWhenNeeded) {
+  ASSERT_TRUE(authortest::HelpFileBuilt()) << authortest::helpFileMissing;
   const std::string dir = FreshDirectory("corvil-host");
   testsupport::WriteHostFile(dir + "/h.hls", source);
   testsupport::WriteHostFile(dir + "/o.hls", "!CATEGORY=Only \"Only\"\r\nanother file\r\n");
@@ -185,6 +186,7 @@ TEST(ViewerHost, RunRefusesACutName) {
 }
 
 TEST(Preview, KeysAndTheCursorLineAfterwards) {
+  ASSERT_TRUE(authortest::HelpFileBuilt()) << authortest::helpFileMissing;
   const std::string dir = FreshDirectory("corvil-preview");
   std::string text;
   for (int i = 1; i <= 100; ++i) text += "line ~(A)" + std::to_string(i) + "~ end\r\n";

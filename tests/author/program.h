@@ -29,6 +29,13 @@ inline std::string CorvilPath() {
   return std::string(dir != nullptr && *dir != '\0' ? dir : CORVIL_BINARY_DIR) + "/corvil";
 }
 
+// The on-line help beside the program, which the build's examples target compiles; tests that
+// open it say so plainly when it is missing instead of failing on a screen.
+inline bool HelpFileBuilt() {
+  return std::filesystem::exists(std::filesystem::path(CorvilPath()).parent_path() / "corvil.hlp");
+}
+constexpr const char* helpFileMissing = "corvil.hlp is missing: build the examples target";
+
 inline ProgramRun RunCorvil(const std::string& directory, const std::string& arguments,
                             const std::string& keys, const std::string& environment = "") {
   ProgramRun run;
