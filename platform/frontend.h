@@ -50,6 +50,9 @@ class Frontend {
   virtual void SuspendForChild() = 0;
   virtual void ResumeAfterChild() = 0;
 
+  // The program is about to end and wants screen to stay on the terminal afterwards.
+  virtual void KeepScreen(const ScreenImage& screen) { (void)screen; }
+
   // The program ends with code: a script front end writes its final dump, a terminal is
   // restored. Called once, by ExitProgram.
   virtual void Shutdown(int code) = 0;

@@ -47,6 +47,7 @@ struct PlatformState {
   uint32_t beeps = 0;
   bool exiting = false;
   bool endRegistered = false;
+  bool keepScreen = false;  // the final screen stays on the terminal after the program
 };
 
 PlatformState state;
@@ -112,14 +113,21 @@ Frontend& Front() {
   return *state.frontend;
 }
 
-void Present() {
+ScreenImage CurrentImage() {
   ScreenImage image;
   image.cells = state.video.data();
   image.cursorColumn = state.cursorColumn;
   image.cursorRow = state.cursorRow;
   image.cursorStart = state.cursorStart;
   image.cursorEnd = state.cursorEnd;
-  Front().Present(image);
+  return image;
+}
+
+void Present() { Front().Present(CurrentImage()); }
+
+// Hands the front end the final screen when the program asked to leave it behind.
+void OfferFinalScreen() {
+  if (state.frontend && state.keepScreen) state.frontend->KeepScreen(CurrentImage());
 }
 
 bool EnvironmentSet(const char* name) {
@@ -144,6 +152,7 @@ void EndAtExit() {
   if (state.exiting) return;
   state.exiting = true;
   CloseAllFiles();
+  OfferFinalScreen();
   if (state.frontend) state.frontend->Shutdown(0);
   state.holdOutput = false;
   ReleaseHeldOutput();
@@ -282,12 +291,15 @@ void ExitProgram(int code) {
   if (state.exiting) std::_Exit(code);  // an exit from inside the shutdown itself
   state.exiting = true;
   CloseAllFiles();
+  OfferFinalScreen();
   if (state.frontend) state.frontend->Shutdown(code);
   state.holdOutput = false;
   ReleaseHeldOutput();
   std::fflush(nullptr);
   std::exit(code);
 }
+
+void KeepScreenAtExit(bool keep) { state.keepScreen = keep; }
 
 void WriteStandardOutput(std::string_view text) {
   if (state.holdOutput) {

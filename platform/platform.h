@@ -53,6 +53,11 @@ std::string FormatScreenDump();
 // terminal, and exits with code. The only way a program ends once the platform has started.
 [[noreturn]] void ExitProgram(int code);
 
+// Asks that the screen as it is when the program ends stays on the terminal afterwards, in
+// place of what the terminal showed before the program started (a viewer that leaves its last
+// page, or a cleared screen, behind).
+void KeepScreenAtExit(bool keep);
+
 // Text for standard output or standard error. While the terminal front end owns the screen the
 // text is held back and written after the terminal is restored, so it is never lost.
 void WriteStandardOutput(std::string_view text);

@@ -117,6 +117,7 @@ class TerminalFrontend final : public Frontend {
   bool Monochrome() override { return mode_ == ColourMode::Mono; }
   void SuspendForChild() override;
   void ResumeAfterChild() override;
+  void KeepScreen(const ScreenImage& screen) override;
   void Shutdown(int code) override;
 
  private:
@@ -126,6 +127,7 @@ class TerminalFrontend final : public Frontend {
   enum class Phase : uint8_t { Ui, Child, AfterChild };
 
   void Send(std::string_view bytes);
+  void SetPhase(Phase phase);
   void SendFrame(std::string& out);
   void ServiceEvents();
   void CheckSize();
@@ -164,6 +166,9 @@ class TerminalFrontend final : public Frontend {
   bool ttyShown_ = false;  // AfterChild: a row was written as a line since the child ended
   int ttyRow_ = 0;         // that row, which the real cursor stands on (below 1 once scrolled off)
   bool deferred_ = false;  // AfterChild: the screen needs the alternate screen at the next wait
+  bool keepScreen_ = false;                      // draw kept_ on the normal screen at release
+  std::array<uint8_t, videoBytes> kept_{};       // the final screen the program leaves behind
+  ScreenImage keptImage_;
 };
 
 bool TerminalFrontend::Open(std::string& error) {
@@ -220,6 +225,7 @@ bool TerminalFrontend::Open(std::string& error) {
   // A signal may come in the middle of a frame: CAN first ends any sequence left unfinished.
   const std::string signalRestore = "\x18" + TerminalRestoreBytes(true, cursorShapes_);
   InstallTerminalSignals(fd_, &saved_, &raw_, sizeof(termios), signalRestore, TerminalSetupBytes());
+  SetNormalScreenRestore("\x18" + TerminalRestoreBytes(false, cursorShapes_));
   Send(TerminalSetupBytes());
   active_ = true;
   startMs_ = MonotonicMs();
@@ -238,8 +244,19 @@ void TerminalFrontend::Release() {
   if (!active_) return;
   active_ = false;
   const bool onAlternate = phase_ == Phase::Ui;
-  // The shell's prompt comes on a line of its own, also after text shown around a child run.
-  Send(TerminalRestoreBytes(onAlternate, cursorShapes_) + FreshLine());
+  if (keepScreen_ && !hungUp_) {
+    // The final screen goes onto the normal screen, drawn afresh with autowrap still off; the
+    // cursor stays where the program put it.
+    std::string out = onAlternate ? "\x1b[?1049l" : "";
+    ScreenWriter fresh;
+    ResetScreenWriter(fresh, mode_, cursorShapes_);
+    keptImage_.cells = kept_.data();
+    WriteFrame(fresh, keptImage_, out);
+    Send(out + TerminalRestoreBytes(false, cursorShapes_));
+  } else {
+    // The shell's prompt comes on a line of its own, also after text shown around a child run.
+    Send(TerminalRestoreBytes(onAlternate, cursorShapes_) + FreshLine());
+  }
   ::tcsetattr(fd_, TCSANOW, &saved_);
   ::tcflush(fd_, TCIFLUSH);  // keys typed but never read do not reach the shell
   RemoveTerminalSignals();
@@ -250,6 +267,12 @@ void TerminalFrontend::Release() {
 
 void ReleaseAtExit() {
   if (activeTerminal != nullptr) activeTerminal->Release();
+}
+
+// The phase, and with it what a signal handler writes to restore the terminal.
+void TerminalFrontend::SetPhase(Phase phase) {
+  phase_ = phase;
+  SetOnNormalScreen(phase == Phase::AfterChild);
 }
 
 void TerminalFrontend::Send(std::string_view bytes) {
@@ -308,7 +331,7 @@ void TerminalFrontend::ServiceEvents() {
   DrainSignalWake();
   if (TakeResumed()) {
     // The handler has set the terminal up again, on the alternate screen.
-    if (phase_ == Phase::AfterChild) phase_ = Phase::Ui;
+    if (phase_ == Phase::AfterChild) SetPhase(Phase::Ui);
     CheckSize();
     Redraw();
   }
@@ -323,7 +346,7 @@ void TerminalFrontend::ServiceEvents() {
 void TerminalFrontend::Settle() {
   ServiceEvents();
   if (phase_ != Phase::AfterChild || !deferred_) return;
-  phase_ = Phase::Ui;
+  SetPhase(Phase::Ui);
   deferred_ = false;
   Send(TerminalSetupBytes());
   CheckSize();
@@ -526,7 +549,7 @@ void TerminalFrontend::SuspendForChild() {
   Send(out);
   ::tcsetattr(fd_, TCSANOW, &saved_);
   SetChildRunning(true);
-  phase_ = Phase::Child;
+  SetPhase(Phase::Child);
 }
 
 void TerminalFrontend::ResumeAfterChild() {
@@ -534,7 +557,7 @@ void TerminalFrontend::ResumeAfterChild() {
   SetChildRunning(false);
   ::tcsetattr(fd_, TCSANOW, &raw_);
   ResetKeyDecoder(decoder_, decoder_.options);
-  phase_ = Phase::AfterChild;
+  SetPhase(Phase::AfterChild);
   childBase_ = cells_;
   ttyShown_ = false;
   ttyRow_ = 0;
@@ -578,6 +601,12 @@ void TerminalFrontend::ShowAfterChild() {
   ttyShown_ = true;
   childBase_ = cells_;
   Send(out);
+}
+
+void TerminalFrontend::KeepScreen(const ScreenImage& screen) {
+  std::copy(screen.cells, screen.cells + videoBytes, kept_.begin());
+  keptImage_ = screen;
+  keepScreen_ = true;
 }
 
 void TerminalFrontend::Shutdown(int) {

@@ -87,6 +87,9 @@ std::string WithExtension(std::string name, std::string_view extension) {
   console::Window(1, 1, console::screenColumns, console::screenRows);
   console::TextAttr(program.startAttribute);
   platform::SetCursor(1, std::max(program.startRow, 1));
+  // What the screen shows now stays on the terminal: the last page of a show ended by action
+  // 15, or the screen cleared by /C.
+  platform::KeepScreenAtExit(!restoreScreen || program.clearOnEntry);
   platform::ExitProgram(0);
 }
 

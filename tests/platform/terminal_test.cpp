@@ -241,6 +241,27 @@ TEST_F(TerminalOverPty, SetsUpDrawsInOneWritePerFrameAndRestores) {
   EXPECT_EQ(after.c_oflag, before_.c_oflag);
 }
 
+TEST_F(TerminalOverPty, AKeptScreenIsDrawnOnTheNormalScreenAtTheEnd) {
+  Put(1, 1, "Last page");
+  frontend_->Present(image_);
+  Output();
+  Put(1, 2, "Shown at the end");
+  image_.cursorColumn = 1;
+  image_.cursorRow = 3;
+  frontend_->KeepScreen(image_);
+  frontend_->Shutdown(0);
+  const std::string restore = Output();
+  const std::size_t left = restore.find("\x1b[?1049l");
+  ASSERT_NE(left, std::string::npos);
+  // Both rows are drawn after the alternate screen is left, before autowrap comes back.
+  const std::size_t first = restore.find("Last page", left);
+  const std::size_t second = restore.find("Shown at the end", left);
+  const std::size_t wrap = restore.find("\x1b[?7h", left);
+  EXPECT_NE(first, std::string::npos);
+  EXPECT_NE(second, std::string::npos);
+  EXPECT_LT(second, wrap);
+}
+
 TEST_F(TerminalOverPty, ReadsKeysAndTimesTheLoneEsc) {
   Output();
   KeyCode key;
