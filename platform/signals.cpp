@@ -27,6 +27,8 @@ struct SignalState {
   termios raw{};
   char restore[maxBytes] = {};
   std::size_t restoreLength = 0;
+  char restoreNormal[maxBytes] = {};
+  std::size_t restoreNormalLength = 0;
   char setup[maxBytes] = {};
   std::size_t setupLength = 0;
   int wake[2] = {-1, -1};
@@ -34,6 +36,7 @@ struct SignalState {
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t resumed = 0;
   volatile sig_atomic_t childRunning = 0;
+  volatile sig_atomic_t onNormalScreen = 0;
   volatile sig_atomic_t stopping = 0;  // our own SIGTSTP path is stopping the process
 };
 
@@ -51,7 +54,11 @@ void WriteAll(int fd, const char* bytes, std::size_t length) {
 
 void RestoreTerminal() {
   SignalState& s = signalState;
-  WriteAll(s.ttyFd, s.restore, s.restoreLength);
+  if (s.onNormalScreen && s.restoreNormalLength > 0) {
+    WriteAll(s.ttyFd, s.restoreNormal, s.restoreNormalLength);
+  } else {
+    WriteAll(s.ttyFd, s.restore, s.restoreLength);
+  }
   ::tcsetattr(s.ttyFd, TCSANOW, &s.saved);
 }
 
@@ -175,6 +182,8 @@ void InstallTerminalSignals(int ttyFd, const void* saved, const void* raw, std::
   s.resized = 0;
   s.resumed = 0;
   s.childRunning = 0;
+  s.onNormalScreen = 0;
+  s.restoreNormalLength = 0;
   if (s.wake[0] < 0 && ::pipe2(s.wake, O_CLOEXEC | O_NONBLOCK) != 0) {
     s.wake[0] = s.wake[1] = -1;
   }
@@ -201,6 +210,18 @@ void RemoveTerminalSignals() {
     if (sig != 0) sigaction(sig, &s.previous[sig], nullptr);
   }
   s.installed = false;
+}
+
+void SetNormalScreenRestore(std::string_view restore) {
+  SignalState& s = signalState;
+  s.restoreNormalLength = 0;  // a handler meanwhile falls back to the other bytes
+  const std::size_t length = restore.size() < maxBytes ? restore.size() : maxBytes;
+  std::memcpy(s.restoreNormal, restore.data(), length);
+  s.restoreNormalLength = length;
+}
+
+void SetOnNormalScreen(bool onNormal) {
+  signalState.onNormalScreen = onNormal ? 1 : 0;
 }
 
 void SetChildRunning(bool running) {

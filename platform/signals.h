@@ -19,6 +19,12 @@ void InstallTerminalSignals(int ttyFd, const void* saved, const void* raw, std::
 // Puts back the actions that were there before InstallTerminalSignals.
 void RemoveTerminalSignals();
 
+// The bytes a handler writes instead of restore while the program shows text on the normal
+// screen (after a child run): leaving the alternate screen there would move the cursor back.
+void SetNormalScreenRestore(std::string_view restore);
+// Whether the program is on the normal screen now (see SetNormalScreenRestore).
+void SetOnNormalScreen(bool onNormal);
+
 // While a child program has the terminal, INT and QUIT are left to the child, and a stop or a
 // continue does not touch the terminal.
 void SetChildRunning(bool running);
