@@ -206,6 +206,9 @@ int FileNameField(std::string& result, std::string& remembered, std::string_view
   }
   const std::string kept = text;
   std::string name = console::ExpandPath(text);
+  // A directory typed with its final backslash is listed, not taken as a file named by the
+  // extension alone.
+  if (console::NameOnly(name).empty()) name = (name + "*").substr(0, console::maxPathName);
   if (console::NameOnly(name).find('.') == std::string::npos) {
     name = (name + console::UpperCase(defaultExtension)).substr(0, console::maxPathName);
   }

@@ -229,6 +229,8 @@ TEST_F(FilePickerTest, AskFileNameAnswers) {
       {"parent of a typed parent", "sub\\..\\*.HLS", "<Enter><End><Enter>t<Enter>", 0,
        work_ + "\\SUB\\..\\..\\TOP.HLS", "sub\\..\\*.HLS"},
       {"file without extension", "*.*", "<Enter>r<Enter>", 0, work_ + "\\README.", "*.*"},
+      {"a typed directory is listed", "", "sub\\<Enter><Enter>", 0,
+       work_ + "\\SUB\\INNER.HLS", "sub\\"},
       {"esc in the listing", "*.HLS", "<Enter><Esc>", -1, "", "*.HLS"},
   };
   for (const Case& c : cases) {
