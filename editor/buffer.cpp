@@ -73,11 +73,12 @@ bool ReplaceBytes(uint32_t p, uint32_t del, const uint8_t* src, uint32_t ins, bo
       q = static_cast<uint16_t>(static_cast<long>(q) + diff);
     }
   }
-  // Entries that name lines stay at line starts when a line end before them went away.
+  // Entries that name lines stay at line starts when a line end before them went away, or
+  // when the bytes they lay in went (a first shown line inside a moved block).
   for (int i = 0; i < posCount; ++i) {
     if (IsLineStartEntry(i)) {
       uint16_t& q = s.pos[static_cast<std::size_t>(i)];
-      if (q > p) q = static_cast<uint16_t>(LineStartOf(q));
+      if (q >= p) q = static_cast<uint16_t>(LineStartOf(q));
     }
   }
   if (ins > del && c.capacity - newLength < warnFree) {

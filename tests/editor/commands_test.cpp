@@ -289,3 +289,32 @@ TEST_F(EditorCommands, TheTextEndsWithCtrlZAfterARun) {
 }
 
 }  // namespace
+
+namespace {
+// The window's first text row after a command.
+std::string FirstTextRow() {
+  const std::string screen = testsupport::ScreenNow();
+  const std::size_t from = screen.find('\n') + 1;
+  return screen.substr(from, screen.find('\n', from) - from);
+}
+}  // namespace
+
+TEST_F(EditorCommands, MovingABlockThatHoldsTheFirstShownLine) {
+  // The block runs from inside line 5 to inside line 40; a page down shows line 23 first, and
+  // the cursor goes to the window's bottom, line 44. ^K ^V moves the block there.
+  std::string text = Lines(60);
+  const auto begin = static_cast<uint16_t>(text.find("L5\r") + 1);
+  const auto end = static_cast<uint16_t>(text.find("L40\r") + 2);
+  Load(text);
+  control.blockBegin = begin;
+  control.blockEnd = end;
+  control.stateFlags |= editor::stateBlockShown;
+  Run("<PgDn><C-q><C-x><C-k><C-v><Esc>");
+  // The first shown row starts a line of the text as it now stands.
+  const std::string now = Text();
+  const std::string row = FirstTextRow();
+  const std::string first = row.substr(0, row.find(' '));
+  const std::size_t at = now.find(first);
+  ASSERT_NE(at, std::string::npos) << row;
+  EXPECT_TRUE(at == 0 || now[at - 1] == '\n') << row;
+}
