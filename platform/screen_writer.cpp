@@ -374,6 +374,13 @@ std::string TerminalSetupBytes() {
   return "\x1b[?1049h\x1b[?1036s\x1b[?1036h\x1b[?7l\x1b[?1l\x1b>\x1b[?25l\x1b[0m\x1b[2J";
 }
 
+std::string TerminalRestoreOnNormalBytes(bool cursorShapes) {
+  std::string bytes = "\x1b[0m\x1b[?1036r\x1b[?7h";
+  if (cursorShapes) bytes += "\x1b[0 q";
+  bytes += "\x1b[?1l\x1b>\x1b[?25h";
+  return bytes;
+}
+
 std::string TerminalRestoreBytes(bool leaveAlternate, bool cursorShapes) {
   std::string bytes = "\x1b[0m\x1b[r\x1b[?1036r\x1b[?7h";
   if (cursorShapes) bytes += "\x1b[0 q";

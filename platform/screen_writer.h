@@ -63,5 +63,9 @@ void AppendAttributeChange(ColourMode mode, int from, uint8_t to, std::string& o
 // cursor visible, keypad modes normal, and with leaveAlternate the normal screen back).
 std::string TerminalSetupBytes();
 std::string TerminalRestoreBytes(bool leaveAlternate, bool cursorShapes = true);
+// The same for a program that shows text on the normal screen (after a child run, or a final
+// screen kept there): everything but the scroll region, whose reset would home the cursor, and
+// the screen switch. The writer never leaves a scroll region set between frames.
+std::string TerminalRestoreOnNormalBytes(bool cursorShapes = true);
 
 }  // namespace platform

@@ -225,7 +225,7 @@ bool TerminalFrontend::Open(std::string& error) {
   // A signal may come in the middle of a frame: CAN first ends any sequence left unfinished.
   const std::string signalRestore = "\x18" + TerminalRestoreBytes(true, cursorShapes_);
   InstallTerminalSignals(fd_, &saved_, &raw_, sizeof(termios), signalRestore, TerminalSetupBytes());
-  SetNormalScreenRestore("\x18" + TerminalRestoreBytes(false, cursorShapes_));
+  SetNormalScreenRestore(TerminalRestoreOnNormalBytes(cursorShapes_));
   Send(TerminalSetupBytes());
   active_ = true;
   startMs_ = MonotonicMs();
@@ -252,10 +252,12 @@ void TerminalFrontend::Release() {
     ResetScreenWriter(fresh, mode_, cursorShapes_);
     keptImage_.cells = kept_.data();
     WriteFrame(fresh, keptImage_, out);
-    Send(out + TerminalRestoreBytes(false, cursorShapes_));
+    Send(out + TerminalRestoreOnNormalBytes(cursorShapes_));
   } else {
     // The shell's prompt comes on a line of its own, also after text shown around a child run.
-    Send(TerminalRestoreBytes(onAlternate, cursorShapes_) + FreshLine());
+    const std::string restore = onAlternate ? TerminalRestoreBytes(true, cursorShapes_)
+                                            : TerminalRestoreOnNormalBytes(cursorShapes_);
+    Send(restore + FreshLine());
   }
   ::tcsetattr(fd_, TCSANOW, &saved_);
   ::tcflush(fd_, TCIFLUSH);  // keys typed but never read do not reach the shell

@@ -3,7 +3,8 @@
 # link's echo line, the command's output and "Any key to return.." show in order on the normal
 # screen, then the page comes back intact; the DOS shell keeps its prompts and the commands'
 # output in order with nothing shown twice, also when the text scrolls and when a command does
-# not end its last line; after the viewer ends, the shell prompt stands on a line of its own.
+# not end its last line; a stop meanwhile leaves the lines where they are; after the viewer
+# ends, the shell prompt stands on a line of its own.
 set -u
 BUILD=$(cd "${1:-build}" && pwd)
 RUNVIEW=$BUILD/runview
@@ -64,7 +65,8 @@ T new-session -d -s app -x 80 -y 25 -c "$WORK" -e LANG=C.UTF-8 "exec bash --norc
   fail "cannot start tmux"
 T send-keys -t app "PS1='ready> '; clear; echo BEFORE" Enter
 wait_equal yes screen_has 'BEFORE' || fail "no shell"
-T send-keys -t app "$RUNVIEW $HELP; echo status=\$?" Enter
+# Started alone, as a job of its own: the stop below must not run the rest of a command list.
+T send-keys -t app "$RUNVIEW $HELP" Enter
 wait_equal yes screen_has 'Welcome to Corvil.' || fail "runview did not start"
 T send-keys -t app C
 T send-keys -t app Enter
@@ -81,6 +83,20 @@ wait_equal yes screen_has 'Any key to return..' || fail "no Any key line"
 expect_lines "${PROMPT}echo Hello from a help page" "${PROMPT}echo Hello from a help page
 Hello from a help page
 Any key to return.." "echo line, output and Any key line not in order"
+# A stop while the text is on the normal screen leaves it where it is; fg draws the screen.
+PANE_TTY=$(T display -p -t app '#{pane_tty}')
+pid=$(pgrep -t "${PANE_TTY#/dev/}" -x runview)
+[ -n "$pid" ] || fail "no runview process"
+kill -TSTP "$pid"
+wait_equal yes screen_has 'Stopped' || fail "SIGTSTP: no Stopped line from the shell"
+expect_lines "${PROMPT}echo Hello from a help page" "${PROMPT}echo Hello from a help page
+Hello from a help page
+Any key to return.." "SIGTSTP: the command's lines were overwritten"
+[ "$(pane | grep -n 'Stopped' | cut -d: -f1)" -gt "$(pane | grep -n 'Any key to return' | cut -d: -f1)" ] ||
+  fail "SIGTSTP: Stopped is not below the command's lines"
+T send-keys -t app fg Enter
+wait_equal 1 alt || fail "fg: not back on the alternate screen"
+wait_equal yes screen_has 'Any key to return..' || fail "fg: screen not drawn again"
 T send-keys -t app x
 wait_equal 1 alt || fail "not back on the alternate screen"
 wait_equal yes page_intact || fail "page not back intact after the command"
@@ -122,9 +138,9 @@ wait_equal yes page_intact || fail "EXIT: page not back intact"
 
 # Esc ends the viewer: the shell's prompt stands on a line of its own.
 T send-keys -t app Escape
-wait_equal yes screen_has 'status=0' || fail "runview did not end with status 0"
+wait_equal "ready>" last_line || fail "the shell's prompt does not stand on a line of its own"
 wait_equal "0 1 1 0 0" flags || fail "terminal not restored"
-[ "$(pane | grep -c 'status=0')" = 1 ] || fail "status line"
-pane | grep -qx 'status=0' || fail "the status does not stand on a line of its own"
+T send-keys -t app 'echo status=$?' Enter
+wait_equal yes screen_has 'status=0' || fail "runview did not end with status 0"
 echo "terminal child run: ok"
 exit 0

@@ -361,6 +361,30 @@ TEST(ScriptEnd, ABadScriptIsRefusedWithItsTokenAndPosition) {
               ::testing::ExitedWithCode(2), "cannot read CORVIL_KEYFILE \"/no/such/keys\"");
 }
 
+// CORVIL_MONO and CORVIL_TIME as a program started from the environment sees them.
+[[noreturn]] void StartFromEnvironment(const char* mono, const char* time) {
+  setenv("CORVIL_KEYS", "", 1);
+  unsetenv("CORVIL_KEYFILE");
+  setenv("CORVIL_SCREEN", "/dev/null", 1);
+  if (mono != nullptr) {
+    setenv("CORVIL_MONO", mono, 1);
+  } else {
+    unsetenv("CORVIL_MONO");
+  }
+  setenv("CORVIL_TIME", time, 1);
+  if (platform::StartPlatform() != platform::StartResult::Ok) std::exit(2);
+  const bool monochrome = platform::VideoModeByte() == 7;
+  const platform::TimeOfDay now = platform::CurrentTime();
+  std::exit((monochrome ? 10 : 20) + (now == platform::TimeOfDay{8, 30, 15, 0} ? 1 : 0));
+}
+
+TEST(ScriptEnd, EnvironmentGivesMonochromeAndTheTimeOfDay) {
+  EXPECT_EXIT(StartFromEnvironment("1", "08:30:15"), ::testing::ExitedWithCode(11), "");
+  EXPECT_EXIT(StartFromEnvironment(nullptr, "08:30:15"), ::testing::ExitedWithCode(21), "");
+  EXPECT_EXIT(StartFromEnvironment(nullptr, "8:30"), ::testing::ExitedWithCode(2),
+              "CORVIL_TIME: expected HH:MM:SS, not \"8:30\"");
+}
+
 TEST(ScriptEnd, OutOfMemoryEndsTheProgramInOnePlace) {
   EXPECT_EXIT(platform::OutOfMemory(), ::testing::ExitedWithCode(1), "Out of memory");
 }
