@@ -229,7 +229,10 @@ void DrawStatus() {
     if (s.width >= 56 && c.fileName && c.fileName[0]) {
       const std::string name = c.fileName;
       std::string shown;
-      if (name.size() >= 2 && name[1] == ':') shown = name.substr(0, 2);
+      if (name.size() >= 2 && name[1] == ':') {
+        shown = name.substr(0, 2);
+        if (shown[0] >= 'a' && shown[0] <= 'z') shown[0] = static_cast<char>(shown[0] - 32);
+      }
       shown += console::NameOnly(name);
       WriteStatusText(42, shown, header);
     }

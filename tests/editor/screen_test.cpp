@@ -51,7 +51,8 @@ std::string Numbered(int lines) {
 }
 
 TEST_F(EditorScreen, StatusRowFieldsAndWidths) {
-  SetName("C:\\DOCS\\NOTES.HLS");
+  // The name is shown in capitals, its drive letter too.
+  SetName("c:\\docs\\notes.hls");
   control.stateFlags = editor::stateInsert | editor::stateAutoIndent | editor::stateTabMode;
   std::string text = Numbered(130);
   Load(text.substr(0, text.find("line 123")) + "line 123 with more text|\r\n" +
