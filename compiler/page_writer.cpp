@@ -114,11 +114,13 @@ platform::DosError ReplaceOutput() {
   CompilerState& s = State();
   platform::DosError error = platform::RenameFile(s.temporaryName, s.runFileName);
   if (error == platform::DosError::Ok || !SourceFileExists(s.runFileName)) return error;
-  std::string aside = WithoutExtension(s.runFileName) + ".$$B";
-  if (CompleteSourceName(aside) == CompleteSourceName(s.sourceName)) {
-    aside = WithoutExtension(s.runFileName) + ".$$C";
+  // The third name is one that no file has, so that nothing else is ever overwritten.
+  std::string aside;
+  for (char letter = 'B'; letter <= 'Z' && aside.empty(); ++letter) {
+    std::string name = WithoutExtension(s.runFileName) + ".$$" + letter;
+    if (!SourceFileExists(name)) aside = name;
   }
-  (void)platform::DeleteFile(aside);  // left by an earlier run that could not finish
+  if (aside.empty()) return error;
   error = platform::RenameFile(s.runFileName, aside);
   if (error != platform::DosError::Ok) return error;
   error = platform::RenameFile(s.temporaryName, s.runFileName);
