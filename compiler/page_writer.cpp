@@ -245,15 +245,21 @@ void CompileTextLine(std::string_view line) {
 
 bool CreateOutput() {
   CompilerState& s = State();
-  // The temporary file sits beside the output, so that the final rename stays in one place.
-  std::string stem = WithoutExtension(s.runFileName);
-  s.temporaryName = stem + ".$$$";
-  std::string temporary = CompleteSourceName(s.temporaryName);
-  if (temporary == CompleteSourceName(s.sourceName) ||
-      temporary == CompleteSourceName(s.runFileName)) {
-    s.temporaryName = stem + ".$$%";
+  // The temporary file sits beside the output, so that the final rename stays in one place,
+  // under a name that no file has (the source and the old output included).
+  const std::string stem = WithoutExtension(s.runFileName);
+  s.temporaryName.clear();
+  for (const char* extension : {".$$$", ".$$0", ".$$1", ".$$2", ".$$3", ".$$4"}) {
+    std::string name = stem + extension;
+    const std::string full = CompleteSourceName(name);
+    if (full != CompleteSourceName(s.sourceName) && full != CompleteSourceName(s.runFileName) &&
+        !SourceFileExists(name)) {
+      s.temporaryName = name;
+      break;
+    }
   }
-  if (platform::CreateFile(s.temporaryName, s.output) != platform::DosError::Ok) {
+  if (s.temporaryName.empty() ||
+      platform::CreateFile(s.temporaryName, s.output) != platform::DosError::Ok) {
     s.output = platform::noFile;
     s.temporaryName.clear();
     std::string name = s.runFileName;

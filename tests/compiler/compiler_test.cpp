@@ -275,10 +275,12 @@ TEST_F(CompilerTest, CheckOnlyAndFailuresLeaveAnOldFileAlone) {
   EXPECT_EQ(r.bytes, "old");
   // Replacing the old file never touches another file that happens to have a working name.
   Write("t.$$b", "someone's file");
+  Write("t.$$$", "someone else's file");
   r = Compile(Lines({"!CATEGORY=A", "text"}));
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.bytes.substr(0, 3), "HH1");
-  EXPECT_FALSE(std::filesystem::exists(dir_.path + "/t.$$$"));
+  EXPECT_EQ(testsupport::ReadHostFile(dir_.path + "/t.$$$"), "someone else's file");
+  EXPECT_FALSE(std::filesystem::exists(dir_.path + "/t.$$0"));
   EXPECT_EQ(testsupport::ReadHostFile(dir_.path + "/t.$$b"), "someone's file");
   EXPECT_FALSE(std::filesystem::exists(dir_.path + "/t.$$c"));
 }
