@@ -1,6 +1,8 @@
 // Compile speed of a worst-case help source (2000 full pages with links, colours, runs, text
 // memories and an include, about 10 MB) against reading the same bytes twice with a plain
 // std::getline loop, the scaling to a quarter of the size, and the peak memory of a compile.
+// BM_Ratios gives the two limits as ratios (compileVsGetline at most 10, quarterOfFull at most
+// 0.28), from one loop that alternates the runs and keeps the best of each.
 //
 //   compiler_bench                      the benchmarks
 //   compiler_bench --write-source DIR   writes the full-size source (big.hls, big_inc.hls) to DIR
