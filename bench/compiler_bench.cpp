@@ -54,8 +54,7 @@ std::string Line(int page, int line) {
                     ")Link " + std::to_string(line % 10) + "~ ~C(14,15)colour~C(0) ====== !!(M" +
                     std::to_string(line % 20) + ") ~(SPECIAL,246)[echo a hidden command that " +
                     "runs in the command processor for the page " + std::to_string(page) +
-                    "]Run~ ~(C1+)Keep~ ~C(31)----~C(0) ~(C" + std::to_string(target) +
-                    ",2+)Two~ ";
+                    "]Run~ ~(C1+)Keep~ ~C(31)----~C(0) ~(C" + std::to_string(target) + ",2+)Two~ ";
   const std::string filler = "words of text that fill the line to the full width of the window";
   std::size_t visible = Visible(out);
   if (visible < 78) out += filler.substr(0, 78 - visible);
@@ -93,8 +92,8 @@ struct Workspace {
 
 Workspace Prepare(int pages) {
   Workspace w;
-  w.dir = std::filesystem::temp_directory_path() / ("corvil-bench-" + std::to_string(pages) +
-                                                    "-" + std::to_string(::getpid()));
+  w.dir = std::filesystem::temp_directory_path() /
+          ("corvil-bench-" + std::to_string(pages) + "-" + std::to_string(::getpid()));
   std::filesystem::create_directories(w.dir);
   std::string main, include;
   MakeSource(pages, main, include);
@@ -189,8 +188,8 @@ void BM_Ratios(benchmark::State& state) {
   state.counters["getlineMs"] = bestGetline * 1e3;
   state.counters["compileMs"] = bestFull * 1e3;
   state.counters["quarterMs"] = bestQuarter * 1e3;
-  state.counters["compileVsGetline"] = bestFull / bestGetline;      // limit 10
-  state.counters["quarterOfFull"] = bestQuarter / bestFull;         // limit 0.28
+  state.counters["compileVsGetline"] = bestFull / bestGetline;  // limit 10
+  state.counters["quarterOfFull"] = bestQuarter / bestFull;     // limit 0.28
   std::filesystem::remove_all(full.dir);
   std::filesystem::remove_all(quarter.dir);
 }

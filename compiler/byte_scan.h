@@ -20,13 +20,17 @@ inline uint64_t LoadWord(const char* p) {
   return v;
 }
 // Flags the bytes of v that are 0.
-inline uint64_t ZeroBytes(uint64_t v) { return (v - lowBits) & ~v & highBits; }
+inline uint64_t ZeroBytes(uint64_t v) {
+  return (v - lowBits) & ~v & highBits;
+}
 // Flags the bytes of v that equal c.
 inline uint64_t EqualBytes(uint64_t v, char c) {
   return ZeroBytes(v ^ (lowBits * static_cast<uint8_t>(c)));
 }
 // Flags the bytes of v below 3 (the body's control bytes 0, 1 and 2).
-inline uint64_t BytesBelow3(uint64_t v) { return (v - 3 * lowBits) & ~v & highBits; }
+inline uint64_t BytesBelow3(uint64_t v) {
+  return (v - 3 * lowBits) & ~v & highBits;
+}
 // Index of the lowest flagged byte of a non-zero flag word.
 inline std::size_t FirstFlag(uint64_t flags) {
   return static_cast<std::size_t>(std::countr_zero(flags)) / 8;

@@ -145,12 +145,16 @@ std::string CompleteSourceName(std::string_view name) {
   return console::CompleteFileName(name, ".HLS", cutShort);
 }
 
-std::string RelativeName(std::string_view name) { return console::RelativeToCurrent(name); }
+std::string RelativeName(std::string_view name) {
+  return console::RelativeToCurrent(name);
+}
 
 std::string ShortenName(std::string_view text, std::size_t width) {
   return console::ShortenLeft(text, static_cast<int>(width));
 }
 
-bool SourceFileExists(std::string_view name) { return console::FileExists(name); }
+bool SourceFileExists(std::string_view name) {
+  return console::FileExists(name);
+}
 
 }  // namespace compiler::internal

@@ -19,9 +19,13 @@ constexpr char endOfFileChar = 26;  // ^Z ends a text file
 
 using internal::Fail;
 
-bool ConditionOn() { return state.conditions[static_cast<std::size_t>(state.conditionLevel)]; }
+bool ConditionOn() {
+  return state.conditions[static_cast<std::size_t>(state.conditionLevel)];
+}
 
-IncludeLevel& Current() { return state.levels[static_cast<std::size_t>(state.level)]; }
+IncludeLevel& Current() {
+  return state.levels[static_cast<std::size_t>(state.level)];
+}
 
 void CloseLevel(IncludeLevel& level) {
   if (level.file != platform::noFile) {
@@ -79,8 +83,8 @@ void ReadFileLine(IncludeLevel& level, std::string& line) {
     const char* start = level.buffer.data() + level.bufferStart;
     std::size_t available = level.bufferEnd - level.bufferStart;
     const void* lf = std::memchr(start, '\n', available);
-    std::size_t take = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - start)
-                                     : available;
+    std::size_t take =
+        lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : available;
     std::size_t room = maxLineLength + 1 > line.size() ? maxLineLength + 1 - line.size() : 0;
     if (!skip) line.append(start, take < room ? take : room);
     level.bufferStart += take;
@@ -211,8 +215,8 @@ void DeclareCategory(std::string_view line) {
     }
   } else if (!SameCategoriesSoFar(number, parsed.name)) {
     // Links and the category table rest on the scanning pass's names.
-    Fail("!CATEGORY=" + parsed.name + " depends on !DEFINE: keep it out of !IF", ErrorCode::Structure,
-         10);
+    Fail("!CATEGORY=" + parsed.name + " depends on !DEFINE: keep it out of !IF",
+         ErrorCode::Structure, 10);
     return;
   }
   state.categoryCount = number;
@@ -389,11 +393,10 @@ bool HasWildcard(std::string_view name) {
 // Steps 3 and 4 of a pass: the main source and the output name. False when the compile ends.
 bool ChooseSource() {
   std::string full = internal::CompleteSourceName(state.currentName);
-  state.mainFromEditor =
-      HasWildcard(state.currentName) ||
-      (!state.editor.fileName.empty() && full == state.editor.fileName);
-  std::string sourceFile = state.mainFromEditor ? std::string(state.editor.fileName)
-                                                : state.currentName;
+  state.mainFromEditor = HasWildcard(state.currentName) ||
+                         (!state.editor.fileName.empty() && full == state.editor.fileName);
+  std::string sourceFile =
+      state.mainFromEditor ? std::string(state.editor.fileName) : state.currentName;
   IncludeLevel& main = state.levels[0];
   if (state.mainFromEditor) {
     state.currentName.clear();
@@ -478,9 +481,13 @@ void FinishCompile() {
 
 namespace internal {
 
-CompilerState& State() { return state; }
+CompilerState& State() {
+  return state;
+}
 
-bool Stopped() { return state.errorCode != 0 || state.aborted; }
+bool Stopped() {
+  return state.errorCode != 0 || state.aborted;
+}
 
 void Fail(const SourceError& error, int baseColumn) {
   state.errorColumn = baseColumn + error.column;
@@ -494,7 +501,9 @@ void Fail(std::string message, ErrorCode code, int column) {
 
 }  // namespace internal
 
-const CompilerState& Compiler() { return state; }
+const CompilerState& Compiler() {
+  return state;
+}
 
 void ResetCompiler() {
   CloseAllSources();
@@ -502,10 +511,18 @@ void ResetCompiler() {
   state = CompilerState{};
 }
 
-void SetCompileWindowColour(uint8_t colour) { state.windowColour = colour; }
-void SetInteractive(bool interactive) { state.interactive = interactive; }
-void SetCompilerEditor(const EditorSource& source) { state.editor = source; }
-void SetOutputName(std::string_view name) { state.outputOverride = std::string(name); }
+void SetCompileWindowColour(uint8_t colour) {
+  state.windowColour = colour;
+}
+void SetInteractive(bool interactive) {
+  state.interactive = interactive;
+}
+void SetCompilerEditor(const EditorSource& source) {
+  state.editor = source;
+}
+void SetOutputName(std::string_view name) {
+  state.outputOverride = std::string(name);
+}
 
 std::string WithoutExtension(std::string_view sourceName) {
   std::string name(sourceName);
@@ -579,8 +596,8 @@ void CompileHelpSource(std::string_view sourceName, std::string& errorText, uint
   if (state.errorCode == 0 && !state.aborted) FinishCompile();
   CloseAllSources();
   if (state.errorCode == 0 && !state.aborted) {
-    state.summary = CompileSummary{state.categoryCount, engine.pageCount, state.position,
-                                   state.linesRead};
+    state.summary =
+        CompileSummary{state.categoryCount, engine.pageCount, state.position, state.linesRead};
     if (checkOnly) state.summary.bytesWritten = 0;
     internal::ShowClosingLine();
   } else {

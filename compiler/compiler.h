@@ -38,11 +38,11 @@ struct IncludeNote {
 // The first error of the last compile, for tools that print it instead of showing it.
 struct CompileReport {
   bool failed = false;
-  bool writeError = false;     // a write, create or close of the output failed
-  std::string message;         // the message alone ("Too many lines")
-  std::string fileName;        // DOS name of the source the line came from
-  uint32_t line = 0;           // 1-based line within that source
-  int column = 0;              // 0-based offset of the error within the line
+  bool writeError = false;                // a write, create or close of the output failed
+  std::string message;                    // the message alone ("Too many lines")
+  std::string fileName;                   // DOS name of the source the line came from
+  uint32_t line = 0;                      // 1-based line within that source
+  int column = 0;                         // 0-based offset of the error within the line
   std::vector<IncludeNote> includedFrom;  // open include levels, outermost first
 };
 
@@ -63,20 +63,20 @@ struct CompilerState {
   std::string outputOverride;   // when set, the output name instead of the one derived
 
   // --- One compile
-  std::string sourceName;  // as given by the caller
+  std::string sourceName;         // as given by the caller
   std::string runFileNameBefore;  // the run file name when the compile began
   int pass = 1;
   bool checkOnly = false;
   bool mainFromEditor = false;
   std::array<IncludeLevel, maxIncludeLevels + 1> levels{};
   int level = 0;
-  std::string currentName;  // name of the source being read; empty for the editor's text
+  std::string currentName;      // name of the source being read; empty for the editor's text
   uint32_t editorPosition = 0;  // offset of the next line in the editor's text
   uint32_t errorPosition = 0;   // offset handed to the editor after an error
   int errorColumn = 0;          // column offset of the error within its line
   uint32_t linesRead = 0;
-  int categoryCount = 0;         // categories declared so far in this pass
-  int scanningCategoryCount = 0; // what the scanning pass found
+  int categoryCount = 0;          // categories declared so far in this pass
+  int scanningCategoryCount = 0;  // what the scanning pass found
   bool aborted = false;
   uint8_t errorCode = 0;
   std::string errorText;

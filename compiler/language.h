@@ -33,7 +33,9 @@ struct SourceError {
   bool operator==(const SourceError&) const = default;
 };
 
-inline bool Failed(const SourceError& error) { return !error.message.empty(); }
+inline bool Failed(const SourceError& error) {
+  return !error.message.empty();
+}
 
 constexpr std::size_t maxLineLength = 255;
 constexpr std::size_t maxTitleLength = 80;
@@ -159,10 +161,9 @@ SourceError ParseTitle(std::string_view text, const TextMemoryTable& table, std:
 
 // Checks a text line for Ctrl-A and Ctrl-B, turns "~C"/"~c" into colour marks and every other
 // "~" into a link mark, then expands the text memories (a tilde they bring in stays a tilde).
-SourceError ConvertTextLine(std::string_view line, const TextMemoryTable& table,
-                            std::string& out);
+SourceError ConvertTextLine(std::string_view line, const TextMemoryTable& table, std::string& out);
 // The same with a work buffer of the caller's, so that no line needs a fresh allocation.
-SourceError ConvertTextLine(std::string_view line, const TextMemoryTable& table,
-                            std::string& out, std::string& scratch);
+SourceError ConvertTextLine(std::string_view line, const TextMemoryTable& table, std::string& out,
+                            std::string& scratch);
 
 }  // namespace compiler

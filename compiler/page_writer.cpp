@@ -39,7 +39,8 @@ void IndexCategories() {
   s.categoryIndex.fill(0);
   constexpr std::size_t mask = std::tuple_size_v<decltype(s.categoryIndex)> - 1;
   for (int k = 1; k <= s.scanningCategoryCount && k <= maxCategories; ++k) {
-    std::size_t slot = CategorySlot(engine.categoryNames[static_cast<std::size_t>(k)].View()) & mask;
+    std::size_t slot =
+        CategorySlot(engine.categoryNames[static_cast<std::size_t>(k)].View()) & mask;
     while (s.categoryIndex[slot] != 0) slot = (slot + 1) & mask;
     s.categoryIndex[slot] = static_cast<uint8_t>(k);
   }
@@ -62,7 +63,9 @@ void Flush() {
 }
 
 // After writing: a failed write ends the compile at this line.
-bool WriteFailed() { return State().writeFailure != 0 && ReportWriteFailure(); }
+bool WriteFailed() {
+  return State().writeFailure != 0 && ReportWriteFailure();
+}
 
 void WritePageEnd() {
   CompilerState& s = State();
@@ -283,7 +286,8 @@ bool FinishOutput() {
   viewer::AppendCategoryTable(tables, engine.firstPage, s.categoryCount, engine.categoryNames,
                               s.scanningCategoryCount);
   uint32_t pageIndexOffset = categoryTableOffset + static_cast<uint32_t>(tables.size());
-  for (int p = 1; p <= engine.pageCount; ++p) viewer::AppendU32(tables, s.pageOffsets[static_cast<std::size_t>(p)]);
+  for (int p = 1; p <= engine.pageCount; ++p)
+    viewer::AppendU32(tables, s.pageOffsets[static_cast<std::size_t>(p)]);
   WriteOutput(tables);
   Flush();
   engine.categoryCount = static_cast<uint8_t>(s.categoryCount);
@@ -299,8 +303,8 @@ bool FinishOutput() {
     platform::DosError error = platform::SeekFile(s.output, 7);
     uint32_t written = 0;
     if (error == platform::DosError::Ok) {
-      error = platform::WriteFile(s.output, patch.data(), static_cast<uint32_t>(patch.size()),
-                                  written);
+      error =
+          platform::WriteFile(s.output, patch.data(), static_cast<uint32_t>(patch.size()), written);
     }
     if (error == platform::DosError::Ok && written != patch.size()) {
       error = platform::DosError::DiskFull;
@@ -345,7 +349,7 @@ bool ReportWriteFailure() {
   uint16_t number = s.writeFailure;
   std::string message =
       (number == static_cast<uint16_t>(platform::DosError::DiskFull) ? "Disk full writing "
-                                                                      : "Error writing ") +
+                                                                     : "Error writing ") +
       s.runFileName;
   CompileReport& report = s.report;
   report = CompileReport{};

@@ -9,7 +9,9 @@ namespace compiler {
 
 namespace {
 
-uint32_t PlainCursor(void* context) { return static_cast<PlainEditorText*>(context)->cursor; }
+uint32_t PlainCursor(void* context) {
+  return static_cast<PlainEditorText*>(context)->cursor;
+}
 void SetPlainCursor(void* context, uint32_t offset) {
   static_cast<PlainEditorText*>(context)->cursor = offset;
 }
@@ -19,8 +21,8 @@ uint32_t ControlCursor(void* context) {
 }
 void SetControlCursor(void* context, uint32_t offset) {
   auto* control = static_cast<editor::EditorControl*>(context);
-  control->cursorOffset = static_cast<uint16_t>(offset > control->textLength ? control->textLength
-                                                                             : offset);
+  control->cursorOffset =
+      static_cast<uint16_t>(offset > control->textLength ? control->textLength : offset);
 }
 
 }  // namespace
@@ -33,8 +35,8 @@ EditorSource EditorControlSource(editor::EditorControl& control) {
   EditorSource source;
   if (control.fileName != nullptr) source.fileName = control.fileName;
   if (control.textStart != nullptr) {
-    source.text = std::string_view(reinterpret_cast<const char*>(control.textStart),
-                                   control.textLength);
+    source.text =
+        std::string_view(reinterpret_cast<const char*>(control.textStart), control.textLength);
   }
   source.getCursor = ControlCursor;
   source.setCursor = SetControlCursor;

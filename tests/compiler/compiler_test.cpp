@@ -83,12 +83,14 @@ std::string Repeat(std::string_view line, int n) {
 TEST_F(CompilerTest, SmallestFileIsSeventyBytes) {
   Result r = Compile(Lines({"!CATEGORY=A"}));
   ASSERT_EQ(r.code, 0) << r.text;
-  const std::string expected =
-      Bytes({'H', 'H', '1', 1, 1, 80, 25, 1, 1, 0, 51, 0, 0, 0, 66, 0, 0, 0,  // header
-             66, 0, 0, 0, 66, 0, 0, 0, 0x17, 0x1E, 0x5E, 7, 7, 0x0F, 0x70, 2,  // reserved
-             0, 0, 0, 0, 1, 1, 80, 25, 0x17, 0x17, 0x1E, 0x5E, 7, 7, 0x0F, 0x70, 2,  // page 1
-             1, 0, 1, 'A', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // firstPage, name
-             34, 0, 0, 0});                                   // page index
+  const std::string expected = Bytes(
+      {'H', 'H', '1', 1,   1,  80, 25, 1,  1,    0,    51,   0,    0, 0,    66,   0,
+       0,   0,                                                                        // header
+       66,  0,   0,   0,   66, 0,  0,  0,  0x17, 0x1E, 0x5E, 7,    7, 0x0F, 0x70, 2,  // reserved
+       0,   0,   0,   0,   1,  1,  80, 25, 0x17, 0x17, 0x1E, 0x5E, 7, 7,    0x0F, 0x70,
+       2,                                                                       // page 1
+       1,   0,   1,   'A', 0,  0,  0,  0,  0,    0,    0,    0,    0, 0,    0,  // firstPage, name
+       34,  0,   0,   0});                                                      // page index
   EXPECT_EQ(testsupport::HexLines(r.bytes), testsupport::HexLines(expected));
   EXPECT_EQ(Compiler().runFileName, "T.HLP");
   const viewer::ViewerEngine& engine = viewer::Engine();
@@ -99,33 +101,30 @@ TEST_F(CompilerTest, SmallestFileIsSeventyBytes) {
 TEST_F(CompilerTest, WritesHeaderPagesAndTables) {
   // The reserved block holds the attributes in force at the first category; every page takes
   // the record in force when it ends.
-  Result r = Compile(Lines({"!WINDOW 5 5 75 20", "!COLORS 31 0 0 0 112", "!BORDER 1",
-                            "!CATEGORY=ONE \"First\" DISPLAY=C", "Hi", "!CATEGORY=Two",
-                            "!DELAY 100", "!PAGE 2 \"P2\"", "a", "!OVERLAY", "b", "!PAGE 3",
-                            "!CATEGORY=three", "~(ONE,1+)x"}));
+  Result r = Compile(
+      Lines({"!WINDOW 5 5 75 20", "!COLORS 31 0 0 0 112", "!BORDER 1",
+             "!CATEGORY=ONE \"First\" DISPLAY=C", "Hi", "!CATEGORY=Two", "!DELAY 100",
+             "!PAGE 2 \"P2\"", "a", "!OVERLAY", "b", "!PAGE 3", "!CATEGORY=three", "~(ONE,1+)x"}));
   ASSERT_EQ(r.code, 0) << r.text;
   const std::string expected =
       Bytes({'H', 'H', '1', 5, 5, 75, 20, 3, 5, 0, 148, 0, 0, 0, 193, 0, 0, 0,  // header
              193, 0, 0, 0, 193, 0, 0, 0, 0x17, 0x1E, 0x5E, 0x70, 7, 0x0F, 0x70, 1,
              // page 1 (34): effect 3, "First", CR "Hi"
-             3, 'F', 'i', 'r', 's', 't', 13, 'H', 'i',
-             0, 0, 0, 5, 5, 75, 20, 0x1F, 0x17, 0x1E, 0x5E, 0x70, 7, 0x0F, 0x70, 1,
+             3, 'F', 'i', 'r', 's', 't', 13, 'H', 'i', 0, 0, 0, 5, 5, 75, 20, 0x1F, 0x17, 0x1E,
+             0x5E, 0x70, 7, 0x0F, 0x70, 1,
              // page 2 (59): category TWO, empty title
              0, 0, 0, 10, 5, 5, 75, 20, 0x1F, 0x17, 0x1E, 0x5E, 0x70, 7, 0x0F, 0x70, 1,
              // page 3 (76): "P2", a, stage end, b
-             0, 'P', '2', 13, 'a', 0, 0, 10, 13, 'b',
-             0, 0, 10, 5, 5, 75, 20, 0x1F, 0x17, 0x1E, 0x5E, 0x70, 7, 0x0F, 0x70, 1,
+             0, 'P', '2', 13, 'a', 0, 0, 10, 13, 'b', 0, 0, 10, 5, 5, 75, 20, 0x1F, 0x17, 0x1E,
+             0x5E, 0x70, 7, 0x0F, 0x70, 1,
              // page 4 (102): the title stays
-             0, 'P', '2',
-             0, 0, 10, 5, 5, 75, 20, 0x1F, 0x17, 0x1E, 0x5E, 0x70, 7, 0x0F, 0x70, 1,
+             0, 'P', '2', 0, 0, 10, 5, 5, 75, 20, 0x1F, 0x17, 0x1E, 0x5E, 0x70, 7, 0x0F, 0x70, 1,
              // page 5 (121): a keep-screen link to page 1 of ONE, open to the end: padded
-             0, 13, 1, 1, 255, 1, 'x', 0, 68, ' ', 1,
-             0, 0, 10, 5, 5, 75, 20, 0x1F, 0x17, 0x1E, 0x5E, 0x70, 7, 0x0F, 0x70, 1,
+             0, 13, 1, 1, 255, 1, 'x', 0, 68, ' ', 1, 0, 0, 10, 5, 5, 75, 20, 0x1F, 0x17, 0x1E,
+             0x5E, 0x70, 7, 0x0F, 0x70, 1,
              // firstPage (148): 1, 2, 5
-             1, 0, 2, 0, 5, 0,
-             3, 'O', 'N', 'E', 0, 0, 0, 0, 0, 0, 0, 0, 0,
-             3, 'T', 'W', 'O', 0, 0, 0, 0, 0, 0, 0, 0, 0,
-             5, 'T', 'H', 'R', 'E', 'E', 0, 0, 0, 0, 0, 0, 0,
+             1, 0, 2, 0, 5, 0, 3, 'O', 'N', 'E', 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 'T', 'W', 'O', 0, 0,
+             0, 0, 0, 0, 0, 0, 0, 5, 'T', 'H', 'R', 'E', 'E', 0, 0, 0, 0, 0, 0, 0,
              // page index (193)
              34, 0, 0, 0, 59, 0, 0, 0, 76, 0, 0, 0, 102, 0, 0, 0, 121, 0, 0, 0});
   EXPECT_EQ(testsupport::HexLines(r.bytes), testsupport::HexLines(expected));
@@ -140,7 +139,8 @@ TEST_F(CompilerTest, ReportsEveryMessageWithCodeAndLine) {
   for (int i = 2; i <= 2001; ++i) pages += "!PAGE " + std::to_string(i) + "\r\n";
   std::string overlays = "!CATEGORY=A\r\n";
   for (int i = 0; i < 10; ++i) {
-    overlays += Repeat("abcdefghijabcdefghijabcdefghijabcdefghijabcdefghi\r\n", 10) + "!OVERLAY\r\n";
+    overlays +=
+        Repeat("abcdefghijabcdefghijabcdefghijabcdefghijabcdefghi\r\n", 10) + "!OVERLAY\r\n";
   }
   std::string defines = "!CATEGORY=A\r\n";
   for (int i = 0; i < 65; ++i) defines += "!DEFINE D" + std::to_string(i) + "\r\n";
@@ -167,8 +167,8 @@ TEST_F(CompilerTest, ReportsEveryMessageWithCodeAndLine) {
       {"bad name", Lines({"!CATEGORY=a_b"}), "!CATEGORY=A_B invalid name. Use A..Z,0..9", 255, 1},
       {"reserved", Lines({"!CATEGORY=Special"}), "SPECIAL is a reserved word", 255, 1},
       {"long name", Lines({"!CATEGORY=ABCDEFGHIJKLM"}), "ABCDEFGHIJKLM : name too long", 255, 1},
-      {"duplicate", Lines({"!CATEGORY=A", "x", "!CATEGORY=a"}), "!CATEGORY=A already defined",
-       255, 3},
+      {"duplicate", Lines({"!CATEGORY=A", "x", "!CATEGORY=a"}), "!CATEGORY=A already defined", 255,
+       3},
       {"too many pages", pages, "Too many pages - contact author", 5, 2001},
       {"overlay text", overlays, "Too much overlay text", 5, 111},
       {"define too long", Lines({"!CATEGORY=A", "!DEFINE ABCDEFGHI"}), "!define name too long", 1,
@@ -190,8 +190,7 @@ TEST_F(CompilerTest, ReportsEveryMessageWithCodeAndLine) {
       {"delay", Lines({"!DELAY 60001"}), "Delay 1..60000 msec (0.001 to 60 sec)", 1, 1},
       {"unknown", Lines({"!CATEGORY=A", "!Foo bar"}), "Command not recognised: \r\n !FOO BAR", 1,
        2},
-      {"if without space", Lines({"!CATEGORY=A", "!IF"}), "Command not recognised: \r\n !IF", 1,
-       2},
+      {"if without space", Lines({"!CATEGORY=A", "!IF"}), "Command not recognised: \r\n !IF", 1, 2},
       {"ctrl-a", Lines({"!CATEGORY=A", "a\x01"}), "Ctrl-A not allowed in text", 5, 2},
       {"ctrl-b", Lines({"!CATEGORY=A", "\x02"}), "Ctrl-B not allowed in text", 5, 2},
       {"tilde then C", Lines({"!CATEGORY=INDEX", "~(INDEX)Click~Cancel"}), "( expected", 1, 2},
@@ -211,14 +210,14 @@ TEST_F(CompilerTest, ReportsEveryMessageWithCodeAndLine) {
       {"memory undefined", Lines({"!CATEGORY=A", "x !!(A)"}), "Text memory A not defined", 1, 2},
       {"error inside an include", Lines({"!CATEGORY=A", "!INCLUDE inc", "after"}),
        "Category NOPE not found", 1, 3},
-      {"category inside a condition", Lines({"!DEFINE X", "!CATEGORY=A", "!IF X",
-                                             "!CATEGORY=B", "!ENDIF"}),
+      {"category inside a condition",
+       Lines({"!DEFINE X", "!CATEGORY=A", "!IF X", "!CATEGORY=B", "!ENDIF"}),
        "!CATEGORY=B depends on !DEFINE: keep it out of !IF", 5, 4},
-      {"category left out by a condition", Lines({"!DEFINE X", "!CATEGORY=A", "!IF X", "!ELSE",
-                                                  "!CATEGORY=B", "!ENDIF"}),
+      {"category left out by a condition",
+       Lines({"!DEFINE X", "!CATEGORY=A", "!IF X", "!ELSE", "!CATEGORY=B", "!ENDIF"}),
        "Categories differ between passes: keep !CATEGORY out of !IF", 5, 6},
-      {"no category", Lines({"!REM nothing", "!DEFINE X"}), "No !CATEGORY= line: nothing to compile",
-       5, 2},
+      {"no category", Lines({"!REM nothing", "!DEFINE X"}),
+       "No !CATEGORY= line: nothing to compile", 5, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -88,9 +88,8 @@ TEST(Encoder, MeasuresTheWidthAgainstTheWindow) {
   // Hidden arguments do not count; link text does.
   Window narrow{10, 5, 20, 20};  // interior width 9
   out.clear();
-  EXPECT_FALSE(
-      Failed(EncodeTextLine(Marked("{(SPECIAL,248)[a long command]Show dir{"), narrow, Lookup,
-                            nullptr, out)));
+  EXPECT_FALSE(Failed(EncodeTextLine(Marked("{(SPECIAL,248)[a long command]Show dir{"), narrow,
+                                     Lookup, nullptr, out)));
   out.clear();
   error = EncodeTextLine(Marked("{(SPECIAL,248)[cmd]Show files{"), narrow, Lookup, nullptr, out);
   EXPECT_EQ(error.message, "Line too long. Max window width = 9");
@@ -146,8 +145,8 @@ TEST(Encoder, FindsRunsMarksAndBracketsAtEveryOffset) {
       SCOPED_TRACE("run of " + std::to_string(k) + " at " + std::to_string(offset));
       const std::string prefix = letters.substr(0, offset);
       std::string out;
-      ASSERT_FALSE(Failed(EncodeTextLine(prefix + std::string(k, '=') + "0123456789",
-                                         defaultWindow, Lookup, nullptr, out)));
+      ASSERT_FALSE(Failed(EncodeTextLine(prefix + std::string(k, '=') + "0123456789", defaultWindow,
+                                         Lookup, nullptr, out)));
       const std::string run = k >= 4 ? Bytes({0, static_cast<int>(k), '='}) : std::string(k, '=');
       EXPECT_EQ(testsupport::HexLines(out),
                 testsupport::HexLines("\r" + prefix + run + "0123456789"));
@@ -162,8 +161,8 @@ TEST(Encoder, FindsRunsMarksAndBracketsAtEveryOffset) {
     SCOPED_TRACE("mark and bracket at " + std::to_string(offset));
     const std::string text = letters.substr(0, offset);
     std::string out;
-    ASSERT_FALSE(Failed(EncodeTextLine(Marked(text + "#(14)x"), defaultWindow, Lookup, nullptr,
-                                       out)));
+    ASSERT_FALSE(
+        Failed(EncodeTextLine(Marked(text + "#(14)x"), defaultWindow, Lookup, nullptr, out)));
     EXPECT_EQ(out.substr(0, offset + 4), "\r" + text + Bytes({2, 14, 14}));
     out.clear();
     ASSERT_FALSE(Failed(EncodeTextLine(Marked("{(SPECIAL,246)[" + text + "]Run{"), defaultWindow,
@@ -197,10 +196,12 @@ TEST(Encoder, RunsDecodeToTheLineAsWritten) {
     ASSERT_FALSE(Failed(EncodeTextLine(line, defaultWindow, Lookup, nullptr, out)));
     std::string body = out.substr(1);  // after the CR that begins the line
     std::string decoded;
-    for (const viewer::BodyEvent& e : viewer::WalkBody(
-             {reinterpret_cast<const uint8_t*>(body.data()), body.size()})) {
-      if (e.kind == viewer::BodyEventKind::Character) decoded.push_back(static_cast<char>(e.character));
-      if (e.kind == viewer::BodyEventKind::Repeat) decoded.append(e.count, static_cast<char>(e.character));
+    for (const viewer::BodyEvent& e :
+         viewer::WalkBody({reinterpret_cast<const uint8_t*>(body.data()), body.size()})) {
+      if (e.kind == viewer::BodyEventKind::Character)
+        decoded.push_back(static_cast<char>(e.character));
+      if (e.kind == viewer::BodyEventKind::Repeat)
+        decoded.append(e.count, static_cast<char>(e.character));
       ASSERT_NE(e.kind, viewer::BodyEventKind::LinkOpen);
       ASSERT_NE(e.kind, viewer::BodyEventKind::StageEnd);
     }

@@ -75,7 +75,8 @@ int CodeFor(const std::string& message, platform::FaultKind kind) {
       {"File not found: ", 255},     // an include
       {"Unable to open file ", 255},
       {"Unable to create file T.HLP", 1},
-      {kind == platform::FaultKind::AccessDenied ? "Error writing T.HLP" : "Disk full writing T.HLP",
+      {kind == platform::FaultKind::AccessDenied ? "Error writing T.HLP"
+                                                 : "Disk full writing T.HLP",
        writeCode},
   };
   for (const Expected& e : table) {

@@ -55,8 +55,8 @@ TEST(Language, TakesNumbersWordByWord) {
     const char* rest;
   };
   const Case cases[] = {
-      {"  12 34", 12, "34"}, {"abc", 0, ""},        {"", 0, ""},       {"-5 x", -5, "x"},
-      {"+7", 7, ""},         {"$1F 2", 31, "2"},    {"12x 3", 0, "3"}, {"$", 0, ""},
+      {"  12 34", 12, "34"}, {"abc", 0, ""},       {"", 0, ""},       {"-5 x", -5, "x"},
+      {"+7", 7, ""},         {"$1F 2", 31, "2"},   {"12x 3", 0, "3"}, {"$", 0, ""},
       {"-", 0, ""},          {"70000", 70000, ""},
   };
   for (const Case& c : cases) {
@@ -77,9 +77,9 @@ TEST(Language, DelayBecomesTheNearestRoot) {
     uint8_t x;
   };
   const Case cases[] = {
-      {"!DELAY 0", true, 2},       {"!DELAY 5", true, 2},        {"!DELAY 100", true, 10},
-      {"!DELAY 110", true, 10},    {"!DELAY 111", true, 11},     {"!DELAY 60000", true, 245},
-      {"!DELAY 60001", false, 0},  {"!DELAY -1", false, 0},      {"!DELAY abc", true, 2},
+      {"!DELAY 0", true, 2},       {"!DELAY 5", true, 2},    {"!DELAY 100", true, 10},
+      {"!DELAY 110", true, 10},    {"!DELAY 111", true, 11}, {"!DELAY 60000", true, 245},
+      {"!DELAY 60001", false, 0},  {"!DELAY -1", false, 0},  {"!DELAY abc", true, 2},
       {"!DELAY 131072", false, 0},  // not cut to 16 bits
   };
   for (const Case& c : cases) {
@@ -98,7 +98,7 @@ TEST(Language, WindowNeedsAnInteriorOfTwoByTwo) {
     bool ok;
   };
   const Case cases[] = {
-      {"!WINDOW 1 1 80 25", true},  {"!WINDOW 10 5 13 8", true}, {"!WINDOW 10 5 12 20", false},
+      {"!WINDOW 1 1 80 25", true},  {"!WINDOW 10 5 13 8", true},  {"!WINDOW 10 5 12 20", false},
       {"!WINDOW 10 5 20 7", false}, {"!WINDOW 0 1 80 25", false}, {"!WINDOW 1 1 81 25", false},
       {"!WINDOW 1 1 80 26", false}, {"!WINDOW", false},           {"!WINDOW 257 1 80 25", true},
   };
@@ -241,7 +241,7 @@ TEST(Language, TitlesCarryTheirEffect) {
       {"\"Hello\" DISPLAY=C", "\x03Hello"},
       {"display=z \"Hi\"", "\x1AHi"},
       {"\"DISPLAY=A\"", std::string(1, '\0') + "DISPLAY=A"},  // inside the title: no effect
-      {"\"Open DISPLAY=B", "\x02Open DISPLAY=B"},            // unclosed: whole text searched
+      {"\"Open DISPLAY=B", "\x02Open DISPLAY=B"},             // unclosed: whole text searched
       {"DISPLAY=1 \"x\"", std::string(1, '\0') + "x"},
       {"!PAGE 2 DISPLAY=C", "\x03"},
       {"\"Kit: !!(K)\"", std::string(1, '\0') + "Kit: Corvil"},
@@ -267,7 +267,10 @@ TEST(Language, TextLinesTurnTildesIntoMarks) {
   };
   const Case cases[] = {
       {"~(A)x~ ~C(14)y~c(0)", "\x01(A)x\x01 \x02(14)y\x02(0)", "", 0},
-      {"~(INDEX)Click~Cancel", "\x01(INDEX)Click\x02" "ancel", "", 0},
+      {"~(INDEX)Click~Cancel",
+       "\x01(INDEX)Click\x02"
+       "ancel",
+       "", 0},
       {"memory !!(T)", "memory a~b", "", 0},
       {"bad \x01 here", "", "Ctrl-A not allowed in text", 4},
       {"bad \x02", "", "Ctrl-B not allowed in text", 4},

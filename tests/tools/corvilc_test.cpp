@@ -175,8 +175,8 @@ TEST_F(CorvilcTest, WithoutWriteAccessNothingIsLeftBehind) {
   if (getuid() == 0) GTEST_SKIP() << "root can write anywhere";
   std::filesystem::create_directory(dir_.path + "/ro");
   Write("ro/a.hls", "!CATEGORY=A\r\n");
-  std::filesystem::permissions(dir_.path + "/ro", std::filesystem::perms::owner_read |
-                                                      std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      dir_.path + "/ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   ToolRun r = Corvilc("ro/a.hls");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "corvilc: error: Unable to create file ro/a.hlp\n");

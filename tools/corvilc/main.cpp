@@ -39,7 +39,9 @@ struct Options {
   std::string output;
 };
 
-void Error(std::string_view text) { platform::WriteStandardError(text); }
+void Error(std::string_view text) {
+  platform::WriteStandardError(text);
+}
 
 int Usage(std::string_view problem) {
   Error("corvilc: " + std::string(problem) + "\n");
@@ -168,9 +170,9 @@ void PrintReport(const compiler::CompileReport& report, const Options& options,
     std::string name = i == 0 ? options.source : HostName(note.name, cwd);
     Error(Shown(name) + ":" + std::to_string(note.line) + ": note: included from here\n");
   }
-  std::string name =
-      report.fileName.empty() || report.includedFrom.empty() ? options.source
-                                                              : HostName(report.fileName, cwd);
+  std::string name = report.fileName.empty() || report.includedFrom.empty()
+                         ? options.source
+                         : HostName(report.fileName, cwd);
   Error(Shown(name) + ":" + std::to_string(report.line) + ":" + std::to_string(report.column + 1) +
         ": error: " + OneLine(report.message) + "\n");
 }
