@@ -147,20 +147,17 @@ uint32_t PreviousLineStart(uint32_t start) {
 }
 
 uint32_t CountLineFeeds(uint32_t from, uint32_t to) {
+  const EditorState& s = State();
   uint32_t count = 0;
   while (from < to) {
-    const uint8_t* p = Contiguous(from);
-    const EditorState& s = State();
     uint32_t runEnd = from < s.gapStart ? s.gapStart : LogicalLength();
     if (runEnd > to) runEnd = to;
+    // A branch-free count over the run, which the compiler turns into wide compares.
+    const uint8_t* p = Contiguous(from);
     const uint32_t n = runEnd - from;
-    const uint8_t* end = p + n;
-    while (p < end) {
-      const void* hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-      if (!hit) break;
-      ++count;
-      p = static_cast<const uint8_t*>(hit) + 1;
-    }
+    uint32_t inRun = 0;
+    for (uint32_t i = 0; i < n; ++i) inRun += p[i] == '\n' ? 1u : 0u;
+    count += inRun;
     from = runEnd;
   }
   return count;
