@@ -371,5 +371,43 @@ TEST_F(TerminalOverPty, ChildRunTextAppearsInOrder) {
   EXPECT_GT(back.find("Help page"), enter);
 }
 
+// After a child run the program's text scrolls up the whole screen, as a shell's does: the new
+// row goes out as a line below the others, nothing is written again, the screen stays the
+// normal one, and the end leaves the cursor where the text stands.
+TEST_F(TerminalOverPty, TextScrollingAfterAChildFlowsAsLines) {
+  Put(1, 24, "C:\\WORK >ls", 0x07);
+  image_.cursorColumn = 1;
+  image_.cursorRow = 25;
+  frontend_->Present(image_);
+  Output();
+  frontend_->SuspendForChild();
+  Output();
+  frontend_->ResumeAfterChild();
+  Put(1, 25, "C:\\WORK >", 0x07);
+  image_.cursorColumn = 10;
+  frontend_->Present(image_);
+  EXPECT_NE(Output().find("C:\\WORK >"), std::string::npos);
+  // The line is ended at the bottom: everything moves up a row and a new prompt comes in.
+  std::copy(cells_.begin() + 160, cells_.end(), cells_.begin());
+  for (std::size_t i = cells_.size() - 160; i < cells_.size(); i += 2) {
+    cells_[i] = ' ';
+    cells_[i + 1] = 0x07;
+  }
+  frontend_->NoteScroll(1, 1, screenColumns, screenRows, 1);
+  Put(1, 25, "C:\\WORK >dir", 0x07);
+  frontend_->Present(image_);
+  KeyCode key;
+  EXPECT_FALSE(frontend_->Waiting(key));
+  const std::string flowed = Output();
+  EXPECT_NE(flowed.find("\r\n\x1b[KC:\\WORK >dir"), std::string::npos) << flowed;
+  EXPECT_EQ(flowed.find("C:\\WORK >ls"), std::string::npos) << "nothing written twice";
+  EXPECT_EQ(flowed.find("\x1b[?1049h"), std::string::npos) << "no fall back to the program's screen";
+  frontend_->Shutdown(0);
+  const std::string restore = Output();
+  EXPECT_NE(restore.find("\x1b[?7h"), std::string::npos);
+  EXPECT_EQ(restore.find("\x1b[?1049l"), std::string::npos);
+  EXPECT_EQ(restore.find("\x1b[r"), std::string::npos) << "a scroll region reset homes the cursor";
+}
+
 }  // namespace
 }  // namespace platform
