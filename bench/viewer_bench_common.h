@@ -83,6 +83,7 @@ inline bool WriteWholeFile(const std::string& path, const std::string& bytes) {
 // A temporary directory holding the bench file; removed at exit.
 struct BenchFile {
   std::string dir, path;
+  std::vector<std::string> others;   // further files written into dir
   std::vector<uint32_t> start, end;  // record of page p at index p - 1
 };
 
@@ -94,6 +95,7 @@ inline BenchFile& TheBenchFile() {
 inline void RemoveBenchFile() {
   BenchFile& f = TheBenchFile();
   if (!f.path.empty()) std::remove(f.path.c_str());
+  for (const std::string& other : f.others) std::remove(other.c_str());
   if (!f.dir.empty()) rmdir(f.dir.c_str());
 }
 

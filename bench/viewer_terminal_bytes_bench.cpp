@@ -73,9 +73,9 @@ bool MakeFrames(Frames& frames) {
   uint8_t head[viewer::headerSize];
   viewer::EncodeHelpFileHeader(header, head);
   bytes.replace(0, viewer::headerSize, reinterpret_cast<const char*>(head), viewer::headerSize);
-  if (!viewerbench::WriteWholeFile(viewerbench::TheBenchFile().dir + "/links.hlp", bytes)) {
-    return false;
-  }
+  const std::string path = viewerbench::TheBenchFile().dir + "/links.hlp";
+  viewerbench::TheBenchFile().others.push_back(path);
+  if (!viewerbench::WriteWholeFile(path, bytes)) return false;
   viewer::OpenHelpFile(name);
   if (!viewer::Engine().helpFileOpen) return false;
   console::SaveScreen();
