@@ -142,6 +142,12 @@ std::size_t GlyphBytes(uint8_t c) {
   return u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
 }
 
+// The character a cell shows: on a monochrome display black on black is not displayed, as in
+// the colour modes, where its exact colours hide it the same way.
+uint8_t ShownCharacter(const ScreenWriter& w, uint8_t ch, uint8_t attr) {
+  return w.mode == ColourMode::Mono && (attr & 0x7F) == 0 ? uint8_t{' '} : ch;
+}
+
 uint8_t CharOf(uint32_t cell) {
   return static_cast<uint8_t>(cell & 0xFF);
 }
@@ -208,12 +214,12 @@ void MoveTo(ScreenWriter& w, const uint8_t* cells, int row, int column, std::str
     for (int c = w.column; c < column && sameStyle; ++c) {
       const std::size_t at = static_cast<std::size_t>((row - 1) * screenColumns + (c - 1));
       if (w.shown[at] == unknownCell || AttrOf(w.shown[at]) != w.style) sameStyle = false;
-      cost += GlyphBytes(cells[at * 2]);
+      cost += GlyphBytes(ShownCharacter(w, cells[at * 2], cells[at * 2 + 1]));
     }
     if (sameStyle && cost <= move.size()) {
       for (int c = w.column; c < column; ++c) {
         const std::size_t at = static_cast<std::size_t>((row - 1) * screenColumns + (c - 1));
-        AppendGlyphUtf8(cells[at * 2], out);
+        AppendGlyphUtf8(ShownCharacter(w, cells[at * 2], cells[at * 2 + 1]), out);
       }
       w.column = column;
       return;
@@ -318,7 +324,7 @@ void WriteFrame(ScreenWriter& w, const ScreenImage& frame, std::string& out) {
       }
       MoveTo(w, frame.cells, row, column, out);
       SetStyle(w, attr, out);
-      AppendGlyphUtf8(ch, out);
+      AppendGlyphUtf8(ShownCharacter(w, ch, attr), out);
       w.shown[at] = cell;
       // Autowrap is off: after the last column the cursor stays there, or on a wider
       // terminal moves one on; either way its column is no longer known.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # keyview --test-pattern in a real terminal (tmux): a screen full of every code-page-437 code in
 # every attribute shows each code's glyph in its PC colours, in 8-colour (bright as bold),
-# 16-colour, 256-colour and truecolor mode, and in mono (bold, underline, reverse). The capture (capture-pane -p -e -N) is read by a small SGR interpreter and
+# 16-colour, 256-colour and truecolor mode, and in mono (bold, underline, reverse; black on black
+# not displayed). The capture (capture-pane -p -e -N) is read by a small SGR interpreter and
 # compared cell by cell with the pattern.
 set -u
 BUILD=$(cd "${1:-build}" && pwd)
@@ -89,6 +90,7 @@ for r, line in enumerate(rows):
         i = r * 80 + c
         code, attr = i % 256, (i + i // 256) % 256
         want_ch = glyphs[code]
+        if mode == "mono" and attr & 0x7F == 0: want_ch = " "  # black on black: not displayed
         if want_ch == "\u00a0" and ch == " ": want_ch = " "
         if (ch, look) != (want_ch, expected(attr)):
             if faults < 10:

@@ -330,7 +330,9 @@ std::string FirstDifference(const TerminalModel& model, const Frame& frame, Colo
   for (int i = 0; i < 2000; ++i) {
     const uint8_t ch = frame.cells[static_cast<std::size_t>(i * 2)];
     const uint8_t attr = frame.cells[static_cast<std::size_t>(i * 2 + 1)];
-    const ModelCell want{cp437Glyphs[ch], ExpectedPen(mode, attr)};
+    // A monochrome display does not show black on black.
+    const bool hidden = mode == ColourMode::Mono && (attr & 0x7F) == 0;
+    const ModelCell want{cp437Glyphs[hidden ? ' ' : ch], ExpectedPen(mode, attr)};
     if (!(model.cells[static_cast<std::size_t>(i)] == want)) {
       return "cell " + std::to_string(i % 80 + 1) + "," + std::to_string(i / 80 + 1) + " char " +
              std::to_string(ch) + " attr " + std::to_string(attr);
