@@ -89,6 +89,7 @@ void ReadLine() {
       ++split;
     }
     s.abandon = false;
+    MarkAllRows();  // the rest of the line moves to a row of its own below
     if (!InsertBytes(start + split, crLf, 2, true)) {
       // No room for the line end: edit the part that fits and keep the rest behind it.
       ExpandLine(bytes, split, s.line, s.cover, width);

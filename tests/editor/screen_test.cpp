@@ -207,3 +207,12 @@ TEST_F(EditorScreen, NextRunRedrawsWhatTheHostChanged) {
     EXPECT_EQ(kept, testsupport::ScreenNow());
   }
 }
+
+// A line too long for the LineBuffer is broken when the cursor reaches it: after Esc the rest
+// of it stands on its own row and the rows below move down.
+TEST_F(EditorScreen, ABrokenLineMovesTheRowsBelow) {
+  Framed();
+  Load("|first\r\n" + std::string(242, 'x') + std::string(8, 'y') + "\r\nlast\r\n");
+  Run("<Down><Esc><dump>");
+  EXPECT_TRUE(testsupport::MatchesGolden("editor_broken_line", Dumps()));
+}
