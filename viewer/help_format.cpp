@@ -1,6 +1,9 @@
 // The compiled help file's records, byte helpers and the body walker.
 #include "viewer/help_format.h"
 
+#include <bit>
+#include <cstring>
+
 namespace viewer {
 
 void AppendU8(std::string& out, uint8_t v) { out.push_back(static_cast<char>(v)); }
@@ -263,6 +266,50 @@ bool NextBodyEvent(BodyWalk& walk, BodyEvent& event) {
   }
 }
 
+namespace {
+
+// Marks are the bytes below 3 (RepeatMark, LinkMark, ColourMark); every other byte, CR
+// included, is an event that changes nothing in the walk but its position.
+constexpr uint8_t firstPlainByte = 3;
+static_assert(repeatMark < firstPlainByte && linkMark < firstPlainByte &&
+              colourMark < firstPlainByte && lineBreak >= firstPlainByte);
+
+constexpr uint64_t EachByte(uint8_t b) { return 0x0101010101010101ull * b; }
+
+// Bit 7 of each byte below firstPlainByte set (exact at the lowest such byte; bytes above it
+// may be flagged falsely through the borrow, which the lowest-byte search never looks at).
+constexpr uint64_t MarkBits(uint64_t word) {
+  return (word - EachByte(firstPlainByte)) & ~word & EachByte(0x80);
+}
+static_assert(MarkBits(0x4141414141414141ull) == 0);
+static_assert(MarkBits(0x0D0D0D0D0D0D0D0Dull) == 0);
+static_assert(std::countr_zero(MarkBits(0x4141024141014141ull)) / 8 == 2);
+static_assert(std::countr_zero(MarkBits(0xFFFFFFFFFFFFFF00ull)) / 8 == 0);
+static_assert(std::countr_zero(MarkBits(0x03FEFFFD80FFFF7Full)) == 64);
+
+// The index of the first mark byte at or after from, or length when there is none.
+uint32_t NextMarkIndex(const uint8_t* body, uint32_t from, uint32_t length) {
+  uint32_t at = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    while (length - at >= 8) {
+      uint64_t word;
+      std::memcpy(&word, body + at, sizeof word);
+      uint64_t marks = MarkBits(word);
+      if (marks != 0) return at + static_cast<uint32_t>(std::countr_zero(marks) / 8);
+      at += 8;
+    }
+  }
+  while (at < length && body[at] >= firstPlainByte) ++at;
+  return at;
+}
+
+}  // namespace
+
+bool NextBodyMark(BodyWalk& walk, BodyEvent& event) {
+  if (walk.next < walk.length) walk.next = NextMarkIndex(walk.body, walk.next, walk.length);
+  return NextBodyEvent(walk, event);
+}
+
 std::vector<BodyEvent> WalkBody(std::span<const uint8_t> body) {
   std::vector<BodyEvent> events;
   BodyWalk walk = StartBodyWalk(body);
@@ -271,16 +318,21 @@ std::vector<BodyEvent> WalkBody(std::span<const uint8_t> body) {
   return events;
 }
 
-std::vector<uint32_t> FindLinks(std::span<const uint8_t> body) {
-  std::vector<uint32_t> links;
+uint32_t CollectLinks(std::span<const uint8_t> body, std::span<uint32_t, maxLinks> positions) {
+  uint32_t count = 0;
   BodyWalk walk = StartBodyWalk(body);
   BodyEvent event;
-  while (NextBodyEvent(walk, event)) {
-    if (event.kind == BodyEventKind::LinkOpen && links.size() < std::size_t{maxLinks}) {
-      links.push_back(event.position);
-    }
+  // Links beyond the 80th are ignored, so the walk stops at the 80th.
+  while (count < positions.size() && NextBodyMark(walk, event)) {
+    if (event.kind == BodyEventKind::LinkOpen) positions[count++] = event.position;
   }
-  return links;
+  return count;
+}
+
+std::vector<uint32_t> FindLinks(std::span<const uint8_t> body) {
+  std::array<uint32_t, maxLinks> positions;
+  uint32_t count = CollectLinks(body, positions);
+  return std::vector<uint32_t>(positions.begin(), positions.begin() + count);
 }
 
 namespace {

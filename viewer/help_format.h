@@ -287,12 +287,19 @@ BodyWalk StartBodyWalk(std::span<const uint8_t> body);
 // text line) is read as usual.
 bool NextBodyEvent(BodyWalk& walk, BodyEvent& event);
 
+// The next event that is neither a Character nor a LineBreak; false at the end of the body.
+// The same as stepping NextBodyEvent past those events, but runs of plain bytes are passed
+// over several at a time.
+bool NextBodyMark(BodyWalk& walk, BodyEvent& event);
+
 // All events of a body, in order.
 std::vector<BodyEvent> WalkBody(std::span<const uint8_t> body);
 
 // Positions (1-based) of the opening LinkMark of each link, in body order, at most maxLinks;
 // links beyond the 80th are ignored. This is the engine's link list.
 std::vector<uint32_t> FindLinks(std::span<const uint8_t> body);
+// The same list written into positions without allocating; returns the number of links.
+uint32_t CollectLinks(std::span<const uint8_t> body, std::span<uint32_t, maxLinks> positions);
 
 // The stored text of the link that opens at 1-based body position linkPosition: its characters
 // and the expansion of its repeats, up to the closing LinkMark or the end of the body.

@@ -196,9 +196,9 @@ bool ReadPage(uint16_t p, uint32_t& length) {
   }
 
   e.linkStart.fill(0);
-  std::vector<uint32_t> links = FindLinks(BufferSpan(e.pageBuffer.data(), e.bodyLength));
-  e.linkCount = static_cast<uint16_t>(links.size());
-  for (std::size_t i = 0; i < links.size(); ++i) e.linkStart[i + 1] = links[i];
+  std::span<uint32_t, maxLinks> links(e.linkStart.data() + 1, maxLinks);
+  e.linkCount = static_cast<uint16_t>(
+      CollectLinks(BufferSpan(e.pageBuffer.data(), e.bodyLength), links));
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/golden.h"
 #include "viewer/fixture.h"
 
 namespace {
@@ -115,6 +116,71 @@ TEST(BodyWalker, LinkListHoldsAtMostEightyLinks) {
   ASSERT_EQ(links.size(), 80u);
   EXPECT_EQ(links[0], 1u);
   EXPECT_EQ(links[79], 79u * 5 + 1);  // five bytes per link
+}
+
+// Stepping by marks passes runs of plain bytes several at a time; it must see the same marks,
+// at the same positions, with the same walk state, as stepping event by event. Each mark is
+// put behind every run length up to two words of plain bytes of several kinds (bytes with bit
+// 7 set, the lowest plain byte 3, CR), and bodies of random bytes cover marks as arguments.
+TEST(BodyWalker, MarkStepsAgreeWithEventSteps) {
+  auto marksByEvents = [](const std::string& body, viewer::BodyWalk& walk) {
+    std::vector<BodyEvent> marks;
+    walk = viewer::StartBodyWalk(Bytes(body));
+    BodyEvent e;
+    while (viewer::NextBodyEvent(walk, e)) {
+      if (e.kind != BodyEventKind::Character && e.kind != BodyEventKind::LineBreak) {
+        marks.push_back(e);
+      }
+    }
+    return marks;
+  };
+  auto marksBySkips = [](const std::string& body, viewer::BodyWalk& walk) {
+    std::vector<BodyEvent> marks;
+    walk = viewer::StartBodyWalk(Bytes(body));
+    BodyEvent e;
+    while (viewer::NextBodyMark(walk, e)) marks.push_back(e);
+    return marks;
+  };
+  std::vector<std::string> bodies;
+  const std::string fillers[] = {"a", "\x03", "\r", "\x80", "\xFF", "\xFE\x7F", "\r\xFD"};
+  const std::string marks[] = {
+      std::string("\x01\x05\x02x\x01", 5), std::string("\x01\x05\xFF\x02", 4),
+      std::string("\x02\x01\x00", 3),       std::string("\x00\x04\x01", 3),
+      std::string("\x00\x00\x09\r", 4),    std::string("\x00\x00\x09", 3),
+      std::string("\x01\x05", 2),            std::string("\x02", 1)};
+  for (const std::string& filler : fillers) {
+    for (const std::string& mark : marks) {
+      for (std::size_t lead = 0; lead <= 17; ++lead) {
+        std::string run;
+        while (run.size() < lead) run += filler;
+        run.resize(lead);
+        bodies.push_back(run + mark + run + mark);
+      }
+    }
+  }
+  uint32_t seed = 12345;
+  for (int i = 0; i < 300; ++i) {
+    std::string body;
+    for (int n = 0; n < 70; ++n) {
+      seed = seed * 1103515245u + 12345u;
+      uint32_t r = seed >> 16;
+      body.push_back(static_cast<char>(r % 4 == 0 ? (r >> 4) % 3 : (r >> 4) % 256));
+    }
+    bodies.push_back(body);
+  }
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    SCOPED_TRACE("body " + std::to_string(i) + ": " + testsupport::HexLines(bodies[i]));
+    viewer::BodyWalk byEvents, bySkips;
+    EXPECT_EQ(marksBySkips(bodies[i], bySkips), marksByEvents(bodies[i], byEvents));
+    EXPECT_EQ(bySkips.next, byEvents.next);
+    EXPECT_EQ(bySkips.insideLink, byEvents.insideLink);
+    EXPECT_EQ(bySkips.truncated, byEvents.truncated);
+    std::vector<uint32_t> opens;
+    for (const BodyEvent& e : marksByEvents(bodies[i], byEvents)) {
+      if (e.kind == BodyEventKind::LinkOpen && opens.size() < 80) opens.push_back(e.position);
+    }
+    EXPECT_EQ(viewer::FindLinks(Bytes(bodies[i])), opens);
+  }
 }
 
 TEST(LinkTextExtraction, HiddenArgumentsAndRepeats) {
