@@ -54,7 +54,8 @@ constexpr std::array<uint8_t, 128> asciiScan = [] {
 }();
 static_assert(asciiScan.size() == 128);
 
-// Scan codes of each terminal key: plain (also with Shift), Shift, Ctrl, Alt; 0 = none.
+// Scan codes of each terminal key: plain (also with Shift), Shift, Ctrl, Alt; 0 = none. The
+// keypad's centre gives no key, as under the BIOS keyboard read, which drops it.
 struct KeyScans {
   TermKey key;
   uint8_t plain, shift, ctrl, alt;
@@ -68,7 +69,7 @@ constexpr std::array<KeyScans, 24> keyScans = {{
     {TermKey::F11, 133, 135, 137, 139}, {TermKey::F12, 134, 136, 138, 140},
     {TermKey::Home, 71, 71, 119, 151},  {TermKey::Up, 72, 72, 141, 152},
     {TermKey::PgUp, 73, 73, 132, 153},  {TermKey::Left, 75, 75, 115, 155},
-    {TermKey::Center, 76, 76, 143, 0},  {TermKey::Right, 77, 77, 116, 157},
+    {TermKey::Center, 0, 0, 0, 0},      {TermKey::Right, 77, 77, 116, 157},
     {TermKey::End, 79, 79, 117, 159},   {TermKey::Down, 80, 80, 145, 160},
     {TermKey::PgDn, 81, 81, 118, 161},  {TermKey::Ins, 82, 82, 146, 162},
     {TermKey::Del, 83, 83, 147, 163},   {TermKey::BackTab, 15, 15, 15, 15},

@@ -25,7 +25,7 @@ struct KeyInfo {
   uint8_t shift = 0;  // the modifier bits the key is typed with
 };
 
-constexpr std::size_t namedKeyCount = 160;
+constexpr std::size_t namedKeyCount = 169;
 extern const std::array<KeyInfo, namedKeyCount> namedKeys;
 
 // The scan code the BIOS gives with a printable character on a US keyboard (0 where none:

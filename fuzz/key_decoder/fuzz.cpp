@@ -34,16 +34,9 @@ const platform::KeyDecoderOptions& OptionsFor(std::size_t term) {
   return options[term];
 }
 
-// Extended codes an enhanced PC keyboard gives beyond the named keys: Alt with [ ] ; ' ` \ , . /
-// and the keypad's centre key (plain and with Ctrl).
-constexpr std::array<uint8_t, 11> unnamedScans = {26, 27, 39, 40, 41, 43, 51, 52, 53, 76, 143};
-
+// An extended code must be one of the PC keys the key table names.
 bool RealPcKey(platform::KeyCode code) {
-  if (code.character != 0 || platform::FindKey(code) != nullptr) return true;
-  for (const uint8_t scan : unnamedScans) {
-    if (code.scanCode == scan) return true;
-  }
-  return false;
+  return code.character != 0 || platform::FindKey(code) != nullptr;
 }
 
 void CheckKeys(const std::vector<platform::DecodedKey>& keys) {

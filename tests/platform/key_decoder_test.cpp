@@ -231,6 +231,7 @@ TEST(KeyDecoder, GarbageNeverLeaksAsKeys) {
       {"mouse report", "\x1b[<0;10;5Ma", "97:30"},
       {"intermediate byte", "\x1b[1 qa", "97:30"},
       {"marker byte inside the parameters", "\x1b[9?1;5ua", "97:30"},
+      {"keypad centre, which the PC gives no code for", "\x1b[E\x1b[1;5Ea", "97:30"},
       {"ESC breaks a sequence", "\x1b[1;5\x1b[A", Ext(72)},
       {"control byte breaks a sequence", "\x1b[12\rb", "13:28 98:48"},
       {"over-long parameters", "\x1b[" + std::string(200, '1') + "~c", "99:46"},

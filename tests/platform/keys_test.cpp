@@ -23,6 +23,7 @@ TEST(Keys, NamesKeysAsTheKeyViewerShowsThem) {
       {{0, 113}, "Alt-F10"},    {{0, 120}, "Alt-1"},    {{' ', 57}, "Space"},
       {{0x82, 0}, "\xC3\xA9"},  {{28, 43}, "Ctrl-\\"},  {{127, 14}, "Ctrl-Backspace"},
       {{0, 250}, "Scan 250"},   {{0, 83}, "Del"},       {{0, 68}, "F10"},
+      {{0, 26}, "Alt-["},       {{0, 43}, "Alt-\\"},    {{0, 53}, "Alt-/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
