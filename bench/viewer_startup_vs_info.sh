@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Start-up side by side: runview on the 2000-page help file and the info reader on an info file
 # of the same text, each in an 80 x 25 tmux pane: the time from starting the program until its
-# first frame shows, and until it has quit after the quit key (Esc for runview, q for info).
+# first frame shows, and until it has quit after the quit key (Alt-X for runview, q for info).
+# Alt-X arrives as Esc and x in one write, so it is a key at once; a lone Esc is a key only
+# after the terminal front end's Esc delay, which is timed too, for comparison.
 # Medians of several runs.
 # Usage: bench/viewer_startup_vs_info.sh BUILD_DIR [RUNS]
 set -euo pipefail
@@ -56,16 +58,16 @@ series() {
   echo "$(cut -d' ' -f1 "$out" | median) $(cut -d' ' -f2 "$out" | median)"
 }
 
-read -r rv_first rv_total < <(series "'$runview' '$work/big.hlp'" "Page 1" Escape)
+read -r rv_first rv_total < <(series "'$runview' '$work/big.hlp'" "Page 1" M-x)
 read -r in_first in_total < <(series "info -f '$work/big.info'" "Info: (big)Top" q)
 # A lone Esc is a key only after the Esc delay (35 ms unless ESCDELAY says otherwise).
-read -r rq_first rq_total < <(series "ESCDELAY=5 '$runview' '$work/big.hlp'" "Page 1" Escape)
+read -r re_first re_total < <(series "'$runview' '$work/big.hlp'" "Page 1" Escape)
 
-printf 'runview: %d bytes, first frame %d us, quit %d us after start\n' \
+printf 'runview: %d bytes, first frame %d us, quit with Alt-X %d us after start\n' \
   "$(stat -c %s "$work/big.hlp")" "$rv_first" "$rv_total"
-printf 'runview with ESCDELAY=5: first frame %d us, quit %d us after start\n' "$rq_first" "$rq_total"
+printf 'runview quitting with Esc: first frame %d us, quit %d us after start\n' "$re_first" "$re_total"
 printf 'info:    %d bytes, first frame %d us, quit %d us after start\n' \
   "$(stat -c %s "$work/big.info")" "$in_first" "$in_total"
-awk -v a="$rv_first" -v b="$in_first" -v c="$rv_total" -v d="$in_total" -v e="$rq_total" 'BEGIN {
-  printf "runview / info: first frame %.2f, start to quit %.2f, with ESCDELAY=5 %.2f (aim: at most 1)\n",
+awk -v a="$rv_first" -v b="$in_first" -v c="$rv_total" -v d="$in_total" -v e="$re_total" 'BEGIN {
+  printf "runview / info: first frame %.2f, start to quit %.2f (aim: at most 1); quitting with Esc %.2f\n",
          a / b, c / d, e / d }'
