@@ -57,7 +57,8 @@ for pair in "${letters[@]}"; do
 done
 cases+=("Enter|13 Enter" "Tab|9 Tab" "BTab|0 15 Shift-Tab" "BSpace|8 Backspace"
         "C-a|1 Ctrl-A" "C-c|3 Ctrl-C" "C-s|19 Ctrl-S" "C-q|17 Ctrl-Q" "C-z|26 Ctrl-Z"
-        "a|97 a" "Z|90 Z" "Space|32 Space")
+        "a|97 a" "Z|90 Z" "Space|32 Space"
+        "M-,|0 51 Alt-," "M-.|0 52 Alt-." "M-/|0 53 Alt-/" "M-]|0 27 Alt-]")
 
 for term in tmux-256color screen-256color xterm-256color linux rxvt-unicode; do
   T kill-server 2>/dev/null
