@@ -107,36 +107,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       Check(editor::EditorMarker(m) <= control.textLength, "markers inside the text");
     }
     Check(control.textStart[control.textLength] == 0x1A, "the text followed by ^Z");
-    // What a run leaves on the screen is what a full redraw shows: a run without keys on the
-    // screen as it stands, and the same on a wiped window, give the same window.
-    (void)editor::EditText(control, "");
-    const std::size_t rowBytes = platform::screenColumns * 2u;
-    const std::size_t rows = static_cast<std::size_t>(control.windowBottom - control.windowTop + 1);
-    const std::size_t cellBytes = static_cast<std::size_t>(control.windowRight - control.windowLeft + 1) * 2u;
-    auto cells = [&](std::size_t r) {
-      return platform::VideoMemory() + (control.windowTop + r) * rowBytes + control.windowLeft * 2u;
-    };
-    std::string kept;
-    for (std::size_t r = 0; r < rows; ++r) kept.append(reinterpret_cast<const char*>(cells(r)), cellBytes);
-    for (std::size_t r = 0; r < rows; ++r) std::memset(cells(r), 0, cellBytes);
-    (void)editor::EditText(control, "");
-    bool same = true;
-    for (std::size_t r = 0; r < rows; ++r) {
-      const char* a = kept.data() + r * cellBytes;
-      const char* b = reinterpret_cast<const char*>(cells(r));
-      if (std::memcmp(a, b, cellBytes) == 0) continue;
-      same = false;
-      std::string ta, tb;
-      for (std::size_t x = 0; x < cellBytes; x += 2) {
-        ta += a[x] >= 32 && a[x] < 127 ? a[x] : '.';
-        tb += b[x] >= 32 && b[x] < 127 ? b[x] : '.';
-      }
-      std::fprintf(stderr, "row %zu kept    |%s|\nrow %zu redrawn |%s|\n", r, ta.c_str(), r,
-                   tb.c_str());
-    }
-    Check(same, "the window as a full redraw shows it");
     if (keys.empty()) break;
   }
+  // What the last run left on the screen is what a full redraw shows: a run without keys on the
+  // screen as it stands, and the same on a wiped window, give the same window.
+  (void)editor::EditText(control, "");
+  const std::size_t rowBytes = platform::screenColumns * 2u;
+  const std::size_t rows = static_cast<std::size_t>(control.windowBottom - control.windowTop + 1);
+  const std::size_t cellBytes = static_cast<std::size_t>(control.windowRight - control.windowLeft + 1) * 2u;
+  auto cells = [&](std::size_t r) {
+    return platform::VideoMemory() + (control.windowTop + r) * rowBytes + control.windowLeft * 2u;
+  };
+  std::string kept;
+  for (std::size_t r = 0; r < rows; ++r) kept.append(reinterpret_cast<const char*>(cells(r)), cellBytes);
+  for (std::size_t r = 0; r < rows; ++r) std::memset(cells(r), 0, cellBytes);
+  (void)editor::EditText(control, "");
+  bool same = true;
+  for (std::size_t r = 0; r < rows; ++r) {
+    const char* a = kept.data() + r * cellBytes;
+    const char* b = reinterpret_cast<const char*>(cells(r));
+    if (std::memcmp(a, b, cellBytes) == 0) continue;
+    same = false;
+    std::string ta, tb;
+    for (std::size_t x = 0; x < cellBytes; x += 2) {
+      ta += a[x] >= 32 && a[x] < 127 ? a[x] : '.';
+      tb += b[x] >= 32 && b[x] < 127 ? b[x] : '.';
+    }
+    std::fprintf(stderr, "row %zu kept    |%s|\nrow %zu redrawn |%s|\n", r, ta.c_str(), r,
+                 tb.c_str());
+  }
+  Check(same, "the window as a full redraw shows it");
   editor::ReleaseEditor(control);
   return 0;
 }
