@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace viewer {
 
 void AppendU8(std::string& out, uint8_t v) { out.push_back(static_cast<char>(v)); }
@@ -290,6 +294,20 @@ static_assert(std::countr_zero(MarkBits(0x03FEFFFD80FFFF7Full)) == 64);
 // The index of the first mark byte at or after from, or length when there is none.
 uint32_t NextMarkIndex(const uint8_t* body, uint32_t from, uint32_t length) {
   uint32_t at = from;
+#if defined(__SSE2__)
+  // 32 bytes a step: a byte is a mark when its minimum with 2 is itself.
+  const __m128i highestMark = _mm_set1_epi8(static_cast<char>(firstPlainByte - 1));
+  auto marksOf = [&](uint32_t i) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(body + i));
+    return static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, highestMark), v)));
+  };
+  while (length - at >= 32) {
+    uint32_t marks = marksOf(at) | (marksOf(at + 16) << 16);
+    if (marks != 0) return at + static_cast<uint32_t>(std::countr_zero(marks));
+    at += 32;
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     while (length - at >= 8) {
       uint64_t word;

@@ -197,8 +197,8 @@ bool ReadPage(uint16_t p, uint32_t& length) {
 
   e.linkStart.fill(0);
   std::span<uint32_t, maxLinks> links(e.linkStart.data() + 1, maxLinks);
-  e.linkCount = static_cast<uint16_t>(
-      CollectLinks(BufferSpan(e.pageBuffer.data(), e.bodyLength), links));
+  e.linkCount =
+      static_cast<uint16_t>(CollectLinks(BufferSpan(e.pageBuffer.data(), e.bodyLength), links));
   return true;
 }
 

@@ -120,8 +120,8 @@ TEST(BodyWalker, LinkListHoldsAtMostEightyLinks) {
 
 // Stepping by marks passes runs of plain bytes several at a time; it must see the same marks,
 // at the same positions, with the same walk state, as stepping event by event. Each mark is
-// put behind every run length up to two words of plain bytes of several kinds (bytes with bit
-// 7 set, the lowest plain byte 3, CR), and bodies of random bytes cover marks as arguments.
+// put behind every run length up to 40 plain bytes of several kinds (bytes with bit 7 set,
+// the lowest plain byte 3, CR), and bodies of random bytes cover marks as arguments.
 TEST(BodyWalker, MarkStepsAgreeWithEventSteps) {
   auto marksByEvents = [](const std::string& body, viewer::BodyWalk& walk) {
     std::vector<BodyEvent> marks;
@@ -145,12 +145,12 @@ TEST(BodyWalker, MarkStepsAgreeWithEventSteps) {
   const std::string fillers[] = {"a", "\x03", "\r", "\x80", "\xFF", "\xFE\x7F", "\r\xFD"};
   const std::string marks[] = {
       std::string("\x01\x05\x02x\x01", 5), std::string("\x01\x05\xFF\x02", 4),
-      std::string("\x02\x01\x00", 3),       std::string("\x00\x04\x01", 3),
+      std::string("\x02\x01\x00", 3),      std::string("\x00\x04\x01", 3),
       std::string("\x00\x00\x09\r", 4),    std::string("\x00\x00\x09", 3),
-      std::string("\x01\x05", 2),            std::string("\x02", 1)};
+      std::string("\x01\x05", 2),          std::string("\x02", 1)};
   for (const std::string& filler : fillers) {
     for (const std::string& mark : marks) {
-      for (std::size_t lead = 0; lead <= 17; ++lead) {
+      for (std::size_t lead = 0; lead <= 40; ++lead) {
         std::string run;
         while (run.size() < lead) run += filler;
         run.resize(lead);
