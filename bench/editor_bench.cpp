@@ -40,8 +40,8 @@ void Setup() {
 // Prose-like lines of about 60 characters in which about one byte in a hundred is an "a", so
 // that replacing every "a" by "bb" still fits in the capacity at 56 KB.
 std::string MakeText(std::size_t bytes) {
-  static const char* words[] = {"help", "pick", "link", "window", "colour", "border",
-                                "topic", "index", "screen", "text", "file", "key"};
+  static const char* words[] = {"help",  "pick",  "link",   "window", "colour", "border",
+                                "topic", "index", "screen", "text",   "file",   "key"};
   std::string text;
   std::size_t column = 0, n = 0;
   while (text.size() < bytes) {
@@ -116,7 +116,11 @@ void BM_Type5000(benchmark::State& state) {
     Feed(keys);
   }
 }
-BENCHMARK(BM_Type5000)->Arg(7000)->Arg(14000)->Arg(28000)->Arg(56000)
+BENCHMARK(BM_Type5000)
+    ->Arg(7000)
+    ->Arg(14000)
+    ->Arg(28000)
+    ->Arg(56000)
     ->Unit(benchmark::kMillisecond);
 
 void BM_ReplaceAll(benchmark::State& state) {
@@ -127,7 +131,11 @@ void BM_ReplaceAll(benchmark::State& state) {
     Feed(replaceKeys);
   }
 }
-BENCHMARK(BM_ReplaceAll)->Arg(7000)->Arg(14000)->Arg(28000)->Arg(56000)
+BENCHMARK(BM_ReplaceAll)
+    ->Arg(7000)
+    ->Arg(14000)
+    ->Arg(28000)
+    ->Arg(56000)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_SinglePassReplace(benchmark::State& state) {
@@ -146,7 +154,9 @@ void EditRunBench(benchmark::State& state, const std::string& keys) {
     benchmark::DoNotOptimize(editor::EditText(control, keys));
   }
 }
-void BM_EmptyEditRun(benchmark::State& state) { EditRunBench(state, "\x1B"); }
+void BM_EmptyEditRun(benchmark::State& state) {
+  EditRunBench(state, "\x1B");
+}
 BENCHMARK(BM_EmptyEditRun)->Unit(benchmark::kMicrosecond);
 void BM_FindNotFound(benchmark::State& state) {
   EditRunBench(state, std::string("\x11\x06") + "zzz\r\r\x1B\x1B");
@@ -189,7 +199,8 @@ std::size_t TerminalBytes(const std::string& text, uint16_t cursor, const std::s
   platform::WriteFrame(writer, image, out);
   (void)editor::EditText(control, keys + "\x1B");
   out.clear();
-  for (const ScrollNote& s : scrolls) platform::WriteScroll(writer, s.x1, s.y1, s.x2, s.y2, s.lines, out);
+  for (const ScrollNote& s : scrolls)
+    platform::WriteScroll(writer, s.x1, s.y1, s.x2, s.y2, s.lines, out);
   platform::GetCursor(column, row);
   image.cursorColumn = column;
   image.cursorRow = row;
@@ -273,9 +284,10 @@ void Summary() {
   std::printf("load: %.1f us = %.1f x memcpy\n", load * 1e6, load / memcpyTime);
   std::printf("save (%s, flush free): %.1f us = %.1f x memcpy\n", dir.c_str(), save * 1e6,
               save / memcpyTime);
-  std::printf("find, not found, whole text: %.1f us = %.1f x memcpy (an edit run without a "
-              "command: %.1f us)\n",
-              find * 1e6, find / memcpyTime, emptyRun * 1e6);
+  std::printf(
+      "find, not found, whole text: %.1f us = %.1f x memcpy (an edit run without a "
+      "command: %.1f us)\n",
+      find * 1e6, find / memcpyTime, emptyRun * 1e6);
 
   // Terminal bytes in an 80 x 25 pane, the editor on rows 1 to 24.
   std::string page;
@@ -297,8 +309,8 @@ void Summary() {
   std::printf("\n== bytes to the terminal (16 colours)\n");
   std::printf("typed character in mid-line: %zu bytes (at most 84)\n", typed);
   std::printf("deleted line: %zu bytes (at most 127)\n", deleted);
-  std::printf("page down: %zu bytes for %zu characters of text = %.2f x (at most 1.15)\n",
-              pageDown, pageText, static_cast<double>(pageDown) / static_cast<double>(pageText));
+  std::printf("page down: %zu bytes for %zu characters of text = %.2f x (at most 1.15)\n", pageDown,
+              pageText, static_cast<double>(pageDown) / static_cast<double>(pageText));
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 namespace editor {
 namespace {
 
-uint8_t* Area() { return State().control->textStart; }
+uint8_t* Area() {
+  return State().control->textStart;
+}
 
 bool IsLineStartEntry(int i) {
   return i == posFirstShown || i == posLineStart || i == posPrevious0 || i == posPrevious1;
@@ -41,7 +43,9 @@ void MoveGap(uint32_t p) {
   s.gapStart = p;
 }
 
-void CloseGap() { MoveGap(LogicalLength()); }
+void CloseGap() {
+  MoveGap(LogicalLength());
+}
 
 bool ReplaceBytes(uint32_t p, uint32_t del, const uint8_t* src, uint32_t ins, bool moveAtPlace) {
   EditorState& s = State();
@@ -139,7 +143,9 @@ uint32_t LineContentEnd(uint32_t start) {
   return p;
 }
 
-bool IsLastLine(uint32_t start) { return NextLineStart(start) >= LogicalLength(); }
+bool IsLastLine(uint32_t start) {
+  return NextLineStart(start) >= LogicalLength();
+}
 
 uint32_t PreviousLineStart(uint32_t start) {
   if (start == 0) return 0;

@@ -11,13 +11,25 @@ namespace {
 
 constexpr uint8_t crLf[2] = {'\r', '\n'};
 
-EditorState& S() { return State(); }
-EditorControl& C() { return *State().control; }
-std::size_t Ix(int column) { return static_cast<std::size_t>(column); }
+EditorState& S() {
+  return State();
+}
+EditorControl& C() {
+  return *State().control;
+}
+std::size_t Ix(int column) {
+  return static_cast<std::size_t>(column);
+}
 
-void SetModified() { C().changeFlags |= changeModified; }
-bool OnFirstLine() { return S().pos[posLineStart] == 0; }
-bool OnLastLine() { return IsLastLine(S().pos[posLineStart]); }
+void SetModified() {
+  C().changeFlags |= changeModified;
+}
+bool OnFirstLine() {
+  return S().pos[posLineStart] == 0;
+}
+bool OnLastLine() {
+  return IsLastLine(S().pos[posLineStart]);
+}
 
 bool Delim(int column) {
   const EditorState& s = S();
@@ -375,7 +387,8 @@ void Page(bool down) {
   for (uint32_t p = first; p < cur && row < s.height; p = NextLineStart(p)) ++row;
   s.pos[posFirstShown] = static_cast<uint16_t>(first);
   s.pos[posLineStart] = static_cast<uint16_t>(cur);
-  if (s.lineNumberKnown) s.lineNumber = static_cast<uint32_t>(static_cast<long>(s.lineNumber) + moved);
+  if (s.lineNumberKnown)
+    s.lineNumber = static_cast<uint32_t>(static_cast<long>(s.lineNumber) + moved);
   s.cursorRow = row;
   if (s.cursorRow > s.height - 2) {
     s.cursorRow = 1;
@@ -403,7 +416,9 @@ void BottomOfWindow() {
   GoToLine(p, rows + 1 - s.cursorRow);
 }
 
-void GoToPosition(uint32_t offset) { GoToOffset(offset); }
+void GoToPosition(uint32_t offset) {
+  GoToOffset(offset);
+}
 
 void MarkBlockEnd(bool begin) {
   EditorState& s = S();
@@ -576,7 +591,9 @@ void CharacterInput(uint8_t ch) {
 void RunCommand(int number) {
   EditorState& s = S();
   switch (number) {
-    case 0: NewLine(); break;
+    case 0:
+      NewLine();
+      break;
     case 1:
       if (s.column > 1) {
         --s.column;
@@ -586,55 +603,125 @@ void RunCommand(int number) {
     case 2:
       if (s.column < 249) ++s.column;
       break;
-    case 3: WordLeft(); break;
-    case 4: WordRight(); break;
-    case 5: LineUp(); break;
-    case 6: LineDown(); break;
-    case 7: ScrollUpCommand(); break;
-    case 8: ScrollDownCommand(); break;
-    case 9: Page(false); break;
-    case 10: Page(true); break;
-    case 11: s.column = 1; break;
+    case 3:
+      WordLeft();
+      break;
+    case 4:
+      WordRight();
+      break;
+    case 5:
+      LineUp();
+      break;
+    case 6:
+      LineDown();
+      break;
+    case 7:
+      ScrollUpCommand();
+      break;
+    case 8:
+      ScrollDownCommand();
+      break;
+    case 9:
+      Page(false);
+      break;
+    case 10:
+      Page(true);
+      break;
+    case 11:
+      s.column = 1;
+      break;
     case 12: {
       const int end = LineEndColumn();
       s.column = end > lineColumns ? lineColumns : end;
       break;
     }
-    case 13: TopOfWindow(); break;
-    case 14: BottomOfWindow(); break;
+    case 13:
+      TopOfWindow();
+      break;
+    case 14:
+      BottomOfWindow();
+      break;
     case 15:
       if (!StoreLine()) break;
       GoToLine(0, LONG_MIN);
       s.column = 1;
       break;
-    case 16: GoToPosition(C().textLength - 1u); break;
-    case 21: GoToPosition(s.pos[posBlockBegin]); break;
-    case 22: GoToPosition(s.pos[posBlockEnd]); break;
-    case 23: PreviousPosition(); break;
-    case 24: case 25: case 26: case 27:
+    case 16:
+      GoToPosition(C().textLength - 1u);
+      break;
+    case 21:
+      GoToPosition(s.pos[posBlockBegin]);
+      break;
+    case 22:
+      GoToPosition(s.pos[posBlockEnd]);
+      break;
+    case 23:
+      PreviousPosition();
+      break;
+    case 24:
+    case 25:
+    case 26:
+    case 27:
       GoToPosition(s.pos[Ix(posMarker0 + number - 24)]);
       break;
-    case 28: ToggleState(stateInsert); break;
-    case 29: InsertLineBreak(); break;
-    case 30: DeleteLine(); break;
-    case 31: DeleteToEndOfLine(); break;
-    case 32: DeleteWord(); break;
-    case 33: DeleteCharacter(); break;
-    case 34: DeleteCharacterLeft(); break;
-    case 35: MarkBlockEnd(true); break;
-    case 36: MarkBlockEnd(false); break;
-    case 37: MarkWord(); break;
+    case 28:
+      ToggleState(stateInsert);
+      break;
+    case 29:
+      InsertLineBreak();
+      break;
+    case 30:
+      DeleteLine();
+      break;
+    case 31:
+      DeleteToEndOfLine();
+      break;
+    case 32:
+      DeleteWord();
+      break;
+    case 33:
+      DeleteCharacter();
+      break;
+    case 34:
+      DeleteCharacterLeft();
+      break;
+    case 35:
+      MarkBlockEnd(true);
+      break;
+    case 36:
+      MarkBlockEnd(false);
+      break;
+    case 37:
+      MarkWord();
+      break;
     case 38:
       C().stateFlags ^= stateBlockShown;
       MarkAllRows();
       break;
-    case 39: case 40: case 41: case 42: SetMarker(number - 39); break;
-    case 43: CopyBlock(false); break;
-    case 44: CopyBlock(true); break;
-    case 45: DeleteBlock(); break;
-    case 46: ReadBlockCommand(); break;
-    case 47: WriteBlockCommand(); break;
-    case 49: PrintCommand(); break;
+    case 39:
+    case 40:
+    case 41:
+    case 42:
+      SetMarker(number - 39);
+      break;
+    case 43:
+      CopyBlock(false);
+      break;
+    case 44:
+      CopyBlock(true);
+      break;
+    case 45:
+      DeleteBlock();
+      break;
+    case 46:
+      ReadBlockCommand();
+      break;
+    case 47:
+      WriteBlockCommand();
+      break;
+    case 49:
+      PrintCommand();
+      break;
     case 50:
       s.endRun = true;
       s.exitCode = -1;
@@ -647,18 +734,31 @@ void RunCommand(int number) {
         SmartTab();
       }
       break;
-    case 52: ToggleState(stateAutoIndent); break;
-    case 53: ToggleState(stateTabMode); break;
+    case 52:
+      ToggleState(stateAutoIndent);
+      break;
+    case 53:
+      ToggleState(stateTabMode);
+      break;
     case 58:
       SetModified();
       ReadLine();
       MarkRow(s.cursorRow);
       break;
-    case 59: FindCommand(false); break;
-    case 60: FindCommand(true); break;
-    case 61: RepeatFind(); break;
-    case 62: InsertLiterally(); break;
-    default: break;  // 17 to 20, 48, 54 to 57: nothing
+    case 59:
+      FindCommand(false);
+      break;
+    case 60:
+      FindCommand(true);
+      break;
+    case 61:
+      RepeatFind();
+      break;
+    case 62:
+      InsertLiterally();
+      break;
+    default:
+      break;  // 17 to 20, 48, 54 to 57: nothing
   }
 }
 

@@ -11,9 +11,9 @@
 
 namespace editor {
 
-constexpr int lineColumns = 250;  // LineBuffer positions, columns 1 to 250
-constexpr int maxLineWidth = 248;  // a line keeps at most this many positions of characters
-constexpr int splitColumn = 243;   // an over-long line is broken before this column
+constexpr int lineColumns = 250;    // LineBuffer positions, columns 1 to 250
+constexpr int maxLineWidth = 248;   // a line keeps at most this many positions of characters
+constexpr int splitColumn = 243;    // an over-long line is broken before this column
 constexpr uint16_t warnFree = 500;  // fewer free bytes than this give a warning
 // The text area: capacity bytes of text, the CR and the LF sentinel an edit run appends.
 constexpr uint32_t textAreaBytes = textCapacity + 2u;
@@ -86,8 +86,8 @@ struct EditorState {
   bool lineNumberKnown = false;
   std::array<bool, 26> rowDirty{};
   std::array<uint8_t, 160> rowImage{};  // one screen row being built: character, attribute
-  bool statusDirty = true;       // whole status row
-  int shownColumn = -1;          // what the status row shows
+  bool statusDirty = true;              // whole status row
+  int shownColumn = -1;                 // what the status row shows
   uint32_t shownLine = 0;
   bool waitAfterWarning = false;
   std::array<uint8_t, 4> sequence{};  // unfinished key sequence shown on the status row
@@ -131,10 +131,10 @@ struct EditorState {
 EditorState& State();
 
 // ---- buffer.cpp: the text and the position table
-uint8_t At(uint32_t i);                  // logical byte i of the text
-uint32_t LogicalLength();                // text bytes, and the sentinel LF during a run
-void MoveGap(uint32_t p);                // makes [0, p) and [p, end) each contiguous
-const uint8_t* Contiguous(uint32_t i);   // pointer to byte i; valid up to the gap or the end
+uint8_t At(uint32_t i);                 // logical byte i of the text
+uint32_t LogicalLength();               // text bytes, and the sentinel LF during a run
+void MoveGap(uint32_t p);               // makes [0, p) and [p, end) each contiguous
+const uint8_t* Contiguous(uint32_t i);  // pointer to byte i; valid up to the gap or the end
 // Replaces del bytes at p by ins bytes from src. Positions behind the place move by the
 // difference; a position at p itself moves too when moveAtPlace and nothing is deleted. On a
 // full text shows "ERROR: Out of space", abandons the command and returns false.
@@ -143,7 +143,7 @@ bool InsertBytes(uint32_t p, const uint8_t* src, uint32_t n, bool moveAtPlace = 
 void DeleteBytes(uint32_t p, uint32_t n);
 void CloseGap();  // the gap to the end: the text becomes contiguous
 uint32_t LineStartOf(uint32_t p);
-uint32_t NextLineStart(uint32_t p);      // after the LF ending p's line (or the end)
+uint32_t NextLineStart(uint32_t p);       // after the LF ending p's line (or the end)
 uint32_t LineContentEnd(uint32_t start);  // offset of the line end (its CR, or a lone LF)
 bool IsLastLine(uint32_t start);
 uint32_t PreviousLineStart(uint32_t start);
@@ -151,14 +151,14 @@ uint32_t CountLineFeeds(uint32_t from, uint32_t to);
 uint16_t FreeBytes();  // capacity less the text, counting the edited line as it now stands
 
 // ---- line.cpp: the LineBuffer
-void ReadLine();            // reads the line at posLineStart
-bool StoreLine(int keepBlanksTo = 0);  // stores it back when read; false when abandoned
-bool SyncLine();            // stores it back and reads it again
+void ReadLine();                         // reads the line at posLineStart
+bool StoreLine(int keepBlanksTo = 0);    // stores it back when read; false when abandoned
+bool SyncLine();                         // stores it back and reads it again
 uint32_t BytesBeforeColumn(int column);  // non-cover positions left of column
-int LineEndColumn();        // the column after the last non-blank position
-uint32_t ColumnOffset(int column);  // text offset of a column of the current line
-int OffsetColumn(uint32_t offset);  // column of a text offset inside the current line
-uint32_t CursorOffset();     // text offset of the cursor, limited to the end of its line
+int LineEndColumn();                     // the column after the last non-blank position
+uint32_t ColumnOffset(int column);       // text offset of a column of the current line
+int OffsetColumn(uint32_t offset);       // column of a text offset inside the current line
+uint32_t CursorOffset();  // text offset of the cursor, limited to the end of its line
 void ExpandLine(const uint8_t* bytes, uint32_t count, std::array<uint8_t, lineColumns + 2>& out,
                 std::array<bool, lineColumns + 2>& outCover, int& width);
 bool Reexpand();  // lays the tabs out again; false (line unchanged) when it would not fit
@@ -180,7 +180,7 @@ bool AskYesNo(std::string_view question);  // " (Y/N)? " appended
 void ClearStatus();
 void WriteStatusText(int column, std::string_view text, uint8_t attr);
 void PlaceCursor();
-void ScrollTextRows(int lines);  // > 0 up, < 0 down
+void ScrollTextRows(int lines);             // > 0 up, < 0 down
 void GoToLine(uint32_t start, long delta);  // makes a line current and scrolls it into view
 void GoToOffset(uint32_t offset);
 void FixHorizontal();

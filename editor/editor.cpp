@@ -69,7 +69,9 @@ void CommandLoop() {
 
 }  // namespace
 
-EditorState& State() { return state; }
+EditorState& State() {
+  return state;
+}
 
 InitResult InitEditor(EditorControl& control, uint16_t blockSize, int left, int top, int right,
                       int bottom, uint8_t snowAvoidance, uint16_t stateFlags,

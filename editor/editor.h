@@ -55,8 +55,8 @@ struct EditorControl {
   uint8_t windowLeft = 0, windowTop = 0, windowRight = 0, windowBottom = 0;  // 0-based, inside
   uint8_t* workBlock = nullptr;
   uint16_t workBlockSize = 0;
-  uint16_t stateFlags = 0;        // stateInsert | stateAutoIndent | stateTabMode | stateBlockShown
-  char* fileName = nullptr;       // fileNameBytes, zero-terminated full path
+  uint16_t stateFlags = 0;         // stateInsert | stateAutoIndent | stateTabMode | stateBlockShown
+  char* fileName = nullptr;        // fileNameBytes, zero-terminated full path
   uint8_t* pendingKeys = nullptr;  // pendingKeyBytes, zero-terminated, taken before the keyboard
   IdleCallback idleCallback = nullptr;
   uint8_t* textStart = nullptr;  // inside workBlock; the text is followed by one byte (0 or ^Z)
@@ -69,13 +69,13 @@ struct EditorControl {
   uint16_t changeFlags = 0;               // changeModified
 };
 
-enum class [[nodiscard]] InitResult : uint8_t { Ok = 0, NoMemory = 1 };
-enum class [[nodiscard]] LoadResult : uint8_t { Ok = 0, CannotOpen = 1, TooBig = 2 };
-enum class [[nodiscard]] SaveResult : uint8_t {
-  Ok = 0,
-  CreateFailed = 1,
-  WriteFailed = 2,
-  CloseFailed = 3,
+enum class [[nodiscard]] InitResult : uint8_t{Ok = 0, NoMemory = 1};
+enum class [[nodiscard]] LoadResult : uint8_t{Ok = 0, CannotOpen = 1, TooBig = 2};
+enum class [[nodiscard]] SaveResult : uint8_t{
+    Ok = 0,
+    CreateFailed = 1,
+    WriteFailed = 2,
+    CloseFailed = 3,
 };
 
 // Sets the component up once: window corners are 1-based here and stored 0-based. Returns

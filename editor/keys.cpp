@@ -133,8 +133,8 @@ ReadCommandResult ReadCommand(bool showSequence) {
       m = LookUp(installationArea.firstKeyTable.data(), installationArea.firstKeyTable.size(), seq,
                  length, entry);
       if (m == Match::None) {
-        m = LookUp(installationArea.secondKeyTable.data(),
-                   installationArea.secondKeyTable.size(), seq, length, entry);
+        m = LookUp(installationArea.secondKeyTable.data(), installationArea.secondKeyTable.size(),
+                   seq, length, entry);
       }
       if (m == Match::Full) {
         result.kind = ReadKind::Command;

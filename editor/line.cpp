@@ -9,7 +9,9 @@ namespace {
 
 constexpr uint8_t crLf[2] = {'\r', '\n'};
 
-int NextTabStop(int column) { return ((column - 1) / 8 + 1) * 8 + 1; }
+int NextTabStop(int column) {
+  return ((column - 1) / 8 + 1) * 8 + 1;
+}
 
 // The bytes of the current LineBuffer up to its last non-blank position (or keepBlanksTo),
 // without the tab covers.
@@ -132,7 +134,9 @@ uint32_t ColumnOffset(int column) {
   return s.pos[posLineStart] + n;
 }
 
-uint32_t CursorOffset() { return ColumnOffset(State().column); }
+uint32_t CursorOffset() {
+  return ColumnOffset(State().column);
+}
 
 bool StoreLine(int keepBlanksTo) {
   EditorState& s = State();

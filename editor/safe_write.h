@@ -9,11 +9,11 @@
 
 namespace editor {
 
-enum class [[nodiscard]] SafeWriteResult : uint8_t {
-  Ok = 0,
-  CreateFailed = 1,  // the temporary file, or the name, could not be taken
-  WriteFailed = 2,   // a failed or short write, or the flush failed
-  CloseFailed = 3,
+enum class [[nodiscard]] SafeWriteResult : uint8_t{
+    Ok = 0,
+    CreateFailed = 1,  // the temporary file, or the name, could not be taken
+    WriteFailed = 2,   // a failed or short write, or the flush failed
+    CloseFailed = 3,
 };
 
 // The temporary name beside a file: its extension replaced by $$$ (or .$$$ appended).

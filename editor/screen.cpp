@@ -60,8 +60,8 @@ void SetGlyph(int x, uint8_t b, bool inBlock, const Attributes& a) {
 void CopyImage(int row) {
   const EditorState& s = State();
   const int y = s.top + row;
-  const int width = s.left + s.width <= platform::screenColumns ? s.width
-                                                                 : platform::screenColumns - s.left;
+  const int width =
+      s.left + s.width <= platform::screenColumns ? s.width : platform::screenColumns - s.left;
   if (y >= platform::screenRows || width <= 0) return;
   uint8_t* cells = platform::VideoMemory() + (y * platform::screenColumns + s.left) * 2;
   if (!s.snow) {
@@ -76,7 +76,9 @@ void CopyImage(int row) {
   }
 }
 
-bool BlockShown() { return (State().control->stateFlags & stateBlockShown) != 0; }
+bool BlockShown() {
+  return (State().control->stateFlags & stateBlockShown) != 0;
+}
 
 void DrawLineBufferRow(int row) {
   const EditorState& s = State();
@@ -363,7 +365,8 @@ void GoToLine(uint32_t start, long delta) {
     if (start != s.pos[posLineStart]) s.lineNumberKnown = false;
   } else {
     row = oldRow + delta;
-    if (s.lineNumberKnown) s.lineNumber = static_cast<uint32_t>(static_cast<long>(s.lineNumber) + delta);
+    if (s.lineNumberKnown)
+      s.lineNumber = static_cast<uint32_t>(static_cast<long>(s.lineNumber) + delta);
   }
   s.pos[posLineStart] = static_cast<uint16_t>(start);
   int shift = 0;  // rows the old content moved up
@@ -424,7 +427,9 @@ void FixHorizontal() {
   }
 }
 
-void Beep() { platform::Beep(800, 60); }
+void Beep() {
+  platform::Beep(800, 60);
+}
 
 namespace {
 
@@ -432,12 +437,13 @@ namespace {
 std::string WindowCells() {
   const EditorState& s = State();
   std::string cells;
-  const int width = s.left + s.width <= platform::screenColumns ? s.width
-                                                                 : platform::screenColumns - s.left;
+  const int width =
+      s.left + s.width <= platform::screenColumns ? s.width : platform::screenColumns - s.left;
   if (width <= 0) return cells;
   cells.reserve(static_cast<std::size_t>(width * s.height * 2));
   for (int row = 0; row < s.height && s.top + row < platform::screenRows; ++row) {
-    const uint8_t* at = platform::VideoMemory() + ((s.top + row) * platform::screenColumns + s.left) * 2;
+    const uint8_t* at =
+        platform::VideoMemory() + ((s.top + row) * platform::screenColumns + s.left) * 2;
     cells.append(reinterpret_cast<const char*>(at), static_cast<std::size_t>(width) * 2);
   }
   return cells;
@@ -504,6 +510,8 @@ bool WindowStillShown() {
   return true;
 }
 
-void ForgetShownWindow() { State().shown.valid = false; }
+void ForgetShownWindow() {
+  State().shown.valid = false;
+}
 
 }  // namespace editor

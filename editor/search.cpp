@@ -12,8 +12,12 @@
 namespace editor {
 namespace {
 
-EditorState& S() { return State(); }
-EditorControl& C() { return *State().control; }
+EditorState& S() {
+  return State();
+}
+EditorControl& C() {
+  return *State().control;
+}
 
 constexpr uint8_t ctrlU = 21;
 
@@ -35,8 +39,12 @@ constexpr std::array<uint8_t, 256> BuildClasses() {
 constexpr std::array<uint8_t, 256> classes = BuildClasses();
 static_assert(classes['q'] == 0 && classes['Z'] == 2 && classes[' '] == 8 && classes[200] == 9);
 
-bool IsWordByte(uint8_t b) { return classes[b] <= 7; }
-bool IsLetter(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
+bool IsWordByte(uint8_t b) {
+  return classes[b] <= 7;
+}
+bool IsLetter(uint8_t b) {
+  return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+}
 
 void Interrupt() {
   ShowMessage("*** INTERRUPTED");
@@ -150,13 +158,27 @@ void ReadOptions() {
   for (const char ch : Answer(S().options)) {
     const auto b = static_cast<uint8_t>(ch);
     switch (b | 0x20) {
-      case 'w': f.wholeWords = true; break;
-      case 'u': f.ignoreCase = true; break;
-      case 'n': f.noAsk = true; break;
-      case 'g': f.global = true; break;
-      case 'b': f.backwards = true; break;
-      case 'l': f.inBlock = true; break;
-      case 's': f.soundAlike = true; break;
+      case 'w':
+        f.wholeWords = true;
+        break;
+      case 'u':
+        f.ignoreCase = true;
+        break;
+      case 'n':
+        f.noAsk = true;
+        break;
+      case 'g':
+        f.global = true;
+        break;
+      case 'b':
+        f.backwards = true;
+        break;
+      case 'l':
+        f.inBlock = true;
+        break;
+      case 's':
+        f.soundAlike = true;
+        break;
       default:
         if (b >= '0' && b <= '9' && count < 100000000u) count = count * 10 + (b - '0');
         break;
@@ -222,7 +244,8 @@ bool SearchOnce(uint32_t start, uint32_t& matchStart, uint32_t& matchEnd) {
     return true;
   }
   const uint8_t first = static_cast<uint8_t>(find[0]);
-  const uint8_t lower = static_cast<uint8_t>(first | 0x20), upper = static_cast<uint8_t>(first & ~0x20);
+  const uint8_t lower = static_cast<uint8_t>(first | 0x20),
+                upper = static_cast<uint8_t>(first & ~0x20);
   if (!s.flags.backwards) {
     if (start < rangeBegin) start = rangeBegin;
     if (start >= rangeEnd) return false;
@@ -418,7 +441,9 @@ bool BlockFileName(std::string_view label, std::string& path) {
 
 }  // namespace
 
-uint8_t CharClass(uint8_t b) { return classes[b]; }
+uint8_t CharClass(uint8_t b) {
+  return classes[b];
+}
 
 void FindCommand(bool replace) {
   EditorState& s = S();

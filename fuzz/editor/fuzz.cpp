@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // The text: a seed from the input repeated up to a length of up to the capacity.
   const uint32_t wanted = (static_cast<uint32_t>(data[0]) << 8 | data[1]) % (control.capacity + 1u);
   // The window: full screen, the framed layout, a tiny one or a narrow one.
-  static const uint8_t windows[4][4] = {{0, 0, 79, 23}, {1, 2, 78, 19}, {0, 0, 9, 2},
-                                        {29, 4, 49, 11}};
+  static const uint8_t windows[4][4] = {
+      {0, 0, 79, 23}, {1, 2, 78, 19}, {0, 0, 9, 2}, {29, 4, 49, 11}};
   const uint8_t* window = windows[data[3] % 4];
   control.windowLeft = window[0];
   control.windowTop = window[1];
@@ -114,12 +114,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   (void)editor::EditText(control, "");
   const std::size_t rowBytes = platform::screenColumns * 2u;
   const std::size_t rows = static_cast<std::size_t>(control.windowBottom - control.windowTop + 1);
-  const std::size_t cellBytes = static_cast<std::size_t>(control.windowRight - control.windowLeft + 1) * 2u;
+  const std::size_t cellBytes =
+      static_cast<std::size_t>(control.windowRight - control.windowLeft + 1) * 2u;
   auto cells = [&](std::size_t r) {
     return platform::VideoMemory() + (control.windowTop + r) * rowBytes + control.windowLeft * 2u;
   };
   std::string kept;
-  for (std::size_t r = 0; r < rows; ++r) kept.append(reinterpret_cast<const char*>(cells(r)), cellBytes);
+  for (std::size_t r = 0; r < rows; ++r)
+    kept.append(reinterpret_cast<const char*>(cells(r)), cellBytes);
   for (std::size_t r = 0; r < rows; ++r) std::memset(cells(r), 0, cellBytes);
   (void)editor::EditText(control, "");
   bool same = true;

@@ -95,8 +95,8 @@ TEST_F(EditorCommands, EditingInsideALine) {
       {"32 ^T on blanks deletes only the blanks", "foo|   bar", "<C-t>", "foo|bar"},
       {"32 ^T on another delimiter deletes it", "a|,,b", "<C-t>", "a|,b"},
       {"32 ^T at the end of a line joins the next line", "ab|\r\ncd", "<C-t>", "ab|cd"},
-      {"32 ^T beyond the end fills blanks up to the cursor", "ab|\r\ncd",
-       "<Right><Right><C-t>", "ab  |cd"},
+      {"32 ^T beyond the end fills blanks up to the cursor", "ab|\r\ncd", "<Right><Right><C-t>",
+       "ab  |cd"},
       {"32 ^T at the end of the last line", "ab|", "<C-t>", "ab|"},
       {"31 ^Q ^Y deletes to the end of the line", "ab|cd\r\nx", "<C-q><C-y>", "ab|\r\nx"},
       {"30 ^Y deletes the line", "ab\r\nc|d\r\nef", "<C-y>", "ab\r\n|ef"},
@@ -111,20 +111,17 @@ TEST_F(EditorCommands, EditingInsideALine) {
 TEST_F(EditorCommands, NewLinesAndTabs) {
   const CommandCase cases[] = {
       {"0 Enter splits", "ab|cd", "<Enter>", "ab\r\n|cd"},
-      {"0 ^M beyond the end splits at the end", "ab|\r\nx", "<Right><Right><C-m>",
-       "ab\r\n|\r\nx"},
+      {"0 ^M beyond the end splits at the end", "ab|\r\nx", "<Right><Right><C-m>", "ab\r\n|\r\nx"},
       {"0 auto-indent under four blanks", "    abc|", "<Enter>x", "    abc\r\n    x|"},
       {"0 auto-indent under a TAB inserts nothing", "\tabc|", "<Enter>x", "\tabc\r\nx|"},
       {"52 ^Q ^I turns auto-indent off", "    abc|", "<C-q><C-i><Enter>x", "    abc\r\nx|"},
-      {"0 overwrite: Enter moves to the next line's column 1", "ab|c\r\nde",
-       "<Ins><Enter>", "abc\r\n|de"},
-      {"0 overwrite: Enter on the last line only goes to column 1", "ab|c", "<Ins><Enter>",
-       "|abc"},
+      {"0 overwrite: Enter moves to the next line's column 1", "ab|c\r\nde", "<Ins><Enter>",
+       "abc\r\n|de"},
+      {"0 overwrite: Enter on the last line only goes to column 1", "ab|c", "<Ins><Enter>", "|abc"},
       {"29 ^N breaks the line, the cursor stays", "ab|cd", "<C-n>", "ab|\r\ncd"},
       {"51 smart tab to the next word above", "ab  cd\r\n|x", "<Tab>", "ab  cd\r\n    |x"},
       {"51 smart tab on the first line does nothing", "|x", "<Tab>", "|x"},
-      {"51 overwrite: smart tab only moves", "ab  cd\r\n|xyzwv", "<Ins><Tab>",
-       "ab  cd\r\nxyzw|v"},
+      {"51 overwrite: smart tab only moves", "ab  cd\r\n|xyzwv", "<Ins><Tab>", "ab  cd\r\nxyzw|v"},
       {"53 ^O ^T: Tab inserts a TAB", "a|b", "<C-o><C-t><Tab>", "a\t|b"},
   };
   RunTable(cases, std::size(cases));
@@ -136,13 +133,11 @@ TEST_F(EditorCommands, BlocksAndMarkers) {
        "a[bc]|d"},
       {"^K b: a letter after ^K counts as its control key", "a|bcd", "<C-k>b<Right><C-k>K",
        "a[b]|cd"},
-      {"37 ^K ^T marks the word at the cursor", "one tw|o three", "<C-k><C-t>",
-       "one [|two] three"},
+      {"37 ^K ^T marks the word at the cursor", "one tw|o three", "<C-k><C-t>", "one [|two] three"},
       {"37 ^K ^T on blanks marks the word before the cursor", "one |  two", "<C-k>t",
        "[|one]   two"},
       {"38 ^K ^H hides the block", "[ab]|", "<C-k><C-h>", "ab|"},
-      {"43 ^K ^C copies at the block's first character", "x[|ab]y", "<C-k><C-c>",
-       "x[|ab]aby"},
+      {"43 ^K ^C copies at the block's first character", "x[|ab]y", "<C-k><C-c>", "x[|ab]aby"},
       {"43 ^K ^C inside the block does nothing", "x[a|b]y", "<C-k><C-c>", "x[a|b]y"},
       {"43 ^K ^C after the block", "[ab]x|y", "<C-k>c", "abx[|ab]y"},
       {"43 ^K ^C beyond the end of a line fills blanks", "[ab]\r\nx|", "<Right><Right><C-k>c",
@@ -174,7 +169,7 @@ TEST_F(EditorCommands, ExitCodes) {
     const char* keys;
     int code;
   } cases[] = {
-      {"<Esc>", 48}, {"<C-k><C-q>", 0}, {"<C-k>s", 1}, {"<F1>", 2}, {"<F7>", 8},
+      {"<Esc>", 48}, {"<C-k><C-q>", 0}, {"<C-k>s", 1}, {"<F1>", 2},   {"<F7>", 8},
       {"<F8>", 9},   {"<A-F2>", 13},    {"<A-e>", 26}, {"<A-x>", 45}, {"<C-k><C-d>", -1},
   };
   for (const ExitCase& c : cases) {

@@ -4,18 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <cstring>
 
 #include "editor/editor.h"
 #include "platform/platform.h"
 #include "support/golden.h"
 
 namespace editortest {
-
 
 // A text with "|" for the cursor, "[" and "]" for the block ends (the block is then shown).
 struct MarkedText {
@@ -28,8 +26,8 @@ struct MarkedText {
 inline const std::vector<uint8_t>& HostExitKeys() {
   static const std::vector<uint8_t> table = [] {
     std::vector<uint8_t> t = {2, 11, 17, 2, 11, 19};
-    for (uint8_t f = 59; f <= 68; ++f) t.insert(t.end(), {2, 0, f});      // F1..F10
-    for (uint8_t f = 104; f <= 113; ++f) t.insert(t.end(), {2, 0, f});    // Alt-F1..F10
+    for (uint8_t f = 59; f <= 68; ++f) t.insert(t.end(), {2, 0, f});    // F1..F10
+    for (uint8_t f = 104; f <= 113; ++f) t.insert(t.end(), {2, 0, f});  // Alt-F1..F10
     const uint8_t alt[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                              49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
     for (uint8_t a : alt) t.insert(t.end(), {2, 0, a});
@@ -93,7 +91,9 @@ inline void EditorFixture::SetUp() {
             editor::InitResult::Ok);
 }
 
-inline void EditorFixture::TearDown() { editor::ReleaseEditor(control); }
+inline void EditorFixture::TearDown() {
+  editor::ReleaseEditor(control);
+}
 
 inline void EditorFixture::Load(std::string_view marked) {
   const MarkedText m = ParseMarked(marked);
@@ -126,7 +126,9 @@ inline int EditorFixture::Run(std::string_view script, std::string_view queued) 
   return code;
 }
 
-inline std::string EditorFixture::Text() const { return std::string(editor::EditorText(control)); }
+inline std::string EditorFixture::Text() const {
+  return std::string(editor::EditorText(control));
+}
 
 inline std::string EditorFixture::Marked() const {
   const std::string text = Text();

@@ -70,12 +70,20 @@ TEST_F(EditorComponent, InstallationAreaLayout) {
     int command;
     std::string firstKeys, secondKeys;
   } bindings[] = {
-      {0, "\r", "\r"},          {1, std::string("\0K", 2), "\x13"},
-      {16, std::string("\0v", 2), "\x11\x03"}, {17, "\xFF", "\xFF"},
-      {19, std::string("\0\x12", 2), "\xFF"}, {20, std::string("\0-", 2), "\xFF"},
-      {24, "\xFF", "\x11" "0"},  {34, "\b", "\x7F"},
-      {35, std::string("\0A", 2), "\x0B\x02"}, {36, std::string("\0B", 2), "\x0B\x0B"},
-      {53, "\xFF", "\x0F\x14"}, {62, "\xFF", "\x10"},
+      {0, "\r", "\r"},
+      {1, std::string("\0K", 2), "\x13"},
+      {16, std::string("\0v", 2), "\x11\x03"},
+      {17, "\xFF", "\xFF"},
+      {19, std::string("\0\x12", 2), "\xFF"},
+      {20, std::string("\0-", 2), "\xFF"},
+      {24, "\xFF",
+       "\x11"
+       "0"},
+      {34, "\b", "\x7F"},
+      {35, std::string("\0A", 2), "\x0B\x02"},
+      {36, std::string("\0B", 2), "\x0B\x0B"},
+      {53, "\xFF", "\x0F\x14"},
+      {62, "\xFF", "\x10"},
   };
   for (const auto& b : bindings) {
     SCOPED_TRACE(b.command);
@@ -87,7 +95,9 @@ TEST_F(EditorComponent, InstallationAreaLayout) {
 }
 
 std::vector<std::pair<uint8_t, uint8_t>> idleCalls;
-void RecordIdle(uint8_t event, uint8_t flags) { idleCalls.emplace_back(event, flags); }
+void RecordIdle(uint8_t event, uint8_t flags) {
+  idleCalls.emplace_back(event, flags);
+}
 
 TEST_F(EditorComponent, TheIdleCallbackRunsOnEveryPoll) {
   TearDown();
@@ -98,7 +108,7 @@ TEST_F(EditorComponent, TheIdleCallbackRunsOnEveryPoll) {
   idleCalls.clear();
   Load("a|b");
   Run("xy");
-  ASSERT_GE(idleCalls.size(), 3u);  // at least one poll per key read
+  ASSERT_GE(idleCalls.size(), 3u);   // at least one poll per key read
   EXPECT_EQ(idleCalls[0].first, 1);  // the first poll reports a change
   for (std::size_t i = 1; i < idleCalls.size(); ++i) EXPECT_NE(idleCalls[i].first, 1);
   // Keys that come from the queue are read without waiting.
@@ -116,7 +126,10 @@ TEST_F(EditorComponent, QueuedKeysComeFirstAndMayHoldExtendedKeys) {
 }
 
 TEST_F(EditorComponent, EditorWriteSwitchesAttributes) {
-  editor::EditorWrite(3, 25, "ab\xFF\x02" "cd\xFF\x04" "e");
+  editor::EditorWrite(3, 25,
+                      "ab\xFF\x02"
+                      "cd\xFF\x04"
+                      "e");
   EXPECT_EQ(testsupport::ScreenRowText(25).substr(2, 5), "abcde");
   const auto& colour = control.settings->screenSettings.attributes[2];
   EXPECT_EQ(testsupport::ScreenAttr(3, 25), colour[0]);

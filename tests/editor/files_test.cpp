@@ -135,8 +135,8 @@ TEST_F(EditorFiles, SaveNeverLosesThePreviousVersion) {
   const std::string previous = "previous\r\nversion\x1A";
   const std::string next = "the new\r\ntext";
   struct Target {
-    const char* name;  // what the save writes to
-    bool exists;       // a previous version is there
+    const char* name;                                         // what the save writes to
+    bool exists;                                              // a previous version is there
   } targets[] = {{"NOTES.HLS", true}, {"OTHER.HLS", false}};  // save, and save as a new name
   for (const Target& target : targets) {
     // Count the calls of a clean save.
@@ -224,8 +224,8 @@ TEST_F(EditorFiles, SaveResultsNameTheFailingStep) {
 
 TEST_F(EditorFiles, AProtectedFileIsNotReplaced) {
   WriteHostFile(Host("ro.hls"), "keep");
-  std::filesystem::permissions(Host("ro.hls"), std::filesystem::perms::owner_read |
-                                                   std::filesystem::perms::group_read);
+  std::filesystem::permissions(
+      Host("ro.hls"), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
   SetText("new");
   std::snprintf(control.fileName, editor::fileNameBytes, "%s",
                 (platform::DosPath(dir.path) + "\\RO.HLS").c_str());
@@ -273,7 +273,7 @@ TEST_F(EditorFullDisk, JustFittingAndJustNotFitting) {
     WriteHostFile(dir + "/notes.hls", previous);
     // Fill the file system so that the blocks left hold the new file (text and ^Z), or one
     // block less.
-    struct statvfs info{};
+    struct statvfs info {};
     ASSERT_EQ(::statvfs(dir.c_str(), &info), 0);
     const uint64_t block = info.f_bsize;
     const uint64_t needed = (next.size() + 1 + block - 1) / block;

@@ -116,13 +116,13 @@ TEST_F(EditorScreen, Messages) {
   SetName("C:\\DOCS\\NOTES.HLS");
   testsupport::TempDir dir = testsupport::EnterTempDir();
   Load("one [two]|\r\n" + std::string(249, 'x'));
-  Run("<C-q><C-f>zz<Enter><Enter><dump><Esc>");              // not found
-  Run("<C-q><C-f><C-u><dump><Esc>");                         // interrupted
-  Run("<C-k><C-r>nothing<Enter><dump><Esc><C-u><Esc>");      // no such block file
-  Run("<Down><dump><Esc>");                                  // a line that is too long
-  nextFault = {platform::FaultKind::DiskFull, 2, false};      // the create of the block file
+  Run("<C-q><C-f>zz<Enter><Enter><dump><Esc>");           // not found
+  Run("<C-q><C-f><C-u><dump><Esc>");                      // interrupted
+  Run("<C-k><C-r>nothing<Enter><dump><Esc><C-u><Esc>");   // no such block file
+  Run("<Down><dump><Esc>");                               // a line that is too long
+  nextFault = {platform::FaultKind::DiskFull, 2, false};  // the create of the block file
   Run("<C-q><C-r><C-k><C-w>blk<Enter><dump><Esc><C-u><Esc>");
-  nextFault = {platform::FaultKind::DiskFull, 3, false};      // its first write
+  nextFault = {platform::FaultKind::DiskFull, 3, false};  // its first write
   Run("<C-k><C-w>blk<Enter><dump><Esc>");
   testsupport::WriteHostFile(dir.path + "/part.hls", "x");
   Run("<C-k><C-w>part<Enter><dump>n<Esc>");                   // the overwrite question
@@ -179,12 +179,17 @@ TEST_F(EditorScreen, NextRunRedrawsWhatTheHostChanged) {
        [](editor::EditorControl&) { platform::VideoMemory()[(5 * 80 + 3) * 2] = '#'; }},
       {"the status row drawn over",
        [](editor::EditorControl&) { platform::VideoMemory()[7 * 2] = '#'; }},
-      {"a shown byte changed",
-       [](editor::EditorControl& c) { c.textStart[8] = 'X'; }},
+      {"a shown byte changed", [](editor::EditorControl& c) { c.textStart[8] = 'X'; }},
       {"other colours",
        [](editor::EditorControl& c) { c.settings->screenSettings.attributes[2][0] = 0x1E; }},
-      {"insert mode off", [](editor::EditorControl& c) { c.stateFlags = editor::stateAutoIndent | editor::stateBlockShown; }},
-      {"block hidden", [](editor::EditorControl& c) { c.stateFlags = editor::stateInsert | editor::stateAutoIndent; }},
+      {"insert mode off",
+       [](editor::EditorControl& c) {
+         c.stateFlags = editor::stateAutoIndent | editor::stateBlockShown;
+       }},
+      {"block hidden",
+       [](editor::EditorControl& c) {
+         c.stateFlags = editor::stateInsert | editor::stateAutoIndent;
+       }},
       {"window moved down", [](editor::EditorControl& c) { c.windowTop = 3; }},
       {"another file name",
        [](editor::EditorControl& c) { std::snprintf(c.fileName, 72, "C:\\OTHER.HLS"); }},

@@ -52,8 +52,8 @@ TEST_F(FindReplace, FindOptions) {
        "a a a a a a a a a a a a| a a", ""},
       {"GB ends at the first occurrence in the text", "xa ya z|a", FIND "a<Enter>gb<Enter>",
        "x|a ya za", ""},
-      {"B searches backwards from the cursor", "xa ya z|a", FIND "a<Enter>B<Enter>",
-       "xa y|a za", ""},
+      {"B searches backwards from the cursor", "xa ya z|a", FIND "a<Enter>B<Enter>", "xa y|a za",
+       ""},
       {"U ignores case", "|xA", FIND "a<Enter>u<Enter>", "xA|", ""},
       {"without U the case counts", "|xA", FIND "a<Enter><Enter><dump>", "|xA",
        "Search string not found. Press <ESC>"},
@@ -82,12 +82,12 @@ TEST_F(FindReplace, FindOptions) {
 
 TEST_F(FindReplace, ThePromptOffersThePreviousAnswer) {
   const SearchCase cases[] = {
-      {"Right brings back characters", "|abcab", FIND "abc<Enter><Enter><C-q><C-r>" FIND
-       "<Left><Left><Right><Enter><Enter>", "ab|cab", ""},
+      {"Right brings back characters", "|abcab",
+       FIND "abc<Enter><Enter><C-q><C-r>" FIND "<Left><Left><Right><Enter><Enter>", "ab|cab", ""},
       {"^R brings back all; a plain first key replaces", "|abcab",
        FIND "abc<Enter><Enter><C-q><C-r>" FIND "b<Enter><Enter>", "ab|cab", ""},
-      {"Ctrl-Left removes all", "|abcab", FIND "abc<Enter><Enter><C-q><C-r>" FIND
-       "<C-Left>ca<Enter><Enter>", "abca|b", ""},
+      {"Ctrl-Left removes all", "|abcab",
+       FIND "abc<Enter><Enter><C-q><C-r>" FIND "<C-Left>ca<Enter><Enter>", "abca|b", ""},
   };
   RunTable(cases, std::size(cases));
 }
