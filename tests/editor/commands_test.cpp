@@ -313,3 +313,19 @@ TEST_F(EditorCommands, MovingABlockThatHoldsTheFirstShownLine) {
   ASSERT_NE(at, std::string::npos) << row;
   EXPECT_TRUE(at == 0 || now[at - 1] == '\n') << row;
 }
+
+// Lines ended by a lone LF are lines like the others; a line that is changed is stored back with
+// CR LF, one that is only visited keeps its bytes.
+TEST_F(EditorCommands, LinesEndedByALoneLineFeed) {
+  const CommandCase cases[] = {
+      {"down over a lone LF keeps the column", "a|b\ncd", "<Down>", "ab\nc|d"},
+      {"up from the line after one", "ab\nc|d", "<Up>", "a|b\ncd"},
+      {"an edited line gets CR LF", "a|b\ncd", "X", "aX|b\r\ncd"},
+      {"a visited line keeps its LF", "a|b\ncd", "<End><Home><Down>", "ab\n|cd"},
+      {"^Y removes the line with its LF", "ab\nc|d\nef", "<C-y>", "ab\n|ef"},
+      {"^T at the end joins over the LF", "ab|\ncd", "<C-t>", "ab|cd"},
+      {"Backspace at column 1 joins", "ab\n|cd", "<BS>", "ab|cd"},
+      {"Enter splits with CR LF", "ab|\ncd", "<Enter>", "ab\r\n|\ncd"},
+  };
+  RunTable(cases, std::size(cases));
+}
