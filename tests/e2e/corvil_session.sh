@@ -6,33 +6,14 @@
 set -u
 BUILD=$(cd "${1:-build}" && pwd)
 CORVIL=$BUILD/corvil
-WORK=$(mktemp -d)
 SOCK=cvsess$$
-cat >"$WORK/tmux.conf" <<'EOF'
-set -g default-terminal tmux-256color
-set -s escape-time 0
-set -g remain-on-exit on
-set -g status off
-EOF
-T() { tmux -L "$SOCK" -f "$WORK/tmux.conf" "$@"; }
-cleanup() { T kill-server 2>/dev/null; rm -rf "$WORK"; }
-trap cleanup EXIT
+. "$(dirname "$0")/lib/tmux.sh"
 fail() {
   echo "FAIL: $*"
   T capture-pane -t app -p | sed 's/^/| /'
   exit 1
 }
 flags() { T display -p -t app '#{alternate_on} #{cursor_flag} #{wrap_flag}'; }
-wait_equal() {
-  local want=$1 i
-  shift
-  for i in $(seq 1 500); do
-    [ "$("$@")" = "$want" ] && return 0
-    sleep 0.02
-  done
-  return 1
-}
-screen_has() { T capture-pane -t app -p | grep -qF -- "$1" && echo yes; }
 keys() { T send-keys -t app "$@"; }
 # A lone Esc is told from the start of a key sequence by the pause after it.
 esc() { T send-keys -t app Escape; sleep 0.3; }

@@ -7,17 +7,8 @@
 set -u
 BUILD=$(cd "${1:-build}" && pwd)
 KEYVIEW=$BUILD/keyview
-WORK=$(mktemp -d)
 SOCK=kvpat$$
-cat >"$WORK/tmux.conf" <<'EOF'
-set -g default-terminal tmux-256color
-set -s escape-time 0
-set -g remain-on-exit on
-set -g status off
-EOF
-T() { tmux -L "$SOCK" -f "$WORK/tmux.conf" "$@"; }
-cleanup() { T kill-server 2>/dev/null; rm -rf "$WORK"; }
-trap cleanup EXIT
+. "$(dirname "$0")/lib/tmux.sh"
 
 cat >"$WORK/check.py" <<'EOF'
 import re, sys

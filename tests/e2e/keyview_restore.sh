@@ -6,17 +6,9 @@
 set -u
 BUILD=$(cd "${1:-build}" && pwd)
 KEYVIEW=$BUILD/keyview
-WORK=$(mktemp -d)
 SOCK=kvrest$$
-cat >"$WORK/tmux.conf" <<'EOF'
-set -g default-terminal tmux-256color
-set -s escape-time 0
-set -g remain-on-exit on
-set -g status off
-EOF
-T() { tmux -L "$SOCK" -f "$WORK/tmux.conf" "$@"; }
-cleanup() { T kill-server 2>/dev/null; rm -rf "$WORK"; }
-trap cleanup EXIT
+WAIT_TRIES=150
+. "$(dirname "$0")/lib/tmux.sh"
 fail() {
   echo "FAIL: $*"
   T capture-pane -t app -p | sed 's/^/| /'
@@ -24,17 +16,6 @@ fail() {
   exit 1
 }
 flags() { T display -p -t app '#{alternate_on} #{cursor_flag} #{wrap_flag} #{keypad_flag} #{keypad_cursor_flag}'; }
-# Waits (up to 3 s) until command's output equals want.
-wait_equal() {
-  local want=$1 i
-  shift
-  for i in $(seq 1 150); do
-    [ "$("$@")" = "$want" ] && return 0
-    sleep 0.02
-  done
-  return 1
-}
-screen_has() { T capture-pane -t app -p | grep -qF -- "$1" && echo yes; }
 
 T new-session -d -s app -x 80 -y 25 -e LANG=C.UTF-8 "exec bash --norc --noprofile" ||
   fail "cannot start tmux"

@@ -5,17 +5,8 @@
 set -u
 BUILD=$(cd "${1:-build}" && pwd)
 RUNVIEW=$BUILD/runview
-WORK=$(mktemp -d)
 SOCK=rvsess$$
-cat >"$WORK/tmux.conf" <<'EOF'
-set -g default-terminal tmux-256color
-set -s escape-time 0
-set -g remain-on-exit on
-set -g status off
-EOF
-T() { tmux -L "$SOCK" -f "$WORK/tmux.conf" "$@"; }
-cleanup() { T kill-server 2>/dev/null; rm -rf "$WORK"; }
-trap cleanup EXIT
+. "$(dirname "$0")/lib/tmux.sh"
 fail() {
   echo "FAIL: $*"
   T capture-pane -t app -p | sed 's/^/| /'
@@ -23,17 +14,6 @@ fail() {
   exit 1
 }
 flags() { T display -p -t app '#{alternate_on} #{cursor_flag} #{wrap_flag} #{keypad_flag} #{keypad_cursor_flag}'; }
-# Waits (up to 10 s) until command's output equals want.
-wait_equal() {
-  local want=$1 i
-  shift
-  for i in $(seq 1 500); do
-    [ "$("$@")" = "$want" ] && return 0
-    sleep 0.02
-  done
-  return 1
-}
-screen_has() { T capture-pane -t app -p | grep -qF -- "$1" && echo yes; }
 # The attribute of a link is its colour: the selected link is drawn yellow on magenta (0x5E).
 row_of() { T capture-pane -t app -p | grep -nF -- "$1" | head -1 | cut -d: -f1; }
 selected_is() {

@@ -5,34 +5,14 @@
 set -u
 BUILD=$(cd "${1:-build}" && pwd)
 RUNVIEW=$BUILD/runview
-WORK=$(mktemp -d)
-HELP=$WORK/slides.hlp
 SOCK=rvslide$$
-cat >"$WORK/tmux.conf" <<'EOF'
-set -g default-terminal tmux-256color
-set -s escape-time 0
-set -g remain-on-exit on
-set -g status off
-EOF
-T() { tmux -L "$SOCK" -f "$WORK/tmux.conf" "$@"; }
-cleanup() { T kill-server 2>/dev/null; rm -rf "$WORK"; }
-trap cleanup EXIT
+. "$(dirname "$0")/lib/tmux.sh"
+HELP=$WORK/slides.hlp
 fail() {
   echo "FAIL: $*"
   T capture-pane -t app -p | sed 's/^/| /'
   exit 1
 }
-# Waits (up to 10 s) until command's output equals want.
-wait_equal() {
-  local want=$1 i
-  shift
-  for i in $(seq 1 500); do
-    [ "$("$@")" = "$want" ] && return 0
-    sleep 0.02
-  done
-  return 1
-}
-screen_has() { T capture-pane -t app -p | grep -qF -- "$1" && echo yes; }
 flags() { T display -p -t app '#{alternate_on} #{cursor_flag}'; }
 
 # A help file of three pages, compiled by the batch compiler.

@@ -1,0 +1,25 @@
+# Shared by the end-to-end tests that drive a program in a real terminal: a private tmux server
+# (its socket named by the caller's SOCK, read at each call) with a known configuration kept in
+# a fresh $WORK directory, both removed at exit, and helpers that drive and read its pane "app".
+WORK=$(mktemp -d)
+cat >"$WORK/tmux.conf" <<'EOF'
+set -g default-terminal tmux-256color
+set -s escape-time 0
+set -g remain-on-exit on
+set -g status off
+EOF
+T() { tmux -L "$SOCK" -f "$WORK/tmux.conf" "$@"; }
+cleanup() { T kill-server 2>/dev/null; rm -rf "$WORK"; }
+trap cleanup EXIT
+# Waits (up to WAIT_TRIES × 20 ms; 10 s unless the caller sets it) until command's output
+# equals want.
+wait_equal() {
+  local want=$1 i
+  shift
+  for i in $(seq 1 "${WAIT_TRIES:-500}"); do
+    [ "$("$@")" = "$want" ] && return 0
+    sleep 0.02
+  done
+  return 1
+}
+screen_has() { T capture-pane -t app -p | grep -qF -- "$1" && echo yes; }
