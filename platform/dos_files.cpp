@@ -160,16 +160,22 @@ std::string Join(const std::string& directory, std::string_view name) {
 
 // The entry of directory whose name is name: the exact name when it exists, else the name in
 // lower case (the form this layer creates names in), else the first one (in name order) that
-// differs only in case. False when there is none. The two direct probes spare listing the
-// directory for the names programs usually give.
-bool MatchComponent(const std::string& directory, std::string_view name, std::string& found) {
+// differs only in case. False when there is none; isDirectory tells what the entry is. The
+// direct probes spare listing the directory for the names programs usually give.
+bool MatchComponent(const std::string& directory, std::string_view name, std::string& found,
+                    bool& isDirectory) {
   struct stat info{};
   const std::string hostName = Cp437ToHostName(name);
   std::string lower = hostName;
   for (char& c : lower) c = LowerAscii(c);
-  for (const std::string& probe : {hostName, std::string(name), lower}) {
-    if (HostExists(Join(directory, probe), info)) {
-      found = probe;
+  const std::string* probes[] = {&hostName, nullptr, &lower};
+  const std::string asGiven(name);
+  if (asGiven != hostName) probes[1] = &asGiven;
+  for (const std::string* probe : probes) {
+    if (probe == nullptr || (probe == &lower && lower == hostName)) continue;
+    if (HostExists(Join(directory, *probe), info)) {
+      found = *probe;
+      isDirectory = S_ISDIR(info.st_mode);
       return true;
     }
   }
@@ -186,6 +192,7 @@ bool MatchComponent(const std::string& directory, std::string_view name, std::st
     }
   }
   ::closedir(dir);
+  isDirectory = any && IsHostDirectory(Join(directory, found));
   return any;
 }
 
@@ -246,8 +253,7 @@ DosError OpenHost(const std::string& path, int flags, FileHandle& handle) {
     ::close(fd);
     return DosError::AccessDenied;
   }
-  const int status = ::fcntl(fd, F_GETFL);
-  if (status >= 0 && !S_ISFIFO(info.st_mode)) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  if (!S_ISFIFO(info.st_mode)) ::fcntl(fd, F_SETFL, flags & O_APPEND);
   files.hostFiles[free] = fd;
   handle = firstHandle + static_cast<int>(free);
   return DosError::Ok;
@@ -297,7 +303,8 @@ DosError HostPath(std::string_view dosName, bool forCreate, std::string& hostPat
       continue;
     }
     std::string found;
-    if (!MatchComponent(path, component, found)) {
+    bool isDirectory = false;
+    if (!MatchComponent(path, component, found, isDirectory)) {
       if (!last) return DosError::PathNotFound;
       if (!IsHostDirectory(path)) return DosError::PathNotFound;
       if (!forCreate) return DosError::FileNotFound;
@@ -307,7 +314,7 @@ DosError HostPath(std::string_view dosName, bool forCreate, std::string& hostPat
       break;
     }
     path = Join(path, found);
-    if (!last && !IsHostDirectory(path)) return DosError::PathNotFound;
+    if (!last && !isDirectory) return DosError::PathNotFound;
     if (last) break;
   }
   hostPath = path;
