@@ -2,7 +2,7 @@
 // memories and an include, about 10 MB) against reading the same bytes twice with a plain
 // std::getline loop, the scaling to a quarter of the size, and the peak memory of a compile.
 // BM_Ratios gives the two limits as ratios (compileVsGetline at most 10, quarterOfFull at most
-// 0.28), from one loop that alternates the runs and keeps the best of each.
+// 0.28): medians of rounds that run the three side by side.
 //
 //   compiler_bench                      the benchmarks
 //   compiler_bench --write-source DIR   writes the full-size source (big.hls, big_inc.hls) to DIR
@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "compiler/compiler.h"
 #include "viewer/viewer.h"
@@ -149,9 +150,9 @@ void BM_GetlineTwice(benchmark::State& state) {
 }
 BENCHMARK(BM_GetlineTwice)->Arg(2000)->Arg(500)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The two limits as ratios, taken in one loop that alternates the three runs, so that a busy
-// machine slows all of them alike: the best full-size compile against the best two getline
-// passes, and the best quarter-size compile against the best full-size one.
+// The two limits as ratios, taken in one loop that alternates the three runs: each round's
+// ratios come from runs made side by side, so a machine whose speed drifts affects both sides
+// alike, and the median of the rounds is reported (with the best times of each run).
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
@@ -170,26 +171,37 @@ double GetlineTwice(const Workspace& w) {
   return Seconds(start);
 }
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 void BM_Ratios(benchmark::State& state) {
   Workspace full = Prepare(2000);
   Workspace quarter = Prepare(500);
   double bestGetline = 1e9, bestFull = 1e9, bestQuarter = 1e9;
+  std::vector<double> vsGetline, ofFull;
   for (auto _ : state) {
-    for (int round = 0; round < 20; ++round) {
-      bestGetline = std::min(bestGetline, GetlineTwice(full));
+    for (int round = 0; round < 31; ++round) {
+      const double getline = GetlineTwice(full);
       auto start = std::chrono::steady_clock::now();
       if (!CompileIn(full)) state.SkipWithError("compile failed");
-      bestFull = std::min(bestFull, Seconds(start));
+      const double compile = Seconds(start);
       start = std::chrono::steady_clock::now();
       if (!CompileIn(quarter)) state.SkipWithError("compile failed");
-      bestQuarter = std::min(bestQuarter, Seconds(start));
+      const double small = Seconds(start);
+      vsGetline.push_back(compile / getline);
+      ofFull.push_back(small / compile);
+      bestGetline = std::min(bestGetline, getline);
+      bestFull = std::min(bestFull, compile);
+      bestQuarter = std::min(bestQuarter, small);
     }
   }
   state.counters["getlineMs"] = bestGetline * 1e3;
   state.counters["compileMs"] = bestFull * 1e3;
   state.counters["quarterMs"] = bestQuarter * 1e3;
-  state.counters["compileVsGetline"] = bestFull / bestGetline;  // limit 10
-  state.counters["quarterOfFull"] = bestQuarter / bestFull;     // limit 0.28
+  state.counters["compileVsGetline"] = Median(vsGetline);  // limit 10
+  state.counters["quarterOfFull"] = Median(ofFull);        // limit 0.28
   std::filesystem::remove_all(full.dir);
   std::filesystem::remove_all(quarter.dir);
 }

@@ -272,6 +272,8 @@ bool CreateOutput() {
     return false;
   }
   s.outputCreated = true;
+  // One allocation for the whole compile: a flush's worth and the longest encoded line.
+  s.outputBuffer.reserve(flushSize + 4 * maxLineLength);
   return true;
 }
 
