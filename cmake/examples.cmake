@@ -1,10 +1,12 @@
 # The help files that ship with the kit, compiled by the batch compiler: examples/demo.hls into
 # examples/demo.hlp beside a copy of its sources, and (when it exists) the authoring tool's own
 # on-line help examples/corvil.hls into corvil.hlp beside the corvil program. Includes are read
-# relative to the working directory, so every compile runs in the copied examples folder.
+# relative to the working directory, so every compile runs in the copied examples folder. Slide-show
+# scripts (*.shw) are copied beside them.
 if(TARGET corvilc)
   set(examples_dir ${CMAKE_BINARY_DIR}/examples)
-  file(GLOB example_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.hls)
+  file(GLOB example_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.hls
+       ${CMAKE_SOURCE_DIR}/examples/*.shw)
   set(example_copies)
   foreach(source ${example_sources})
     get_filename_component(name ${source} NAME)
