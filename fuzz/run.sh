@@ -17,10 +17,12 @@ for dir in "$here"/*/; do
   [ -d "$dir/crashes" ] && replay+=("$dir/crashes")
   (cd "$dir" && "$exe" -runs=0 "${replay[@]}") || status=1
   echo "== fuzz_$name: fuzzing for ${seconds}s"
-  if ! (cd "$dir" && "$exe" -max_total_time="$seconds" -print_final_stats=1 \
-          -artifact_prefix="$work/" "$work" "$corpus" 2>&1 | grep -v -E '^#[0-9]+.*(NEW|REDUCE|pulse)'); then
-    status=1
-  fi
+  set +e
+  (cd "$dir" && "$exe" -max_total_time="$seconds" -print_final_stats=1 \
+     -artifact_prefix="$work/" "$work" "$corpus" 2>&1) | grep -v -E '^#[0-9]+.*(NEW|REDUCE|pulse)'
+  rc=${PIPESTATUS[0]}
+  set -e
+  [ "$rc" -eq 0 ] || status=1
   for found in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*; do
     [ -f "$found" ] || continue
     status=1
