@@ -161,6 +161,8 @@ bool StoreLine(int keepBlanksTo) {
       if (!InsertBytes(start + n, &cr, 1, false)) return false;
       s.loneLf = false;
     }
+    // A line feed typed into the line ends it there: what follows moves to rows of its own.
+    if (std::memchr(bytes + pre, '\n', n - pre - suf) != nullptr) MarkAllRows();
   }
   s.storedLength = static_cast<uint16_t>(n);
   if (s.blockBeginColumn > 0) {

@@ -167,14 +167,19 @@ TEST_F(EditorScreen, MonochromeUsesTheFirstTable) {
 }  // namespace
 
 // A run that follows another redraws what the host changed in between, and only then: each
-// case ends with the same screen as a run on a wiped screen.
+// case ends with the same screen as a run on a wiped screen. The keys of the first run may
+// change the text in ways that move rows.
 TEST_F(EditorScreen, NextRunRedrawsWhatTheHostChanged) {
   struct Case {
     const char* name;
     void (*change)(editor::EditorControl&);
+    const char* keys = "";  // typed in the first run
   };
+  const auto none = [](editor::EditorControl&) {};
   const Case cases[] = {
-      {"nothing", [](editor::EditorControl&) {}},
+      {"nothing", none},
+      {"a line feed typed into a line", none, "<C-p><C-j><Left>"},
+      {"a line feed typed, then the line left", none, "<C-p><C-j><Down>"},
       {"a cell drawn over",
        [](editor::EditorControl&) { platform::VideoMemory()[(5 * 80 + 3) * 2] = '#'; }},
       {"the status row drawn over",
@@ -201,7 +206,7 @@ TEST_F(EditorScreen, NextRunRedrawsWhatTheHostChanged) {
     control.settings->screenSettings.attributes[2][0] = 0x07;
     control.stateFlags = editor::stateInsert | editor::stateAutoIndent;
     Load("line 1\r\nline [2 of| the] text\r\nline 3\r\n");
-    Run("");
+    Run(k.keys);
     k.change(control);
     (void)editor::EditText(control, "\x1B");
     const std::string kept = testsupport::ScreenNow();
