@@ -481,6 +481,14 @@ void CopyBlock(bool move) {
   // Blanks filled in before the block have moved it.
   bb = s.pos[posBlockBegin];
   be = s.pos[posBlockEnd];
+  if (q > bb && q < be) {
+    // The cursor stood past the end of the line the block begins at: the blanks filled in up
+    // to it joined the block, so the place is inside it. Take the blanks out again.
+    DeleteBytes(cursor, q - cursor);
+    ReadLine();
+    MarkRow(s.cursorRow);
+    return;
+  }
   const uint32_t n = be - bb;
   std::string bytes(n, '\0');
   for (uint32_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(At(bb + i));
