@@ -156,13 +156,14 @@ bool StoreLine(int keepBlanksTo) {
     if (!ReplaceBytes(start + pre, old - pre - suf, bytes + pre, n - pre - suf, true)) {
       return false;
     }
-    if (s.loneLf) {
-      const uint8_t cr = '\r';
-      if (!InsertBytes(start + n, &cr, 1, false)) return false;
-      s.loneLf = false;
-    }
     // A line feed typed into the line ends it there: what follows moves to rows of its own.
     if (std::memchr(bytes + pre, '\n', n - pre - suf) != nullptr) MarkAllRows();
+    // A lone LF gets its CR where there is room; in a full text the line keeps the lone LF
+    // (the line is stored either way, so the text and storedLength agree).
+    if (s.loneLf && s.control->textLength < s.control->capacity) {
+      const uint8_t cr = '\r';
+      if (InsertBytes(start + n, &cr, 1, false)) s.loneLf = false;
+    }
   }
   s.storedLength = static_cast<uint16_t>(n);
   if (s.blockBeginColumn > 0) {

@@ -174,12 +174,14 @@ TEST_F(EditorScreen, NextRunRedrawsWhatTheHostChanged) {
     const char* name;
     void (*change)(editor::EditorControl&);
     const char* keys = "";  // typed in the first run
+    bool full = false;      // a text of lone-LF lines with room for the typed bytes only
   };
   const auto none = [](editor::EditorControl&) {};
   const Case cases[] = {
       {"nothing", none},
       {"a line feed typed into a line", none, "<C-p><C-j><Left>"},
       {"a line feed typed, then the line left", none, "<C-p><C-j><Down>"},
+      {"a line feed typed into a full text", none, "a<C-p><C-j>b", true},
       {"a cell drawn over",
        [](editor::EditorControl&) { platform::VideoMemory()[(5 * 80 + 3) * 2] = '#'; }},
       {"the status row drawn over",
@@ -205,7 +207,12 @@ TEST_F(EditorScreen, NextRunRedrawsWhatTheHostChanged) {
     control.windowTop = 0;
     control.settings->screenSettings.attributes[2][0] = 0x07;
     control.stateFlags = editor::stateInsert | editor::stateAutoIndent;
-    Load("line 1\r\nline [2 of| the] text\r\nline 3\r\n");
+    if (k.full) {
+      const std::size_t lines = control.capacity - 4u;
+      Load(std::string(lines / 2, '\n') + "|" + std::string(lines - lines / 2, '\n'));
+    } else {
+      Load("line 1\r\nline [2 of| the] text\r\nline 3\r\n");
+    }
     Run(k.keys);
     k.change(control);
     (void)editor::EditText(control, "\x1B");
@@ -215,6 +222,10 @@ TEST_F(EditorScreen, NextRunRedrawsWhatTheHostChanged) {
                 static_cast<std::size_t>(control.windowBottom - control.windowTop + 1) * 160);
     (void)editor::EditText(control, "\x1B");
     EXPECT_EQ(kept, testsupport::ScreenNow());
+    if (k.full) {  // typed where the cursor was, once, with no room left for a CR
+      EXPECT_EQ(Text().find("\na\nb\n"), (control.capacity - 4u) / 2u - 1u);
+      EXPECT_EQ(Text().size(), control.capacity - 1u);
+    }
   }
 }
 
