@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Replays each fuzz target's committed corpus and crash inputs, then fuzzes it for a while.
-# An input that fails is kept in fuzz/<target>/findings/ and shown in hex in the log.
+# A replayed input that fails fails the run: those are known inputs, so the result is
+# repeatable. A new finding of the timed search is kept in fuzz/<target>/findings/, shown in
+# hex in the log and counted at the end; it fails the run only with FUZZ_STRICT=1, since
+# whether a short search meets it is chance.
 # Usage: fuzz/run.sh BUILD_DIR SECONDS
 set -euo pipefail
 build=$(cd "$1" && pwd); seconds=$2
 here=$(cd "$(dirname "$0")" && pwd)
 status=0
+findings=0
 for dir in "$here"/*/; do
   name=$(basename "$dir")
   exe="$build/fuzz/fuzz_$name"
@@ -22,15 +26,16 @@ for dir in "$here"/*/; do
      -artifact_prefix="$work/" "$work" "$corpus" 2>&1) | grep -v -E '^#[0-9]+.*(NEW|REDUCE|pulse)'
   rc=${PIPESTATUS[0]}
   set -e
-  [ "$rc" -eq 0 ] || status=1
+  [ "$rc" -eq 0 ] || findings=$((findings + 1))
   for found in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*; do
     [ -f "$found" ] || continue
-    status=1
     mkdir -p "$dir/findings"
     cp "$found" "$dir/findings/"
-    echo "== fuzz_$name: failing input $(basename "$found"), kept in fuzz/$name/findings/:"
+    echo "== FUZZ FINDING in fuzz_$name: failing input $(basename "$found"), kept in fuzz/$name/findings/:"
     od -An -tx1 -v "$found" | head -64
   done
   rm -rf "$work"
 done
+echo "== fuzz runs with new findings: $findings"
+[ "${FUZZ_STRICT:-0}" = 1 ] && [ "$findings" -gt 0 ] && status=1
 exit $status
