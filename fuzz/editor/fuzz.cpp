@@ -97,6 +97,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const auto& area = editor::installationArea;
     keys += Entry(kind < 6 ? area.firstKeyTable : area.secondKeyTable, n);
   }
+  // Plain keys can spell the block file and print commands too (^K then W, R or P in any case
+  // or as a control key): the key after such a ^K is dropped.
+  for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+    if (keys[i] != '\x0B') continue;
+    while (i + 1 < keys.size() && std::string_view("WwRrPp\x17\x12\x10").find(keys[i + 1]) !=
+                                      std::string_view::npos) {
+      keys.erase(i + 1, 1);
+    }
+  }
   for (std::size_t at = 0; at < keys.size() || at == 0; at += 200) {
     (void)editor::EditText(control, std::string_view(keys).substr(at < keys.size() ? at : 0, 200));
     Check(control.textLength <= control.capacity, "length within the capacity");
