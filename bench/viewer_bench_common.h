@@ -41,6 +41,26 @@ inline std::string BenchLine(int p, int line) {
   return text;
 }
 
+// Ends a compiled file whose page records (at offsets) follow the header space: one category
+// named name that holds every page, then the page index, then the header written in front.
+inline void FinishOneCategoryFile(std::string& out, const std::vector<uint32_t>& offsets,
+                                  std::string_view name) {
+  viewer::HelpFileHeader header;
+  header.categoryCount = 1;
+  header.pageCount = static_cast<uint16_t>(offsets.size());
+  header.categoryTableOffset = static_cast<uint32_t>(out.size());
+  viewer::FirstPageTable firstPage{};
+  viewer::CategoryNameTable names{};
+  firstPage[1] = 1;
+  names[1].Assign(name);
+  viewer::AppendCategoryTable(out, firstPage, 1, names, 1);
+  header.pageIndexOffset = static_cast<uint32_t>(out.size());
+  for (uint32_t offset : offsets) viewer::AppendU32(out, offset);
+  uint8_t bytes[viewer::headerSize];
+  viewer::EncodeHelpFileHeader(header, bytes);
+  out.replace(0, viewer::headerSize, reinterpret_cast<const char*>(bytes), viewer::headerSize);
+}
+
 // A compiled file of 2000 pages in one category, laid out as the compiler lays it out.
 inline std::string BuildBenchFile() {
   std::string out(viewer::firstRecordOffset, '\0');
@@ -56,20 +76,7 @@ inline std::string BuildBenchFile() {
     out += std::string("\0\0\0", 3);  // the final StageEnd
     viewer::AppendPageAttributes(out, viewer::defaultPageAttributes);
   }
-  viewer::HelpFileHeader header;
-  header.categoryCount = 1;
-  header.pageCount = benchPages;
-  header.categoryTableOffset = static_cast<uint32_t>(out.size());
-  viewer::FirstPageTable firstPage{};
-  viewer::CategoryNameTable names{};
-  firstPage[1] = 1;
-  names[1].Assign("BENCH");
-  viewer::AppendCategoryTable(out, firstPage, 1, names, 1);
-  header.pageIndexOffset = static_cast<uint32_t>(out.size());
-  for (uint32_t offset : offsets) viewer::AppendU32(out, offset);
-  uint8_t bytes[viewer::headerSize];
-  viewer::EncodeHelpFileHeader(header, bytes);
-  out.replace(0, viewer::headerSize, reinterpret_cast<const char*>(bytes), viewer::headerSize);
+  FinishOneCategoryFile(out, offsets, "BENCH");
   return out;
 }
 

@@ -59,20 +59,7 @@ bool MakeFrames(Frames& frames) {
     bytes += std::string("\0\0\0", 3);
     viewer::AppendPageAttributes(bytes, window);
   }
-  viewer::HelpFileHeader header;
-  header.categoryCount = 1;
-  header.pageCount = 2;
-  header.categoryTableOffset = static_cast<uint32_t>(bytes.size());
-  viewer::FirstPageTable firstPage{};
-  viewer::CategoryNameTable names{};
-  firstPage[1] = 1;
-  names[1].Assign("LINKS");
-  viewer::AppendCategoryTable(bytes, firstPage, 1, names, 1);
-  header.pageIndexOffset = static_cast<uint32_t>(bytes.size());
-  for (uint32_t offset : offsets) viewer::AppendU32(bytes, offset);
-  uint8_t head[viewer::headerSize];
-  viewer::EncodeHelpFileHeader(header, head);
-  bytes.replace(0, viewer::headerSize, reinterpret_cast<const char*>(head), viewer::headerSize);
+  viewerbench::FinishOneCategoryFile(bytes, offsets, "LINKS");
   const std::string path = viewerbench::TheBenchFile().dir + "/links.hlp";
   viewerbench::TheBenchFile().others.push_back(path);
   if (!viewerbench::WriteWholeFile(path, bytes)) return false;
