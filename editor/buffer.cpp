@@ -143,6 +143,27 @@ uint32_t LineContentEnd(uint32_t start) {
   return p;
 }
 
+const uint8_t* LineEndBytesOf(uint32_t length) {
+  static constexpr uint8_t crLf[2] = {'\r', '\n'};
+  return length == 2 ? crLf : crLf + 1;
+}
+
+uint32_t LineEndLength(uint32_t start) {
+  const uint32_t end = LineContentEnd(start);
+  if (end >= LogicalLength()) return 0;
+  return At(end) == '\r' ? 2u : 1u;
+}
+
+uint32_t SplitLineEndLength(uint32_t start, uint32_t end) {
+  // The last line is followed only by the run's appended CR LF: it takes the ending of the line
+  // above it, so a file of LF lines stays one.
+  if (end + 2 >= LogicalLength()) {
+    if (start == 0) return 2;
+    return LineEndLength(PreviousLineStart(start));
+  }
+  return At(end) == '\r' ? 2u : 1u;
+}
+
 bool IsLastLine(uint32_t start) {
   return NextLineStart(start) >= LogicalLength();
 }

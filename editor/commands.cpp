@@ -9,8 +9,6 @@
 namespace editor {
 namespace {
 
-constexpr uint8_t crLf[2] = {'\r', '\n'};
-
 EditorState& S() {
   return State();
 }
@@ -190,11 +188,13 @@ uint32_t SplitLine() {
   const uint32_t before = BytesBeforeColumn(at);
   if (!StoreLine()) return UINT32_MAX;
   const uint32_t q = s.pos[posLineStart] + (before < s.storedLength ? before : s.storedLength);
-  if (!InsertBytes(q, crLf, 2, true)) {
+  // The new line end is the one the line had (the last line: that of the line above).
+  const uint32_t endLength = SplitLineEndLength(s.pos[posLineStart], s.pos[posLineStart] + s.storedLength);
+  if (!InsertBytes(q, LineEndBytesOf(endLength), endLength, true)) {
     ReadLine();
     return UINT32_MAX;
   }
-  return q + 2;
+  return q + endLength;
 }
 
 void NewLine() {

@@ -73,7 +73,6 @@ struct EditorState {
   std::array<bool, lineColumns + 2> savedCover{};
   bool lineLoaded = false;
   uint16_t storedLength = 0;  // bytes of the line in the text, before its line end
-  bool loneLf = false;        // the line ends in LF without CR
   int column = 1;             // cursor column 1..250
   int blockBeginColumn = 0;   // block ends inside the line as columns (0: not inside)
   int blockEndColumn = 0;
@@ -146,6 +145,14 @@ uint32_t LineStartOf(uint32_t p);
 uint32_t NextLineStart(uint32_t p);       // after the LF ending p's line (or the end)
 uint32_t LineContentEnd(uint32_t start);  // offset of the line end (its CR, or a lone LF)
 bool IsLastLine(uint32_t start);
+// Bytes of the line end after the line at start: 2 for CR LF, 1 for a lone LF, 0 at the end.
+uint32_t LineEndLength(uint32_t start);
+// The line end a split of the line at start, whose end (CR or lone LF) is at end, inserts
+// (2: CR LF, 1: LF): the line's own, or for the last line that of the line above it (CR LF
+// when it is the only line).
+uint32_t SplitLineEndLength(uint32_t start, uint32_t end);
+// The bytes of such a line end.
+const uint8_t* LineEndBytesOf(uint32_t length);
 uint32_t PreviousLineStart(uint32_t start);
 uint32_t CountLineFeeds(uint32_t from, uint32_t to);
 uint16_t FreeBytes();  // capacity less the text, counting the edited line as it now stands

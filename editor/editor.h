@@ -51,6 +51,14 @@ struct EditorSettings {
 };
 
 // The control record, owned by the host. Text offsets count from textStart[0].
+// How the loaded file stores its text, so that a save writes it back the same way.
+struct TextFileFormat {
+  bool endMark = true;         // a ^Z follows the text (new files get one, as DOS writes them)
+  bool utf8 = false;           // UTF-8 on disk, code page 437 in the editor
+  bool byteOrderMark = false;  // the UTF-8 file starts with a byte-order mark
+  bool operator==(const TextFileFormat&) const = default;
+};
+
 struct EditorControl {
   uint8_t windowLeft = 0, windowTop = 0, windowRight = 0, windowBottom = 0;  // 0-based, inside
   uint8_t* workBlock = nullptr;
@@ -67,6 +75,7 @@ struct EditorControl {
   uint16_t cursorOffset = 0;
   uint16_t blockBegin = 0, blockEnd = 0;  // first byte of the block, byte after it
   uint16_t changeFlags = 0;               // changeModified
+  TextFileFormat fileFormat;              // set by LoadText, used by SaveText and block writes
 };
 
 enum class [[nodiscard]] InitResult : uint8_t{Ok = 0, NoMemory = 1};
@@ -113,9 +122,11 @@ void EditorWrite(int column, int row, std::string_view text);
 // Completes the name with the default extension and stores it as fileName, then reads the
 // file: CannotOpen (text emptied) when it cannot be opened, TooBig (text unchanged) when it is
 // longer than capacity. The first ^Z among the last 512 bytes ends the text; a zero follows it.
+// The lines keep their line ends (CR LF or LF) as the file has them; fileFormat records whether
+// a ^Z was there (a file that cannot be opened is new and gets one).
 LoadResult LoadText(EditorControl& control, std::string_view name);
 
-// Writes textLength + 1 bytes (the text and the ^Z after it) to fileName and flushes them to the
+// Writes the text, and a ^Z after it when fileFormat.endMark is set, to fileName and flushes them to the
 // disk; with backup the previous file is kept under the .BAK name. The new text is written to a
 // temporary file in the same directory first and only then takes the name, so a failure at any
 // step leaves the previous content under the name or the .BAK name. On failure the text stays

@@ -43,6 +43,7 @@ LoadResult LoadText(EditorControl& control, std::string_view name) {
       platform::DosError::Ok) {
     control.textLength = 0;
     control.textStart[0] = 0;
+    control.fileFormat = TextFileFormat{};  // a new file is written as DOS writes text files
     return LoadResult::CannotOpen;
   }
   uint32_t size = 0;
@@ -56,14 +57,18 @@ LoadResult LoadText(EditorControl& control, std::string_view name) {
   if (read != platform::DosError::Ok) {
     control.textLength = 0;
     control.textStart[0] = 0;
+    control.fileFormat = TextFileFormat{};
     return LoadResult::CannotOpen;
   }
-  // The first ^Z among the last 512 bytes ends the text.
+  // The first ^Z among the last 512 bytes ends the text; a file without one is saved without.
   uint32_t length = got;
   const uint32_t from = got > 512 ? got - 512 : 0;
+  control.fileFormat = TextFileFormat{};
+  control.fileFormat.endMark = false;
   for (uint32_t i = from; i < got; ++i) {
     if (control.textStart[i] == 0x1A) {
       length = i;
+      control.fileFormat.endMark = true;
       break;
     }
   }
@@ -73,9 +78,10 @@ LoadResult LoadText(EditorControl& control, std::string_view name) {
 }
 
 SaveResult SaveText(EditorControl& control, bool backup) {
-  // The text and one ^Z: every saved file ends with it.
+  // The text, and one ^Z when the file had one.
   const std::string_view text(reinterpret_cast<const char*>(control.textStart), control.textLength);
-  const SafeWriteResult r = SafeWriteFile(control.fileName, text, "\x1A", backup);
+  const SafeWriteResult r =
+      SafeWriteFile(control.fileName, text, control.fileFormat.endMark ? "\x1A" : "", backup);
   switch (r) {
     case SafeWriteResult::Ok:
       control.changeFlags = static_cast<uint16_t>(control.changeFlags & ~changeModified);

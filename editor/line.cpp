@@ -7,8 +7,6 @@
 namespace editor {
 namespace {
 
-constexpr uint8_t crLf[2] = {'\r', '\n'};
-
 int NextTabStop(int column) {
   return ((column - 1) / 8 + 1) * 8 + 1;
 }
@@ -92,7 +90,8 @@ void ReadLine() {
     }
     s.abandon = false;
     MarkAllRows();  // the rest of the line moves to a row of its own below
-    if (!InsertBytes(start + split, crLf, 2, true)) {
+    const uint32_t endLength = SplitLineEndLength(start, end);
+    if (!InsertBytes(start + split, LineEndBytesOf(endLength), endLength, true)) {
       // No room for the line end: edit the part that fits and keep the rest behind it.
       ExpandLine(bytes, split, s.line, s.cover, width);
       s.storedLength = static_cast<uint16_t>(split);
@@ -101,7 +100,6 @@ void ReadLine() {
   }
   const uint32_t start = s.pos[posLineStart];
   const uint32_t lineEnd = start + s.storedLength;
-  s.loneLf = At(lineEnd) == '\n';
   s.lineLoaded = true;
   s.blockBeginColumn = 0;
   s.blockEndColumn = 0;
@@ -157,13 +155,8 @@ bool StoreLine(int keepBlanksTo) {
       return false;
     }
     // A line feed typed into the line ends it there: what follows moves to rows of its own.
+    // The line keeps its own line end, CR LF or a lone LF.
     if (std::memchr(bytes + pre, '\n', n - pre - suf) != nullptr) MarkAllRows();
-    // A lone LF gets its CR where there is room; in a full text the line keeps the lone LF
-    // (the line is stored either way, so the text and storedLength agree).
-    if (s.loneLf && s.control->textLength < s.control->capacity) {
-      const uint8_t cr = '\r';
-      if (InsertBytes(start + n, &cr, 1, false)) s.loneLf = false;
-    }
   }
   s.storedLength = static_cast<uint16_t>(n);
   if (s.blockBeginColumn > 0) {

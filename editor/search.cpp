@@ -476,7 +476,10 @@ void WriteBlockCommand() {
     const uint32_t bb = s.pos[posBlockBegin], be = s.pos[posBlockEnd];
     MoveGap(be);  // the block is one run of bytes before the gap
     const std::string_view block(reinterpret_cast<const char*>(C().textStart) + bb, be - bb);
-    const SafeWriteResult r = SafeWriteFile(path, block, "\x1A", false);
+    // The block is written as the edited file is: its line ends as they are, a ^Z only when
+    // the file has one.
+    const SafeWriteResult r =
+        SafeWriteFile(path, block, C().fileFormat.endMark ? "\x1A" : "", false);
     if (r == SafeWriteResult::CreateFailed) {
       ShowMessage("Unable to create " + path);
       s.abandon = false;

@@ -201,25 +201,25 @@ TEST(CorvilFlows, TypedTextIsSavedExactly) {
   };
   const Case cases[] = {
       {"typing a new file", "", "abc<Enter>def", "abc\r\ndef\x1a"},
-      {"insert in a line", "hello\r\n", "<Right>XY", "hXYello\r\n\x1a"},
-      {"overwrite mode", "hello\r\n", "<Ins>HE", "HEllo\r\n\x1a"},
+      {"insert in a line", "hello\r\n\x1a", "<Right>XY", "hXYello\r\n\x1a"},
+      {"overwrite mode", "hello\r\n\x1a", "<Ins>HE", "HEllo\r\n\x1a"},
       {"auto-indent", "", "  one<Enter>two", "  one\r\n  two\x1a"},
       {"auto-indent off", "", "<C-q><C-i>  one<Enter>two", "  one\r\ntwo\x1a"},
       {"tab mode", "", "<C-o><C-t><Tab>x", "\tx\x1a"},
-      {"delete line and word", "one two\r\nthree\r\n", "<C-t><Down><C-y>", " two\r\n\x1a"},
-      {"backspace joins nothing at start", "ab\r\n", "<End><BS>", "a\r\n\x1a"},
-      {"block copy", "abc\r\n", "<C-k><C-b><Right><Right><C-k><C-k><End><C-k><C-c>",
+      {"delete line and word", "one two\r\nthree\r\n\x1a", "<C-t><Down><C-y>", " two\r\n\x1a"},
+      {"backspace joins nothing at start", "ab\r\n\x1a", "<End><BS>", "a\r\n\x1a"},
+      {"block copy", "abc\r\n\x1a", "<C-k><C-b><Right><Right><C-k><C-k><End><C-k><C-c>",
        "abcab\r\n\x1a"},
-      {"block move", "abc\r\nxyz\r\n", "<C-k><C-b><Right><C-k><C-k><Down><End><C-k><C-v>",
+      {"block move", "abc\r\nxyz\r\n\x1a", "<C-k><C-b><Right><C-k><C-k><Down><End><C-k><C-v>",
        "bc\r\nxyza\r\n\x1a"},
-      {"block delete", "abcdef\r\n", "<Right><C-k><C-b><Right><Right><C-k><C-k><C-k><C-y>",
+      {"block delete", "abcdef\r\n\x1a", "<Right><C-k><C-b><Right><Right><C-k><C-k><C-k><C-y>",
        "adef\r\n\x1a"},
-      {"markers", "line1\r\nline2\r\n", "<C-k>0<Down>x<C-q>0y", "yline1\r\nxline2\r\n\x1a"},
-      {"replace all", "a cat and a cat\r\n", "<C-q><C-a>cat<Enter>dog<Enter>GN<Enter>",
+      {"markers", "line1\r\nline2\r\n\x1a", "<C-k>0<Down>x<C-q>0y", "yline1\r\nxline2\r\n\x1a"},
+      {"replace all", "a cat and a cat\r\n\x1a", "<C-q><C-a>cat<Enter>dog<Enter>GN<Enter>",
        "a dog and a dog\r\n\x1a"},
-      {"replace whole words ignoring case", "Cat catalog CAT\r\n",
+      {"replace whole words ignoring case", "Cat catalog CAT\r\n\x1a",
        "<C-q><C-a>cat<Enter>dog<Enter>GNWU<Enter>", "dog catalog dog\r\n\x1a"},
-      {"find then type", "find the word here\r\n", "<C-q><C-f>word<Enter><Enter>!",
+      {"find then type", "find the word here\r\n\x1a", "<C-q><C-f>word<Enter><Enter>!",
        "find the word! here\r\n\x1a"},
       {"control key literally", "", "<C-p><C-g>", "\x07\x1a"},
   };
@@ -238,14 +238,62 @@ TEST(CorvilFlows, TypedTextIsSavedExactly) {
   }
 }
 
+// A file edited in one line and saved comes back byte for byte but for that line: each line
+// keeps its line end, a ^Z is written only where there was one, a last line without a line end
+// stays without, and a new line takes the line end of the line it was split from.
+TEST(CorvilFlows, EditedFilesKeepTheirLineEnds) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string keys;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"LF", "one\ntwo\nthree\n", "<Down><End>!", "one\ntwo!\nthree\n"},
+      {"CR LF", "one\r\ntwo\r\nthree\r\n", "<Down><End>!", "one\r\ntwo!\r\nthree\r\n"},
+      {"CR LF and ^Z", "one\r\ntwo\r\nthree\r\n\x1a", "<Down><End>!",
+       "one\r\ntwo!\r\nthree\r\n\x1a"},
+      {"mixed", "dos\r\nunix\nmore\r\n", "<Down><End>!", "dos\r\nunix!\nmore\r\n"},
+      {"last line without a line end", "one\ntwo", "<Down><End>!", "one\ntwo!"},
+      {"a new line in an LF file", "one\ntwo\n", "<Down><End><Enter>new", "one\ntwo\nnew\n"},
+      {"a new last line in an LF file", "one\ntwo", "<Down><End><Enter>new",
+       "one\ntwo\nnew"},
+      {"a line joined", "one\ntwo\r\nthree\n", "<End><C-t>", "onetwo\r\nthree\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = FreshDirectory("corvil-save");
+    testsupport::WriteHostFile(dir + "/t.hls", c.before);
+    const auto run = RunCorvil(dir, "t.hls", c.keys + "<F2><A-x>");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(testsupport::HexLines(Read(dir + "/t.hls")), testsupport::HexLines(c.after));
+    EXPECT_EQ(Read(dir + "/t.bak"), c.before);
+  }
+}
+
+// A block file is written as the edited file is: its line ends as they are, a ^Z only when the
+// edited file has one.
 TEST(CorvilFlows, BlockFilesWrittenFromTheEditor) {
-  const std::string dir = FreshDirectory("corvil-save");
-  testsupport::WriteHostFile(dir + "/t.hls", "keep\r\nblock text\r\n");
-  const auto run =
-      RunCorvil(dir, "t.hls", "<Down><C-k><C-b><End><C-k><C-k><C-k><C-w>notes<Enter><A-x>");
-  EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(Read(dir + "/notes.hls"), "block text\x1a");
-  EXPECT_EQ(Read(dir + "/t.hls"), "keep\r\nblock text\r\n");
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string block;
+  };
+  const Case cases[] = {
+      {"CR LF and ^Z", "keep\r\nblock text\r\nx\x1a", "block text\r\n\x1a"},
+      {"CR LF", "keep\r\nblock text\r\nx", "block text\r\n"},
+      {"LF", "keep\nblock text\nx\n", "block text\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = FreshDirectory("corvil-save");
+    testsupport::WriteHostFile(dir + "/t.hls", c.file);
+    const auto run =
+        RunCorvil(dir, "t.hls", "<Down><C-k><C-b><Down><C-k><C-k><C-k><C-w>notes<Enter><A-x>");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(testsupport::HexLines(Read(dir + "/notes.hls")), testsupport::HexLines(c.block));
+    EXPECT_EQ(Read(dir + "/t.hls"), c.file);
+  }
 }
 
 }  // namespace

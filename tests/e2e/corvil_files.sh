@@ -57,7 +57,7 @@ wait_equal yes screen_has 'ùincluded text' || fail "character not inserted"
 keys F2
 for i in $(seq 1 100); do [ -f "$WORK/a.bak" ] && break; sleep 0.05; done
 [ -f "$WORK/a.bak" ] || fail "no backup"
-printf 'one\r\ntwo\r\n\x97included text\r\nthree\r\n\x1a' >"$WORK/want"
+printf 'one\r\ntwo\r\n\x97included text\r\nthree\r\n' >"$WORK/want"
 for i in $(seq 1 100); do cmp -s "$WORK/want" "$WORK/a.hls" && break; sleep 0.05; done
 cmp -s "$WORK/want" "$WORK/a.hls" || fail "saved bytes: $(od -An -c "$WORK/a.hls")"
 cmp -s "$WORK/a.bak" <(printf 'one\r\ntwo\r\nthree\r\n') || fail "backup bytes"

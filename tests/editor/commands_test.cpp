@@ -318,18 +318,24 @@ TEST_F(EditorCommands, MovingABlockThatHoldsTheFirstShownLine) {
   EXPECT_TRUE(at == 0 || now[at - 1] == '\n') << row;
 }
 
-// Lines ended by a lone LF are lines like the others; a line that is changed is stored back with
-// CR LF, one that is only visited keeps its bytes.
+// Lines ended by a lone LF are lines like the others and keep their LF when changed; a split
+// gives both parts the line end of the line split, and the last line takes that of the line
+// above it.
 TEST_F(EditorCommands, LinesEndedByALoneLineFeed) {
   const CommandCase cases[] = {
       {"down over a lone LF keeps the column", "a|b\ncd", "<Down>", "ab\nc|d"},
       {"up from the line after one", "ab\nc|d", "<Up>", "a|b\ncd"},
-      {"an edited line gets CR LF", "a|b\ncd", "X", "aX|b\r\ncd"},
+      {"an edited line keeps its LF", "a|b\ncd", "X", "aX|b\ncd"},
       {"a visited line keeps its LF", "a|b\ncd", "<End><Home><Down>", "ab\n|cd"},
       {"^Y removes the line with its LF", "ab\nc|d\nef", "<C-y>", "ab\n|ef"},
       {"^T at the end joins over the LF", "ab|\ncd", "<C-t>", "ab|cd"},
       {"Backspace at column 1 joins", "ab\n|cd", "<BS>", "ab|cd"},
-      {"Enter splits with CR LF", "ab|\ncd", "<Enter>", "ab\r\n|\ncd"},
+      {"Enter splits with LF", "ab|\ncd", "<Enter>", "ab\n|\ncd"},
+      {"Enter splits a CR LF line with CR LF", "ab|\r\ncd\n", "<Enter>", "ab\r\n|\r\ncd\n"},
+      {"the last line splits as the one above", "ab\nc|d", "<Enter>", "ab\nc\n|d"},
+      {"the last line after CR LF lines", "ab\r\nc|d", "<Enter>", "ab\r\nc\r\n|d"},
+      {"a text of one line splits with CR LF", "a|b", "<Enter>", "a\r\n|b"},
+      {"an empty last line after an LF line", "ab\n|", "x<Enter>", "ab\nx\n|"},
   };
   RunTable(cases, std::size(cases));
 }

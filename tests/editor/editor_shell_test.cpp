@@ -281,7 +281,7 @@ TEST_F(EditorShellTest, FailedSaveKeepsTheNeedToSave) {
   platform::SetFileFault({});
   testsupport::StartKeys("y");
   EXPECT_EQ(QuitCheck(), -1);
-  EXPECT_EQ(testsupport::ReadHostFile(Host("t.hls")), "xold\r\n\x1a");
+  EXPECT_EQ(testsupport::ReadHostFile(Host("t.hls")), "xold\r\n");
   EXPECT_EQ(testsupport::ReadHostFile(Host("t.bak")), "old\r\n");
 }
 
@@ -299,7 +299,7 @@ TEST_F(EditorShellTest, LoadingAnotherFileAsksAboutAChangedText) {
       {"esc stays", "<Esc>", false, "A.HLS", "first\r\n"},
       {"ctrl-u stays", "<C-u>", false, "A.HLS", "first\r\n"},
       {"no loads without saving", "n", false, "B.HLS", "first\r\n"},
-      {"yes saves, then loads", "y", false, "B.HLS", "Zfirst\r\n\x1a"},
+      {"yes saves, then loads", "y", false, "B.HLS", "Zfirst\r\n"},
       {"a failed save stays", "y<Esc>", true, "A.HLS", "first\r\n"},
   };
   for (const Case& c : cases) {

@@ -77,11 +77,11 @@ TEST_F(EditorFiles, AFullTextCanBeEditedAndSaved) {
   EXPECT_EQ(control.textLength, control.capacity - 1u);
   EXPECT_EQ(editor::SaveText(control, true), editor::SaveResult::Ok);
   full.pop_back();
-  EXPECT_TRUE(ReadHostFile(Host("full.hls")) == full + "\x1A");
+  EXPECT_TRUE(ReadHostFile(Host("full.hls")) == full);
 }
 
 TEST_F(EditorFiles, SaveWritesTheTextAndCtrlZAndKeepsTheBackup) {
-  WriteHostFile(Host("notes.hls"), "old");
+  WriteHostFile(Host("notes.hls"), "old\x1A");
   WriteHostFile(Host("notes.bak"), "older");
   ASSERT_EQ(editor::LoadText(control, "NOTES"), editor::LoadResult::Ok);
   editor::ResetEditor(control);
@@ -90,7 +90,7 @@ TEST_F(EditorFiles, SaveWritesTheTextAndCtrlZAndKeepsTheBackup) {
   EXPECT_EQ(editor::SaveText(control, true), editor::SaveResult::Ok);
   EXPECT_FALSE(editor::TextModified(control));
   EXPECT_EQ(ReadHostFile(Host("notes.hls")), "old!\x1A");
-  EXPECT_EQ(ReadHostFile(Host("notes.bak")), "old");
+  EXPECT_EQ(ReadHostFile(Host("notes.bak")), "old\x1A");
   EXPECT_FALSE(Exists("notes.$$$"));
 
   // Without a backup the previous version is not kept.
@@ -99,7 +99,7 @@ TEST_F(EditorFiles, SaveWritesTheTextAndCtrlZAndKeepsTheBackup) {
   EXPECT_EQ(ReadHostFile(Host("notes.hls")), "new\x1A");
   EXPECT_FALSE(Exists("notes.bak"));
 
-  // A file saved for the first time, straight after loading, still ends with one ^Z.
+  // A new file saved for the first time, straight after loading, ends with one ^Z.
   ASSERT_EQ(editor::LoadText(control, "fresh"), editor::LoadResult::CannotOpen);
   EXPECT_EQ(editor::SaveText(control, true), editor::SaveResult::Ok);
   EXPECT_EQ(ReadHostFile(Host("fresh.hls")), "\x1A");
@@ -263,7 +263,7 @@ TEST_F(EditorFullDisk, JustFittingAndJustNotFitting) {
   if (where == nullptr || *where == '\0') GTEST_SKIP() << "run by tests/e2e/editor_full_disk.sh";
   const std::string dir = where;
   std::filesystem::current_path(dir);
-  const std::string previous = editortest::ShortLines(9000, 'p');
+  const std::string previous = editortest::ShortLines(9000, 'p') + "\x1A";  // saved with a ^Z
   const std::string next = editortest::ShortLines(20000, 'n');
   for (const bool fits : {true, false}) {
     SCOPED_TRACE(fits ? "just fitting" : "just not fitting");
