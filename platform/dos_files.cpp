@@ -11,6 +11,8 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "platform/internal.h"
@@ -182,8 +184,10 @@ bool MatchComponent(const std::string& directory, std::string_view name, std::st
   DIR* dir = ::opendir(directory.c_str());
   if (dir == nullptr) return false;
   bool any = false;
+  std::vector<std::string> names;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view candidate = entry->d_name;
+    names.emplace_back(candidate);
     const bool same = SameIgnoringCase(candidate, name) ||
                       SameIgnoringCase(HostNameToCp437(candidate), name);
     if (same && (!any || candidate < found)) {
@@ -192,6 +196,16 @@ bool MatchComponent(const std::string& directory, std::string_view name, std::st
     }
   }
   ::closedir(dir);
+  if (!any && name.find('~') != std::string_view::npos) {
+    // A short alias stands for the entry whose name a DOS name cannot spell.
+    for (const NameAlias& alias : AliasesIn(directory, std::move(names))) {
+      if (SameIgnoringCase(alias.alias, name)) {
+        found = alias.hostName;
+        any = true;
+        break;
+      }
+    }
+  }
   isDirectory = any && IsHostDirectory(Join(directory, found));
   return any;
 }
@@ -290,9 +304,14 @@ DosError HostPath(std::string_view dosName, bool forCreate, std::string& hostPat
   while (start <= name.size()) {
     std::size_t end = name.find_first_of("\\/", start);
     if (end == std::string_view::npos) end = name.size();
-    const std::string_view component = name.substr(start, end - start);
+    std::string_view component = name.substr(start, end - start);
     const bool last = end == name.size();
     start = end + 1;
+    // A final full stop means "no extension": NOTES. is the file NOTES.
+    if (component.size() > 1 && component.back() == '.' &&
+        component.find_first_not_of('.') != std::string_view::npos) {
+      component.remove_suffix(1);
+    }
     if (component.empty()) {
       if (last) break;
       continue;
@@ -308,6 +327,11 @@ DosError HostPath(std::string_view dosName, bool forCreate, std::string& hostPat
       if (!last) return DosError::PathNotFound;
       if (!IsHostDirectory(path)) return DosError::PathNotFound;
       if (!forCreate) return DosError::FileNotFound;
+      std::string issued;
+      if (IssuedHostName(path, component, issued)) {
+        path = Join(path, issued);
+        break;
+      }
       std::string lower(component);
       for (char& c : lower) c = LowerAscii(c);
       path = Join(path, Cp437ToHostName(lower));
@@ -497,14 +521,21 @@ DosError FindFirst(std::string_view pattern, uint8_t attributes, DirSearch& sear
   DIR* dir = ::opendir(directory.c_str());
   if (dir == nullptr) return FromErrno(errno) == DosError::FileNotFound ? DosError::PathNotFound
                                                                         : FromErrno(errno);
+  std::vector<std::string> names;
+  while (const dirent* item = ::readdir(dir)) names.emplace_back(item->d_name);
+  ::closedir(dir);
+  const std::vector<NameAlias> aliases = AliasesIn(directory, names);
   std::string real(PATH_MAX, '\0');
   const bool atRoot = ::realpath(directory.c_str(), real.data()) != nullptr &&
                       std::string_view(real.c_str()) == "/";
-  while (const dirent* item = ::readdir(dir)) {
-    const std::string itemName = item->d_name;
+  for (const std::string& itemName : names) {
     const bool dotEntry = itemName == "." || itemName == "..";
     if (dotEntry && atRoot) continue;  // the root has no "." and ".." under DOS
-    const std::string shownName = HostNameToCp437(itemName);
+    // A name a DOS name cannot spell is listed by its alias, which leads back to it.
+    const auto alias =
+        std::find_if(aliases.begin(), aliases.end(),
+                     [&itemName](const NameAlias& a) { return a.hostName == itemName; });
+    const std::string shownName = alias != aliases.end() ? alias->alias : HostNameToCp437(itemName);
     if (!MatchesPattern(last, shownName)) continue;
     struct stat info{};
     if (::stat(Join(directory, itemName).c_str(), &info) != 0) continue;
@@ -528,7 +559,6 @@ DosError FindFirst(std::string_view pattern, uint8_t attributes, DirSearch& sear
     if ((special & ~attributes) != 0) continue;
     search.found.push_back(std::move(found));
   }
-  ::closedir(dir);
   // Name order, "." and ".." first, so that listings are the same on every disk.
   std::sort(search.found.begin(), search.found.end(), [](const DirEntry& a, const DirEntry& b) {
     const bool aDot = a.name == "." || a.name == "..";

@@ -1,7 +1,31 @@
 // Operations that the platform's own modules share with each other and nothing above uses.
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace platform {
+
+// The short DOS alias of a host entry whose name a DOS name cannot spell.
+struct NameAlias {
+  std::string hostName;  // the entry's name on the host disk
+  std::string alias;     // "MYFILE~1.HLS": at most six letters of the stem, ~N, the extension
+};
+
+// The aliases of the entries of one directory, given all their names: every name DosCanSpell
+// refuses gets the first ~N (from 1, names taken in byte order) that no other entry of the
+// directory already spells, ignoring case. The same names always give the same aliases.
+std::vector<NameAlias> DirectoryAliases(std::vector<std::string> names);
+// DirectoryAliases of the host directory's entries, remembered for IssuedHostName.
+std::vector<NameAlias> AliasesIn(const std::string& directory, std::vector<std::string> names);
+// For a new name in the host directory: the host name an alias handed out for it stands for,
+// or, for the alias stem with another extension, that host name's stem with the extension in
+// lower case ("MYNOTE~1.BAK" for "my notes.hls" is "my notes.bak"). False when none was.
+bool IssuedHostName(const std::string& directory, std::string_view dosName, std::string& hostName);
+// The alias of the entry name in the host directory; false when there is no such entry or it
+// needs none.
+bool AliasOf(const std::string& directory, std::string_view name, std::string& alias);
 
 // Closes every file this layer holds open and the printer stream (at program end).
 void CloseAllFiles();

@@ -11,6 +11,7 @@
 
 #include "platform/codepage.h"
 #include "platform/frontend.h"
+#include "platform/host_names.h"
 #include "platform/internal.h"
 #include "platform/script.h"
 
@@ -301,19 +302,22 @@ void ExitProgram(int code) {
 
 void KeepScreenAtExit(bool keep) { state.keepScreen = keep; }
 
+// Every message leaves in its shown form, so no byte of a name in it acts on the terminal.
 void WriteStandardOutput(std::string_view text) {
+  const std::string shown = ShownText(text);
   if (state.holdOutput) {
-    state.heldOutput += text;
+    state.heldOutput += shown;
   } else {
-    WriteAll(stdout, text);
+    WriteAll(stdout, shown);
   }
 }
 
 void WriteStandardError(std::string_view text) {
+  const std::string shown = ShownText(text);
   if (state.holdOutput) {
-    state.heldError += text;
+    state.heldError += shown;
   } else {
-    WriteAll(stderr, text);
+    WriteAll(stderr, shown);
   }
 }
 

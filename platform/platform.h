@@ -58,7 +58,8 @@ std::string FormatScreenDump();
 // page, or a cleared screen, behind).
 void KeepScreenAtExit(bool keep);
 
-// Text for standard output or standard error. While the terminal front end owns the screen the
+// Text for standard output or standard error, UTF-8, written in its ShownText form (control
+// bytes as \xHH escapes, line feeds kept). While the terminal front end owns the screen the
 // text is held back and written after the terminal is restored, so it is never lost.
 void WriteStandardOutput(std::string_view text);
 void WriteStandardError(std::string_view text);

@@ -7,7 +7,7 @@
 
 #include "console/input.h"
 #include "console/screen.h"
-#include "platform/codepage.h"
+#include "platform/host_names.h"
 #include "platform/platform.h"
 #include "viewer/runtime.h"
 #include "viewer/viewer.h"
@@ -33,35 +33,62 @@ static_assert(std::size(usageLines) == 12);
 constexpr std::size_t maxName = 255;
 constexpr std::size_t maxScriptLine = 255;
 
+constexpr std::string_view helpText =
+    "Usage: runview [OPTION]... HELPFILE[.hlp] [SCRIPT[.shw]]\n"
+    "Shows the compiled help file HELPFILE until the reader quits; with SCRIPT, plays it as\n"
+    "a slide show.\n"
+    "\n"
+    "  /c         clear the screen on entry\n"
+    "  /x         Esc goes back one page, Alt-X quits\n"
+    "  /?         show the short usage text and exit\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "  --         end the options: the arguments after it are file names\n"
+    "\n"
+    "Options may be given in any order and in either case.\n"
+    "Exit status: 0 after a normal end, 1 when an error ended the program\n"
+    "(a file that cannot be read or is not a help file), 2 for a bad key script.\n"
+    "\n";
+
+constexpr int exitError = 1;
+
 struct Program {
-  std::string helpName;   // the compiled help file
-  std::string dataName;   // the slide-show script
+  std::string helpName;      // the compiled help file (DOS form)
+  std::string dataName;      // the slide-show script (DOS form)
+  std::string dataArgument;  // the script as the user gave it, for messages
   bool clearOnEntry = false;
   bool escAsBack = false;
   int startRow = 0;       // cursor row at start, minus 1
   uint8_t startAttribute = 0x07;
 };
 
-// A name from the Linux command line in DOS form: an absolute host path ("/home/ann/x.hlp")
-// becomes "C:\HOME\ANN\X.HLP", a relative one keeps its place; UTF-8 letters become their
-// code-page-437 bytes, as the platform shows host names. DOS names pass through.
+// A name from the command line in DOS form, in capitals as every argument is examined; a name
+// that cannot be carried keeps its code-page-437 form, which then is not found.
 std::string ArgumentName(std::string_view argument) {
-  std::string name = argument.size() > 1 && argument[0] == '/'
-                         ? platform::DosPath(argument)
-                         : platform::DosPath("/" + std::string(argument)).substr(3);
+  std::string name;
+  if (!platform::DosNameOfArgument(argument, name)) name = std::string(argument);
   return console::UpperCase(name.substr(0, std::min(name.size(), maxName)));
 }
 
-// Examines the arguments in order; false when the usage text is to be written.
-bool ReadArguments(int argc, char** argv, Program& program) {
+enum class Arguments : uint8_t { Run = 0, Usage = 1, Help = 2, Version = 3 };
+
+// Examines the arguments in order.
+Arguments ReadArguments(int argc, char** argv, Program& program) {
   bool first = true;
+  bool names = false;  // after "--" every argument is a file name
   for (int i = 1; i < argc; ++i) {
     const std::string upper = console::UpperCase(argv[i]);
-    if (upper == "/C") {
+    if (!names && upper == "--") {
+      names = true;
+    } else if (!names && upper == "--HELP") {
+      return Arguments::Help;
+    } else if (!names && upper == "--VERSION") {
+      return Arguments::Version;
+    } else if (!names && upper == "/C") {
       program.clearOnEntry = true;
-    } else if (upper == "/X") {
+    } else if (!names && upper == "/X") {
       program.escAsBack = true;
-    } else if (upper == "/?") {
+    } else if (!names && upper == "/?") {
       program.helpName.clear();
       break;
     } else if (first) {
@@ -69,9 +96,10 @@ bool ReadArguments(int argc, char** argv, Program& program) {
       first = false;
     } else {
       program.dataName = ArgumentName(argv[i]);
+      program.dataArgument = argv[i];
     }
   }
-  return !program.helpName.empty();
+  return program.helpName.empty() ? Arguments::Usage : Arguments::Run;
 }
 
 // Appends extension unless the file part of name has one: the last full stop, colon or
@@ -82,7 +110,7 @@ std::string WithExtension(std::string name, std::string_view extension) {
   return name;
 }
 
-[[noreturn]] void EndProgram(const Program& program, bool restoreScreen) {
+[[noreturn]] void EndProgram(const Program& program, bool restoreScreen, int status) {
   if (restoreScreen) console::RestoreScreen();
   console::Window(1, 1, console::screenColumns, console::screenRows);
   console::TextAttr(program.startAttribute);
@@ -90,7 +118,7 @@ std::string WithExtension(std::string name, std::string_view extension) {
   // What the screen shows now stays on the terminal: the last page of a show ended by action
   // 15, or the screen cleared by /C.
   platform::KeepScreenAtExit(!restoreScreen || program.clearOnEntry);
-  platform::ExitProgram(0);
+  platform::ExitProgram(status);
 }
 
 void OpenIfNeeded(Program& program) {
@@ -101,8 +129,11 @@ void OpenIfNeeded(Program& program) {
   if (program.clearOnEntry) console::ClearFullScreen(program.startAttribute);
   console::SaveScreen();
   OpenIfNeeded(program);
-  viewer::ViewUntilQuit(program.escAsBack);
-  EndProgram(program, true);
+  // A file that could not be opened (the reader gave up at the prompt) or a page that could
+  // not be read ends the program as an error.
+  const bool opened = viewer::Engine().helpFileOpen;
+  if (opened) viewer::ViewUntilQuit(program.escAsBack);
+  EndProgram(program, true, opened && !viewer::Engine().readError ? 0 : exitError);
 }
 
 // The lines of a text file (CR LF or LF ends a line; a final ^Z ends the text).
@@ -138,32 +169,42 @@ bool ReadLines(std::string_view name, std::vector<std::string>& lines) {
   std::string scriptName = WithExtension(program.dataName, ".shw");
   std::vector<std::string> lines;
   if (!ReadLines(scriptName, lines)) {
-    // The name as glyphs, so that no byte of it reaches the terminal as a control.
-    platform::WriteStandardOutput("Error with input file: " + platform::GlyphsUtf8(scriptName) +
-                                  "\n");
-    platform::ExitProgram(0);
+    // The script as the user named it, with the extension that was looked for.
+    platform::WriteStandardOutput(
+        "Error with input file: " + WithExtension(program.dataArgument, ".shw") + "\n");
+    platform::ExitProgram(exitError);
   }
   console::SaveScreen();
   OpenIfNeeded(program);
-  if (!viewer::Engine().helpFileOpen) platform::ExitProgram(0);
+  if (!viewer::Engine().helpFileOpen) platform::ExitProgram(exitError);
   const std::vector<std::string> slides(lines.begin() + (lines.empty() ? 0 : 1), lines.end());
   const bool restore =
       viewer::PlaySlideShow(slides, program.escAsBack) == viewer::SlideShowEnd::RestoreScreen;
-  EndProgram(program, restore);
+  EndProgram(program, restore, viewer::Engine().readError ? exitError : 0);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Program program;
-  if (!ReadArguments(argc, argv, program)) {
-    std::string usage;
-    for (std::string_view line : usageLines) {
-      usage += line;
-      usage += '\n';
+  switch (ReadArguments(argc, argv, program)) {
+    case Arguments::Run:
+      break;
+    case Arguments::Usage: {
+      std::string usage;
+      for (std::string_view line : usageLines) {
+        usage += line;
+        usage += '\n';
+      }
+      platform::WriteStandardOutput(usage);
+      return 0;
     }
-    platform::WriteStandardOutput(usage);
-    return 0;
+    case Arguments::Help:
+      platform::WriteStandardOutput(std::string(helpText) + platform::EnvironmentHelp(true));
+      return 0;
+    case Arguments::Version:
+      platform::WriteStandardOutput(platform::VersionLine("runview"));
+      return 0;
   }
   switch (platform::StartPlatform()) {
     case platform::StartResult::Ok:

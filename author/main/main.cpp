@@ -1,56 +1,101 @@
-// corvil: the authoring tool. Starts the platform, turns host paths on the command line into
-// DOS names, finds the program's own directory (where its on-line help lives) and runs the tool.
-#include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// corvil: the authoring tool. Answers --help, --version and /? without a terminal, turns the
+// host file names on the command line into DOS names, starts the platform and runs the tool.
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "author/options.h"
 #include "author/startup.h"
+#include "console/path_names.h"
+#include "platform/host_names.h"
 #include "platform/platform.h"
 
 namespace {
 
-// A parameter is a host path when it holds a slash after its first character whose directory
-// part exists ("docs/a.hls", "./a.hls", "/home/ann/a.hls"); "/c1:2", "/h..\x" and "/mono" stay
+constexpr int exitUsage = 2;
+
+constexpr std::string_view helpText =
+    "Usage: corvil [OPTION]... [FILE]\n"
+    "Edits the help source FILE (default extension .HLS) in the authoring tool, where it is\n"
+    "checked, compiled, previewed and shown as readers will see it.\n"
+    "\n"
+    "  /m               use the mono set of colours, even on a colour display\n"
+    "  /hFILE           the on-line help file (default CORVIL.HLP here or beside the program)\n"
+    "  /cN:N:...        up to 14 colours: 1..5 editor text, header, block, highlight,\n"
+    "                   border; 6..8 messages, compile window, status line; 9, 10 top line\n"
+    "                   highlight, command help window; 11..14 file window border, heading,\n"
+    "                   text, cursor (0 keeps a colour)\n"
+    "  /?               show the short usage text and exit\n"
+    "      --help       show this help and exit\n"
+    "      --version    show the version and exit\n"
+    "      --           end the options: the argument after it is the file, even when it\n"
+    "                   starts with - or /\n"
+    "\n"
+    "Options may be given in any order and in either case. Exit status: 0 after a normal\n"
+    "end, 1 when the editor cannot be set up, 2 for a bad command line or key script.\n"
+    "\n";
+
+// A parameter names a host file when it holds no "/" (a plain name) or is a path whose
+// directory exists ("docs/a.hls", "/home/ann/a.hls"); "/c1:2", "/h..\x" and "/mono" are
 // options.
-bool IsHostPath(const std::string& parameter) {
+bool IsHostFile(const std::string& parameter) {
   const std::size_t slash = parameter.rfind('/');
-  if (slash == std::string::npos || slash == 0) return false;
-  const std::string directory = parameter.substr(0, slash);
-  struct stat info {};
-  return ::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  if (slash == std::string::npos) return true;
+  return slash > 0 && platform::HostDirectoryExists(parameter.substr(0, slash));
 }
 
-std::string DosNameOf(const std::string& hostPath) {
-  if (hostPath[0] == '/') return platform::DosPath(hostPath);
-  std::string name = hostPath;
-  for (char& c : name) {
-    if (c == '/') c = '\\';
+bool StartsWithUsage(const std::string& parameter) {
+  return parameter.size() >= 2 && parameter[0] == '/' && parameter[1] == '?';
+}
+
+// The file to edit as a DOS name the editor can take; false with a message when it cannot.
+bool FileParameter(const std::string& argument, std::string& parameter) {
+  bool cutShort = false;
+  if (platform::DosNameOfArgument(argument, parameter)) {
+    (void)console::CompleteFileName(parameter, ".HLS", cutShort);
+    if (!cutShort && !parameter.empty()) return true;
   }
-  return name;
-}
-
-std::string ProgramDirectory() {
-  char path[PATH_MAX + 1];
-  const ssize_t n = ::readlink("/proc/self/exe", path, PATH_MAX);
-  if (n <= 0) return {};
-  std::string exe(path, static_cast<std::size_t>(n));
-  const std::size_t slash = exe.rfind('/');
-  if (slash == std::string::npos) return {};
-  return platform::DosPath(slash == 0 ? "/" : exe.substr(0, slash));
+  platform::WriteStandardError(
+      "corvil: cannot edit '" + argument +
+      "': a new file's name may hold no blank, control character or any of \"+,;<=>[]|, and "
+      "only letters of code page 437\n");
+  return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string> parameters;
+  bool names = false;  // after "--" the argument is the file to edit
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (!names && argument == "--") {
+      names = true;
+    } else if (!names && argument == "--help") {
+      platform::WriteStandardOutput(std::string(helpText) + platform::EnvironmentHelp(true));
+      return 0;
+    } else if (!names && argument == "--version") {
+      platform::WriteStandardOutput(platform::VersionLine("corvil"));
+      return 0;
+    } else if (!names && StartsWithUsage(argument)) {
+      // The usage text needs no terminal; its lines end as the host's do.
+      std::string usage = author::UsageText();
+      for (std::size_t at = usage.find("\r\n"); at != std::string::npos; at = usage.find("\r\n")) {
+        usage.erase(at, 1);
+      }
+      platform::WriteStandardOutput(usage);
+      return 0;
+    } else if (names || IsHostFile(argument)) {
+      std::string parameter;
+      if (!FileParameter(argument, parameter)) return exitUsage;
+      parameters.push_back(parameter);
+    } else {
+      parameters.push_back(argument);
+    }
+  }
   const platform::StartResult start = platform::StartPlatform();
   if (start != platform::StartResult::Ok) return static_cast<int>(start);
-  std::vector<std::string> parameters;
-  for (int i = 1; i < argc; ++i) {
-    std::string parameter = argv[i];
-    parameters.push_back(IsHostPath(parameter) ? DosNameOf(parameter) : parameter);
-  }
-  author::RunAuthor(parameters, ProgramDirectory());
+  const std::string programDirectory = platform::ProgramDirectory();
+  author::RunAuthor(parameters,
+                    programDirectory.empty() ? std::string() : platform::DosPath(programDirectory));
 }

@@ -133,9 +133,10 @@ TEST_F(RunviewProgram, CtrlRRedrawsAndKeepsTheSelection) {
 }
 
 TEST_F(RunviewProgram, MissingFilePromptAndCancel) {
-  // The path prompt; Esc gives up and the program ends normally with the screen put back.
+  // The path prompt; Esc gives up: the screen is put back and the program ends with 1, as the
+  // file it was asked to show could not be shown.
   ProgramRun run = Start("nothere", "<dump><Esc>");
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(testsupport::MatchesGolden("runview_path_prompt", run.dumps));
 }
 
@@ -152,15 +153,15 @@ TEST_F(RunviewProgram, SlideShowRunsAndReportsAMissingScript) {
   ProgramRun empty = Start("DEMO EMPTY.SHW", "");
   EXPECT_EQ(empty.status, 0);
   EXPECT_EQ(empty.dumps.find("S1"), std::string::npos);
-  // A missing script ends the program before anything is drawn.
+  // A missing script ends the program with 1 before anything is drawn, named as it was given.
   ProgramRun missing = Start("demo nothing", "");
-  EXPECT_EQ(missing.status, 0);
-  EXPECT_EQ(missing.output, "Error with input file: NOTHING.shw\n");
-  // A name with a letter beyond ASCII and an escape byte is written as glyphs, never as the
-  // raw code-page byte or a terminal control sequence.
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.output, "Error with input file: nothing.shw\n");
+  // A letter beyond ASCII passes; an escape byte is written as a visible escape, never as a
+  // terminal control sequence.
   ProgramRun odd = Start("demo \"$(printf 'caf\\303\\251\\033[2J')\"", "");
-  EXPECT_EQ(odd.status, 0);
-  EXPECT_EQ(odd.output, "Error with input file: CAF\u00E9\u2190[2J.shw\n");
+  EXPECT_EQ(odd.status, 1);
+  EXPECT_EQ(odd.output, "Error with input file: caf\u00E9\\x1b[2J.shw\n");
 }
 
 }  // namespace

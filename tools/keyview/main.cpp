@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host_names.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 
@@ -27,10 +28,7 @@ constexpr std::string_view usage =
     "                  that a terminal draws them; any key quits\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
-    "\n"
-    "Environment: CORVIL_COLORS (mono, 8, 16, 256, truecolor) forces the colour mode;\n"
-    "ESCDELAY sets how long (ms) a lone Esc waits; CORVIL_KEYS or CORVIL_KEYFILE run\n"
-    "keyview from a key script without a terminal.\n";
+    "\n";
 
 void PutText(int column, int row, std::string_view text, uint8_t attr) {
   uint8_t* video = platform::VideoMemory();
@@ -103,13 +101,14 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help") {
-      platform::WriteStandardOutput(usage);
+      platform::WriteStandardOutput(std::string(usage) + platform::EnvironmentHelp(false));
       return 0;
     }
     if (arg == "--version") {
-      platform::WriteStandardOutput("keyview (corvil) 1.0.0\n");
+      platform::WriteStandardOutput(platform::VersionLine("keyview"));
       return 0;
     }
+    if (arg == "--") continue;  // keyview takes no file names
     if (arg == "--test-pattern") {
       testPattern = true;
       continue;

@@ -1,0 +1,382 @@
+// Host names and the DOS model: code-page-437 forms of UTF-8 names, short aliases for names a
+// DOS name cannot spell, the conversion of command-line arguments, and safe message text.
+#include "platform/host_names.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/internal.h"
+#include "platform/platform.h"
+#include "platform/version.h"
+
+namespace platform {
+namespace {
+
+// Characters no DOS name component holds, besides blanks and control characters.
+constexpr std::string_view dosStops = "\"*+,/:;<=>?[\\]|";
+
+char UpperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The length of the valid UTF-8 sequence at text[i] and its code point; 0 when the bytes there
+// are not one (a stray continuation, an overlong form, a surrogate, beyond U+10FFFF, cut short).
+std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& codePoint) {
+  const auto lead = static_cast<uint8_t>(text[i]);
+  if (lead < 0x80) {
+    codePoint = lead;
+    return 1;
+  }
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (length == 0 || lead > 0xF4 || i + length > text.size()) return 0;
+  char32_t c = lead & (length == 2 ? 0x1Fu : length == 3 ? 0x0Fu : 0x07u);
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto b = static_cast<uint8_t>(text[i + k]);
+    if ((b & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (b & 0x3Fu);
+  }
+  const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  codePoint = c;
+  return length;
+}
+
+// The code-page-437 form of a host name: its letters' code-page bytes when it is UTF-8, its bytes
+// as they are when it is not (the file services find such a name byte for byte). False when a
+// UTF-8 character has no code-page form.
+bool Cp437Name(std::string_view utf8, std::string& out) {
+  out.clear();
+  for (std::size_t i = 0; i < utf8.size();) {
+    char32_t c = 0;
+    const std::size_t length = DecodeUtf8(utf8, i, c);
+    uint8_t b = 0;
+    if (length == 0) {
+      out = std::string(utf8);
+      return true;
+    }
+    if (c < 0x80) {
+      b = static_cast<uint8_t>(c);
+    } else if (!Cp437FromUnicode(c, b)) {
+      return false;
+    }
+    out.push_back(static_cast<char>(b));
+    i += length;
+  }
+  return true;
+}
+
+bool IsStop(char c) {
+  return static_cast<uint8_t>(c) <= ' ' || c == 0x7F || dosStops.find(c) != std::string_view::npos;
+}
+
+// The alias stem and extension of a host name: its code-page-437 letters in capitals with the
+// characters a DOS name cannot hold left out (a character without a code-page form counts as
+// "_"); the extension is what follows the last full stop, cut to three.
+void AliasParts(std::string_view name, std::string& stem, std::string& extension) {
+  std::string cp437;
+  for (std::size_t i = 0; i < name.size();) {
+    char32_t c = 0;
+    std::size_t length = DecodeUtf8(name, i, c);
+    uint8_t b = '_';
+    if (length == 0) {
+      length = 1;
+    } else if (c < 0x80) {
+      b = static_cast<uint8_t>(c);
+    } else if (!Cp437FromUnicode(c, b)) {
+      b = '_';
+    }
+    cp437.push_back(UpperAscii(static_cast<char>(b)));
+    i += length;
+  }
+  std::size_t dot = cp437.rfind('.');
+  if (dot == 0) dot = std::string::npos;  // a leading full stop starts no extension
+  const std::string before = cp437.substr(0, dot);
+  const std::string after = dot == std::string::npos ? std::string() : cp437.substr(dot + 1);
+  stem.clear();
+  extension.clear();
+  for (const char c : before) {
+    if (!IsStop(c) && c != '.') stem.push_back(c);
+  }
+  for (const char c : after) {
+    if (!IsStop(c) && c != '.' && extension.size() < 3) extension.push_back(c);
+  }
+  if (stem.empty()) stem = "_";
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  }
+  return true;
+}
+
+std::string HostCwd() {
+  std::string path(PATH_MAX, '\0');
+  if (::getcwd(path.data(), path.size()) == nullptr) return "/";
+  path.resize(std::char_traits<char>::length(path.c_str()));
+  return path;
+}
+
+// The aliases this run has handed out, by host directory: a name created under an alias (the
+// file saved again after its old entry was renamed away) or under its stem with another
+// extension (its .BAK) takes the host name back.
+struct IssuedAlias {
+  std::string directory;
+  NameAlias alias;
+};
+std::vector<IssuedAlias> issuedAliases;
+
+void Remember(const std::string& directory, const std::vector<NameAlias>& aliases) {
+  for (const NameAlias& a : aliases) {
+    const auto same = [&](const IssuedAlias& i) {
+      return i.directory == directory && i.alias.alias == a.alias;
+    };
+    const auto found = std::find_if(issuedAliases.begin(), issuedAliases.end(), same);
+    if (found != issuedAliases.end()) {
+      found->alias.hostName = a.hostName;
+    } else {
+      issuedAliases.push_back(IssuedAlias{directory, a});
+    }
+  }
+}
+
+std::string StemOf(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  return std::string(name.substr(0, dot == 0 || dot == std::string_view::npos ? name.size() : dot));
+}
+
+}  // namespace
+
+std::vector<NameAlias> AliasesIn(const std::string& directory, std::vector<std::string> names) {
+  std::vector<NameAlias> aliases = DirectoryAliases(std::move(names));
+  Remember(directory, aliases);
+  return aliases;
+}
+
+bool IssuedHostName(const std::string& directory, std::string_view dosName, std::string& hostName) {
+  const std::string stem = StemOf(dosName);
+  for (const IssuedAlias& issued : issuedAliases) {
+    if (issued.directory != directory) continue;
+    if (SameIgnoringCase(issued.alias.alias, dosName)) {
+      hostName = issued.alias.hostName;
+      return true;
+    }
+  }
+  for (const IssuedAlias& issued : issuedAliases) {
+    if (issued.directory != directory || !SameIgnoringCase(StemOf(issued.alias.alias), stem)) {
+      continue;
+    }
+    hostName = StemOf(issued.alias.hostName);
+    const std::size_t dot = dosName.rfind('.');
+    if (dot != std::string_view::npos && dot > 0) {
+      hostName += '.';
+      for (const char c : dosName.substr(dot + 1)) {
+        hostName.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c);
+      }
+    }
+    return true;
+  }
+  return false;
+}
+
+bool DosCanSpell(std::string_view name) {
+  std::string cp437;
+  if (name.empty() || !Cp437Name(name, cp437)) return false;
+  if (std::any_of(cp437.begin(), cp437.end(), IsStop)) return false;
+  return cp437.back() != '.' || name == "." || name == "..";
+}
+
+std::vector<NameAlias> DirectoryAliases(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> taken;  // the DOS names of the entries that need no alias
+  for (const std::string& name : names) {
+    std::string cp437;
+    if (DosCanSpell(name) && Cp437Name(name, cp437)) taken.push_back(cp437);
+  }
+  std::vector<NameAlias> aliases;
+  for (const std::string& name : names) {
+    if (DosCanSpell(name) || name == "." || name == "..") continue;
+    std::string stem, extension;
+    AliasParts(name, stem, extension);
+    for (int number = 1;; ++number) {
+      const std::string tail = "~" + std::to_string(number);
+      std::string alias = stem.substr(0, 8 - std::min<std::size_t>(tail.size(), 7)) + tail;
+      if (!extension.empty()) alias += "." + extension;
+      const auto same = [&alias](const std::string& other) {
+        return SameIgnoringCase(other, alias);
+      };
+      if (std::none_of(taken.begin(), taken.end(), same)) {
+        taken.push_back(alias);
+        aliases.push_back(NameAlias{name, alias});
+        break;
+      }
+    }
+  }
+  return aliases;
+}
+
+bool DosNameOfArgument(std::string_view argument, std::string& dosName) {
+  dosName.clear();
+  std::string path(argument);
+  bool absolute = !path.empty() && path[0] == '/';
+  if (absolute) {
+    std::string cwd = HostCwd();
+    if (cwd.back() != '/') cwd += '/';
+    if (cwd != "/" && path.compare(0, cwd.size(), cwd) == 0) {
+      path.erase(0, cwd.size());
+      absolute = false;
+    }
+  }
+  std::string out = absolute ? "C:" : "";
+  std::string directory = absolute ? std::string("/") : HostCwd();
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string component = path.substr(start, end - start);
+    start = end + 1;
+    if (component.empty() || component == ".") continue;
+    if (absolute || !out.empty()) out += '\\';
+    std::string cp437, alias;
+    const bool converts = Cp437Name(component, cp437) && cp437.find('\\') == std::string::npos;
+    if (converts && DosCanSpell(component)) {
+      out += cp437;
+    } else if (AliasOf(directory, component, alias)) {
+      out += alias;  // the short alias leads back to this very entry
+    } else if (converts) {
+      out += cp437;  // a new name: whoever creates it decides whether it can be
+    } else {
+      return false;
+    }
+    if (directory.back() != '/') directory += '/';
+    directory += component;
+  }
+  if (absolute) {
+    for (char& c : out) c = UpperAscii(c);
+    if (out == "C:") out += '\\';
+  } else if (out.empty()) {
+    out = ".";
+  }
+  dosName = out;
+  return true;
+}
+
+bool AliasOf(const std::string& directory, std::string_view name, std::string& alias) {
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return false;
+  std::vector<std::string> names;
+  bool present = false;
+  while (const dirent* entry = ::readdir(dir)) {
+    names.emplace_back(entry->d_name);
+    present = present || names.back() == name;
+  }
+  ::closedir(dir);
+  if (!present) return false;
+  for (const NameAlias& a : AliasesIn(directory, std::move(names))) {
+    if (a.hostName == name) {
+      alias = a.alias;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string UserPath(std::string_view dosName, std::string_view base) {
+  std::string host;
+  if (HostPath(dosName, false, host) != DosError::Ok &&
+      HostPath(dosName, true, host) != DosError::Ok) {
+    host = std::string(dosName);
+    std::replace(host.begin(), host.end(), '\\', '/');
+    return host;
+  }
+  std::string directory = base.empty() ? HostCwd() : std::string(base);
+  if (directory.back() != '/') directory += '/';
+  if (host.compare(0, directory.size(), directory) == 0 && host.size() > directory.size()) {
+    host.erase(0, directory.size());
+  }
+  return host;
+}
+
+std::string HostCurrentPath() {
+  return HostCwd();
+}
+
+std::string ShownText(std::string_view text) {
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  const auto escape = [&out](uint8_t b) {
+    out += "\\x";
+    out.push_back(hex[b >> 4]);
+    out.push_back(hex[b & 0x0F]);
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t c = 0;
+    const std::size_t length = DecodeUtf8(text, i, c);
+    if (length == 0) {
+      escape(static_cast<uint8_t>(text[i]));
+      ++i;
+      continue;
+    }
+    const bool control = (c < 0x20 && c != '\n') || (c >= 0x7F && c <= 0x9F);
+    if (control) {
+      for (std::size_t k = 0; k < length; ++k) escape(static_cast<uint8_t>(text[i + k]));
+    } else {
+      out.append(text.substr(i, length));
+    }
+    i += length;
+  }
+  return out;
+}
+
+bool HostDirectoryExists(const std::string& hostPath) {
+  struct stat info {};
+  return ::stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string ProgramDirectory() {
+  std::string path(PATH_MAX + 1, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", path.data(), PATH_MAX);
+  if (n <= 0) return {};
+  path.resize(static_cast<std::size_t>(n));
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string EnvironmentHelp(bool printerAndCommands) {
+  std::string text =
+      "Environment:\n"
+      "  CORVIL_KEYS=SCRIPT     run headless from the key script SCRIPT (set, even empty,\n"
+      "                         it replaces the terminal)\n"
+      "  CORVIL_KEYFILE=FILE    run headless from the key script in FILE\n"
+      "  CORVIL_SCREEN=FILE     append the headless screen dumps to FILE\n"
+      "  CORVIL_TIME=HH:MM:SS   the time of day a headless run starts at (12:00:00)\n"
+      "  CORVIL_MONO            run as on a monochrome display\n"
+      "  CORVIL_COLORS=MODE     force the colour mode: mono, 8, 16, 256 or truecolor\n"
+      "  CORVIL_TTY=PATH        the terminal device to use (/dev/tty)\n"
+      "  ESCDELAY               milliseconds a lone Esc waits for more bytes\n"
+      "  NO_COLOR               show no colours\n";
+  if (printerAndCommands) {
+    text +=
+        "  CORVIL_PRINTER=DEST    where printing goes: a file to append to, or |COMMAND\n"
+        "                         (default: lpr when it is on the PATH)\n"
+        "  CORVIL_TRUST_COMMANDS  1 runs a help file's commands without asking first\n"
+        "  COMSPEC                the shell for commands and the DOS shell (/bin/sh)\n";
+  }
+  return text;
+}
+
+std::string VersionLine(std::string_view program) {
+  return std::string(program) + " (corvil) " + std::string(corvilVersion) + "\n";
+}
+
+}  // namespace platform

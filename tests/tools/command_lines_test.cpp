@@ -1,0 +1,230 @@
+// The four programs at the host's edge, run as built on real files in a temporary directory:
+// --help, --version and "--", exit statuses, file names as the user gave them in what goes to
+// standard output and error, and host names a DOS name cannot spell.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/version.h"
+#include "support/golden.h"
+#include "viewer/fixture.h"
+
+namespace {
+
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+  std::string screen;  // the dumps of a headless run
+};
+
+class CommandLines : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = testsupport::EnterTempDir(); }
+  void TearDown() override { testsupport::LeaveTempDir(dir_); }
+
+  // Runs "program arguments" (arguments quoted for the shell) in the directory `in` (relative
+  // to the temporary directory), with no terminal: headless from keys when keys is given, else
+  // with no key script and no terminal device at all.
+  ProgramRun Run(const std::string& program, const std::string& arguments,
+                 const char* keys = nullptr, const std::string& in = ".") {
+    const std::string where = dir_.path + "/" + in;
+    std::string command = "cd '" + where + "' && env -u CORVIL_KEYS -u CORVIL_KEYFILE ";
+    if (keys != nullptr) {
+      testsupport::WriteHostFile(dir_.path + "/keys.txt", keys);
+      std::filesystem::remove(dir_.path + "/screen.txt");
+      command += "CORVIL_KEYFILE='" + dir_.path + "/keys.txt' CORVIL_SCREEN='" + dir_.path +
+                 "/screen.txt' ";
+    } else {
+      command += "CORVIL_TTY=/nonexistent ";
+    }
+    command += "'" + std::string(CORVIL_BINARY_DIR) + "/" + program + "' " + arguments + " >'" +
+               dir_.path + "/out.txt' 2>'" + dir_.path + "/err.txt' </dev/null";
+    ProgramRun run;
+    const int raw = std::system(command.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = Read("out.txt");
+    run.err = Read("err.txt");
+    if (keys != nullptr) run.screen = Read("screen.txt");
+    return run;
+  }
+  void Write(const std::string& name, std::string_view bytes) {
+    testsupport::WriteHostFile(dir_.path + "/" + name, bytes);
+  }
+  std::string Read(const std::string& name) {
+    return testsupport::ReadHostFile(dir_.path + "/" + name);
+  }
+  bool Exists(const std::string& name) { return std::filesystem::exists(dir_.path + "/" + name); }
+  void WriteHelp(const std::string& name, std::string_view text) {
+    Write(name, fixture::Build(fixture::OneCategory({fixture::TextPage("Page", text)})));
+  }
+
+  testsupport::TempDir dir_;
+};
+
+TEST_F(CommandLines, HelpAndVersionNeedNoTerminal) {
+  const std::string version = std::string(platform::corvilVersion);
+  for (const char* program : {"runview", "corvil", "corvilc", "keyview"}) {
+    SCOPED_TRACE(program);
+    const bool interactive = std::string(program) != "corvilc";
+    ProgramRun help = Run(program, "--help");
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.substr(0, 7 + std::string(program).size()),
+              "Usage: " + std::string(program));
+    for (const char* item : {"--help", "--version"}) {
+      EXPECT_NE(help.out.find(item), std::string::npos) << item;
+    }
+    if (interactive) {
+      for (const char* item : {"CORVIL_KEYS", "CORVIL_KEYFILE", "CORVIL_SCREEN", "CORVIL_TIME",
+                               "CORVIL_MONO", "CORVIL_COLORS", "CORVIL_TTY"}) {
+        EXPECT_NE(help.out.find(item), std::string::npos) << item;
+      }
+    }
+    ProgramRun shown = Run(program, "--version");
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.out, std::string(program) + " (corvil) " + version + "\n");
+  }
+  // The options of each program are listed.
+  EXPECT_NE(Run("runview", "--help").out.find("/x"), std::string::npos);
+  EXPECT_NE(Run("corvil", "--help").out.find("/hFILE"), std::string::npos);
+  EXPECT_NE(Run("corvil", "--help").out.find("CORVIL_PRINTER"), std::string::npos);
+  EXPECT_NE(Run("corvilc", "--help").out.find("--output"), std::string::npos);
+  EXPECT_NE(Run("keyview", "--help").out.find("--test-pattern"), std::string::npos);
+  // The short usage texts need no terminal either.
+  ProgramRun usage = Run("corvil", "/?");
+  EXPECT_EQ(usage.status, 0);
+  EXPECT_EQ(usage.out.substr(0, 56), " The Corvil 4.1-S  - Optional command line parameters:\n-");
+  EXPECT_NE(usage.out.find("      See color table in F1-Help for color values. 0=use default.\n"),
+            std::string::npos);
+  EXPECT_EQ(usage.out.find('\r'), std::string::npos);
+  EXPECT_EQ(Run("runview", "/?").out.substr(0, 42), "Using Help files created with The Corvil.\n");
+}
+
+TEST_F(CommandLines, DoubleDashEndsTheOptions) {
+  Write("-x.hls", "!CATEGORY=Dash\r\nDash text\r\n");
+  ProgramRun compiled = Run("corvilc", "-q -- -x.hls");
+  EXPECT_EQ(compiled.status, 0) << compiled.err;
+  EXPECT_TRUE(Exists("-x.hlp"));
+  ProgramRun grouped = Run("corvilc", "-cq -- -x.hls");
+  EXPECT_EQ(grouped.status, 0) << grouped.err;
+  EXPECT_EQ(grouped.out, "");
+  ProgramRun viewed = Run("runview", "-- -x", "<dump><Esc>");
+  EXPECT_EQ(viewed.status, 0);
+  EXPECT_NE(viewed.screen.find("Dash text"), std::string::npos);
+  ProgramRun edited = Run("corvil", "-- -x.hls", "<dump><A-x>");
+  EXPECT_NE(edited.screen.find("!CATEGORY=Dash"), std::string::npos);
+  // After "--" an argument that looks like an option is a name.
+  ProgramRun named = Run("runview", "-- --help", "<dump><Esc>");
+  EXPECT_EQ(named.out, "");
+  EXPECT_NE(named.screen.find("Help file not found"), std::string::npos);
+}
+
+TEST_F(CommandLines, RunviewEndsWithOneAfterAnErrorItReported) {
+  WriteHelp("good.hlp", "Fine");
+  Write("notes.hlp", "not a help file at all");
+  // A file whose second page starts past its end (the page index closes the file): that page
+  // cannot be read.
+  std::string broken = fixture::Build(
+      fixture::OneCategory({fixture::TextPage("P1", "x"), fixture::TextPage("P2", "y")}));
+  broken.replace(broken.size() - 4, 4, "\xF0\xFF\xFF\x00");
+  Write("broken.hlp", broken);
+  Write("show.shw", "Title\r\n10 14\r\n");
+  struct Case {
+    const char* arguments;
+    const char* keys;
+    int status;
+  };
+  const Case cases[] = {
+      {"good", "<Esc>", 0},
+      {"good /x", "<A-x>", 0},
+      {"good show", "", 0},
+      {"good missing", "", 1},
+      {"notes", "<Esc><Esc>", 1},
+      {"nothere", "<Esc>", 1},
+      {"notes show", "<Esc><Esc>", 1},
+      {"broken", "<PgDn><Esc><Esc>", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    EXPECT_EQ(Run("runview", c.arguments, c.keys).status, c.status);
+  }
+}
+
+TEST_F(CommandLines, MessagesNameFilesAsTheUserGaveThem) {
+  WriteHelp("nav.hlp", "Nav");
+  std::filesystem::create_directories(dir_.path + "/d.v2");
+  struct Case {
+    const char* arguments;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"nav /z", "Error with input file: /z.shw\n"},
+      {"nav d.v2/s", "Error with input file: d.v2/s.shw\n"},
+      {"nav Missing.Shw", "Error with input file: Missing.Shw\n"},
+      {"nav \"$(printf 'a\\302\\233b')\"", "Error with input file: a\\xc2\\x9bb.shw\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    ProgramRun run = Run("runview", c.arguments, "");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, c.output);
+  }
+  // corvilc: a C1 control in a name, raw or as UTF-8, is shown as an escape.
+  ProgramRun c1 = Run("corvilc", "\"$(printf 'x\\233.hls')\"");
+  EXPECT_EQ(c1.status, 1);
+  EXPECT_EQ(c1.err, "corvilc: error: File not found: x\\x9b.hls\n");
+  ProgramRun c1Utf8 = Run("corvilc", "\"$(printf 'x\\302\\233.hls')\"");
+  EXPECT_EQ(c1Utf8.status, 1);
+  EXPECT_EQ(c1Utf8.err.substr(0, 33), "corvilc: error: x\\xc2\\x9b.hls: th");
+}
+
+TEST_F(CommandLines, HostNamesADosNameCannotSpellOpenThatVeryFile) {
+  struct Case {
+    const char* source;  // as given to corvilc, quoted
+    const char* output;  // the compiled file expected beside it
+    const char* summary;
+  };
+  const Case cases[] = {
+      {"GUIDE.HLS", "guide.hlp", "guide.hlp: 1 category, 1 page, 70 bytes written\n"},
+      {"Mixed.hls", "mixed.hlp", "mixed.hlp: 1 category, 1 page, 70 bytes written\n"},
+      {"caf\xC3\xA9.hls", "caf\xC3\xA9.hlp",
+       "caf\xC3\xA9.hlp: 1 category, 1 page, 70 bytes written\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    Write(c.source, "!CATEGORY=One\r\n");
+    ProgramRun run = Run("corvilc", "'" + std::string(c.source) + "'");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.summary);
+    EXPECT_TRUE(Exists(c.output));
+  }
+  // Sources whose names hold a blank or a "+" are read through their aliases.
+  std::filesystem::create_directories(dir_.path + "/My Docs");
+  Write("My Docs/a+b.v2.hls", "!CATEGORY=One\r\n");
+  ProgramRun spaced = Run("corvilc", "-o out.hlp 'My Docs/a+b.v2.hls'");
+  EXPECT_EQ(spaced.status, 0) << spaced.err;
+  EXPECT_EQ(spaced.out, "out.hlp: 1 category, 1 page, 70 bytes written\n");
+  // corvil edits and saves the very file whose name holds a blank; nothing else is written.
+  Write("my notes.hls", "old line\r\n");
+  ProgramRun edited = Run("corvil", "'my notes.hls'", "New <F2><A-x>");
+  EXPECT_EQ(edited.status, 0) << edited.err;
+  EXPECT_EQ(Read("my notes.hls"), "New old line\r\n\x1A");
+  EXPECT_FALSE(Exists("my.hls"));
+  EXPECT_FALSE(Exists("my"));
+  // A new name that cannot be carried through the editor is refused with a message.
+  ProgramRun refused = Run("corvil", "'new notes.hls'", "<A-x>");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err.substr(0, 37), "corvil: cannot edit 'new notes.hls': ");
+  EXPECT_FALSE(Exists("new.hls"));
+  // runview shows a help file whose name holds a blank.
+  WriteHelp("the guide.hlp", "Guide page");
+  ProgramRun viewed = Run("runview", "'the guide'", "<dump><Esc>");
+  EXPECT_EQ(viewed.status, 0);
+  EXPECT_NE(viewed.screen.find("Guide page"), std::string::npos);
+}
+
+}  // namespace
