@@ -212,7 +212,8 @@ TEST_F(CommandLines, HostNamesADosNameCannotSpellOpenThatVeryFile) {
   Write("my notes.hls", "old line\r\n");
   ProgramRun edited = Run("corvil", "'my notes.hls'", "New <F2><A-x>");
   EXPECT_EQ(edited.status, 0) << edited.err;
-  EXPECT_EQ(Read("my notes.hls"), "New old line\r\n\x1A");
+  EXPECT_EQ(Read("my notes.hls"), "New old line\r\n");
+  EXPECT_EQ(Read("my notes.bak"), "old line\r\n");
   EXPECT_FALSE(Exists("my.hls"));
   EXPECT_FALSE(Exists("my"));
   // A new name that cannot be carried through the editor is refused with a message.
