@@ -416,8 +416,17 @@ void BottomOfWindow() {
   GoToLine(p, rows + 1 - s.cursorRow);
 }
 
-void GoToPosition(uint32_t offset) {
-  GoToOffset(offset);
+// Goes to a position of the position table. The current line is stored back first, since what
+// was typed into it moves the positions behind it.
+void GoToPosition(Pos which) {
+  if (!StoreLine()) return;
+  GoToOffset(S().pos[Ix(which)]);
+}
+
+// The end of text as it stands once the current line is stored back.
+void EndOfText() {
+  if (!StoreLine()) return;
+  GoToOffset(C().textLength - 1u);
 }
 
 void MarkBlockEnd(bool begin) {
@@ -463,8 +472,7 @@ bool FillToCursor(uint32_t& q) {
 // Copy (and with move, move) the block to the cursor.
 void CopyBlock(bool move) {
   EditorState& s = S();
-  if (!BlockUsable()) return;
-  if (!SyncLine()) return;
+  if (!SyncLine() || !BlockUsable()) return;
   uint32_t bb = s.pos[posBlockBegin], be = s.pos[posBlockEnd];
   const uint32_t cursor = CursorOffset();
   if (cursor > bb && cursor < be) return;
@@ -655,13 +663,13 @@ void RunCommand(int number) {
       s.column = 1;
       break;
     case 16:
-      GoToPosition(C().textLength - 1u);
+      EndOfText();
       break;
     case 21:
-      GoToPosition(s.pos[posBlockBegin]);
+      GoToPosition(posBlockBegin);
       break;
     case 22:
-      GoToPosition(s.pos[posBlockEnd]);
+      GoToPosition(posBlockEnd);
       break;
     case 23:
       PreviousPosition();
@@ -670,7 +678,7 @@ void RunCommand(int number) {
     case 25:
     case 26:
     case 27:
-      GoToPosition(s.pos[Ix(posMarker0 + number - 24)]);
+      GoToPosition(static_cast<Pos>(posMarker0 + number - 24));
       break;
     case 28:
       ToggleState(stateInsert);

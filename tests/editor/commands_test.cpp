@@ -72,6 +72,10 @@ TEST_F(EditorCommands, CursorMovement) {
       {"15 ^Q ^R", "a\r\nb|c", "<C-q><C-r>", "|a\r\nbc"},
       {"16 end of text", "|a\r\nbc", "<C-PgDn>", "a\r\nbc|"},
       {"16 ^Q ^C", "|a\r\nbc", "<C-q>c", "a\r\nbc|"},
+      {"16 end of text after typing on the last line", "|a\r\nbc", "<C-q><C-c>5<Home><C-PgDn>X",
+       "a\r\nbc5X|"},
+      {"16 ^Q ^C after typing on the last line", "|a\r\nbc", "<C-PgDn>5<Home><C-q><C-c>X",
+       "a\r\nbc5X|"},
       {"a lone LF ends a line when moving", "ab\ncd|", "<Up>", "ab|\ncd"},
   };
   RunTable(cases, std::size(cases));
@@ -157,6 +161,10 @@ TEST_F(EditorCommands, BlocksAndMarkers) {
       {"45 ^K ^Y with the block hidden", "a[b]c|", "<C-k><C-h><C-k><C-y>", "abc|"},
       {"21 ^Q ^B goes to the block begin", "a[bc]d|", "<C-q><C-b>", "a[|bc]d"},
       {"22 ^Q ^K goes to the block end", "|a[bc]d", "<C-q><C-k>", "a[bc]|d"},
+      {"21 ^Q ^B after typing above the block", "|ab\r\n[cd]", "XY<C-q><C-b>", "XYab\r\n[|cd]"},
+      {"22 ^Q ^K after typing above the block", "|ab\r\n[cd]", "XY<C-q><C-k>", "XYab\r\n[cd]|"},
+      {"25 ^Q 1 after typing above the marker", "|abc\r\ndef\r\n",
+       "<Down><Right><C-k>1<Up>Z<C-q>1X", "aZbc\r\ndX|ef\r\n"},
       {"39, 24 ^K 0 and ^Q 0", "a|bc\r\nde", "<C-k>0<Down><C-q>0", "a|bc\r\nde"},
       {"42, 27 ^K 3 and ^Q 3", "abc|\r\nde", "<C-k>3<C-q><C-r><C-q>3", "abc|\r\nde"},
       {"23 ^Q ^P returns to the previous position", "a|b\r\ncd", "<C-q><C-c><C-q><C-p>",
