@@ -417,6 +417,9 @@ void Search() {
         return;
       }
     }
+    // A forward search with G or L ends just after the last match or replacement, where a
+    // counted search that ends on the same match leaves the cursor; backward, at its start.
+    if (all && !f.backwards) s.pos[posSearchStart] = static_cast<uint16_t>(next);
     if (!all) {
       if (--count == 0) {
         GoToOffset(f.backwards ? s.pos[posSearchStart] : next);
@@ -463,8 +466,7 @@ void RepeatFind() {
 
 void WriteBlockCommand() {
   EditorState& s = S();
-  if (!BlockUsable()) return;
-  if (!SyncLine()) return;
+  if (!SyncLine() || !BlockUsable()) return;
   for (;;) {
     std::string path;
     if (!BlockFileName("Write block to file", path)) return;

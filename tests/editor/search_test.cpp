@@ -69,7 +69,10 @@ TEST_F(FindReplace, FindOptions) {
       {"an empty find text leaves the cursor", "ab|c", FIND "<Enter><Enter>", "ab|c", ""},
       {"an empty find text with G finds nothing and goes to the start", "ab|c",
        FIND "<Enter>g<Enter>", "|abc", ""},
-      {"L searches only in the block", "a [x a] a|", FIND "a<Enter>l<Enter>", "a [x |a] a", ""},
+      {"L ends just after the last match in the block", "a [x a] a|", FIND "a<Enter>l<Enter>",
+       "a [x a]| a", ""},
+      {"G ends just after the last match", "|cat dog cat dog", FIND "cat<Enter>g<Enter>Q",
+       "cat dog catQ| dog", ""},
       {"^L repeats the last find", "|xa ya za", FIND "a<Enter><Enter><C-l>", "xa ya| za", ""},
       {"a find text across lines", "|ab\r\ncd", FIND "b<C-p><C-m><C-p><C-j>c<Enter><Enter>",
        "ab\r\nc|d", ""},
@@ -96,13 +99,15 @@ TEST_F(FindReplace, ReplaceOptions) {
   const SearchCase cases[] = {
       {"asks; Y replaces", "|xa ya", REPLACE "a<Enter>bb<Enter><Enter>y", "xbb| ya", ""},
       {"asks; N keeps the match", "|xa ya", REPLACE "a<Enter>bb<Enter><Enter>n", "xa| ya", ""},
-      {"GN replaces every occurrence", "|a xa\r\na", REPLACE "a<Enter>bb<Enter>GN<Enter>",
-       "bb xbb\r\n|bb", ""},
-      {"G asks at every match", "|a a a", REPLACE "a<Enter>b<Enter>g<Enter>yny", "b a |b", ""},
+      {"GN replaces every occurrence and ends after the last replacement", "|a xa\r\na",
+       REPLACE "a<Enter>bb<Enter>GN<Enter>", "bb xbb\r\nbb|", ""},
+      {"G asks at every match", "|a a a", REPLACE "a<Enter>b<Enter>g<Enter>yny", "b a b|", ""},
+      {"G ends after the last match when it is kept", "|a a a",
+       REPLACE "a<Enter>b<Enter>g<Enter>yyn", "b b a|", ""},
       {"L replaces only inside the block", "a [a a] |a", REPLACE "a<Enter>c<Enter>ln<Enter>",
-       "a [c |c] a", ""},
+       "a [c c]| a", ""},
       {"GB replaces backwards", "ab ab|", REPLACE "ab<Enter>x<Enter>gbn<Enter>", "|x x", ""},
-      {"a shorter replacement", "|abc abc", REPLACE "abc<Enter>z<Enter>gn<Enter>", "z |z", ""},
+      {"a shorter replacement", "|abc abc", REPLACE "abc<Enter>z<Enter>gn<Enter>", "z z|", ""},
       {"^U at the question interrupts", "|xa ya",
        REPLACE "a<Enter>b<Enter>g<Enter>y<C-u><dump><Esc>", "xb y|a",
        "*** INTERRUPTED. Press <ESC>"},
@@ -114,7 +119,7 @@ TEST_F(FindReplace, ReplaceOptions) {
 TEST_F(FindReplace, ReplacingMovesBlockEndsAndMarkers) {
   Load("a|xa a [ya] za");
   Run("<C-k>1<C-q><C-c><C-k>2" REPLACE "a<Enter>bb<Enter>gn<Enter>");
-  EXPECT_EQ(Marked(), "bbxbb bb [ybb] z|bb");
+  EXPECT_EQ(Marked(), "bbxbb bb [ybb] zbb|");
   EXPECT_EQ(editor::EditorMarker(1), 2);   // was after the first a
   EXPECT_EQ(editor::EditorMarker(2), 16);  // was the end of the text
   EXPECT_TRUE(editor::TextModified(control));
@@ -149,6 +154,14 @@ TEST_F(EditorBlockFiles, WriteGivesAFileWithTheDefaultExtensionAndCtrlZ) {
   EXPECT_EQ(ReadHostFile(Host("notes.hls")), "ab\r\ncd\x1A");
   EXPECT_EQ(Text(), "xab\r\ncdy");
   EXPECT_FALSE(Exists("notes.$$$"));
+}
+
+TEST_F(EditorBlockFiles, ABlockDeletedByTypingIsNotWritten) {
+  // The block's ends lie in the edited line: once it is stored back, the block is empty.
+  Load("ab[cd]|");
+  Run("<BS><BS><C-k><C-w>x<Enter>");
+  EXPECT_FALSE(Exists("x.hls"));
+  EXPECT_EQ(Text(), "abx\r\n");
 }
 
 TEST_F(EditorBlockFiles, TheOverwriteQuestion) {
