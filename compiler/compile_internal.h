@@ -22,12 +22,18 @@ void Fail(std::string message, ErrorCode code, int column = 0);
 void FirstPageOfCategory(int category, std::string_view titlePart);
 void StartPage(std::string_view line);
 void EndStage();
+// Begins the page that a full stage under !AUTOPAGE left due, with the current title; true when
+// none was due. False after reporting an error.
+bool BeginDuePage();
 void CompileTextLine(std::string_view line);
 void ResetPages();
 
 // --- Writer
 // Appends bytes to the output (counted always, written unless check only).
 void WriteOutput(std::string_view bytes);
+// Ends the last page: its page end sequence and the size check, in a check-only compile too;
+// false after reporting an error.
+bool EndLastPage();
 // Creates the temporary output file; false after reporting "Unable to create file ".
 bool CreateOutput();
 // Writes the page end sequence, the tables and the header fields, then renames the file into

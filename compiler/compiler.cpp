@@ -289,7 +289,8 @@ void HandleCompileDirective(LineKind kind, std::string_view line) {
       break;
     case LineKind::Page: {
       RequireCategory();
-      if (internal::Stopped()) break;
+      // A page left due by a full stage counts before this one, as the number expects.
+      if (internal::Stopped() || !internal::BeginDuePage()) break;
       int category = state.categoryCount;
       int expected = engine.pageCount - engine.firstPage[static_cast<std::size_t>(category)] + 2;
       int16_t n = ParsePageNumber(line);
@@ -469,9 +470,10 @@ void FinishCompile() {
     Fail("Categories differ between passes: keep !CATEGORY out of !IF", ErrorCode::Structure);
     return;
   }
-  // One last poll shows the final counters (writing the file polls before it closes it).
+  // One last poll shows the final counters (writing the file polls before it closes it). The
+  // last page gets the same size check in both modes.
   if (state.checkOnly) {
-    internal::PollCompile();
+    if (internal::EndLastPage()) internal::PollCompile();
   } else {
     (void)internal::FinishOutput();
   }

@@ -88,10 +88,13 @@ struct CompilerState {
   int conditionLevel = 0;
 
   // --- Pages (the window, attribute record, counts and firstPage live in the viewer engine)
-  std::string currentTitle;  // effect byte and title, at most 80
+  std::string currentTitle;  // effect byte and title, at most 79
   int stageLines = 0;
   uint8_t delayParameter = 0;
   bool autoPage = false;
+  // A stage filled the window under !AUTOPAGE: the full page's end is written, and the next page
+  // is begun by the next text line, !OVERLAY or !PAGE (not by !CATEGORY or the end).
+  bool pageBeginDue = false;
   std::array<uint32_t, maxPages + 1> pageOffsets{};
   // Link targets of the compiling pass: the scanning pass's category numbers by name, open
   // addressing over a hash of the name (0 = free slot).

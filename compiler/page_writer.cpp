@@ -87,22 +87,35 @@ void WriteHeader() {
   s.firstPosition = s.position;
 }
 
-// Page number pageCount + 1 begins: the end of the page before, the size check, the offset.
-bool BeginPage(int baseColumn) {
+// The current page ends: its page end sequence, then the size check. Nothing is written when
+// a full stage under !AUTOPAGE has ended it already.
+bool EndPage(int baseColumn) {
+  CompilerState& s = State();
+  if (s.pageBeginDue) return true;
+  WritePageEnd();
+  if (WriteFailed()) return false;
+  s.stageLines = 0;
+  CheckPageSize(baseColumn);
+  return !Stopped();
+}
+
+// Page number pageCount + 1 begins at the current position.
+bool NumberPage(int baseColumn) {
   CompilerState& s = State();
   viewer::ViewerEngine& engine = viewer::Engine();
   if (engine.pageCount >= maxPages) {
     Fail("Too many pages - contact author", ErrorCode::Structure, baseColumn);
     return false;
   }
-  WritePageEnd();
-  if (WriteFailed()) return false;
-  s.stageLines = 0;
-  CheckPageSize(baseColumn);
-  if (Stopped()) return false;
+  s.pageBeginDue = false;
   ++engine.pageCount;
   s.pageOffsets[engine.pageCount] = s.position;
   return true;
+}
+
+// Page number pageCount + 1 begins: the end of the page before, the size check, the offset.
+bool BeginPage(int baseColumn) {
+  return EndPage(baseColumn) && NumberPage(baseColumn);
 }
 
 void WriteTitle() {
@@ -137,6 +150,13 @@ platform::DosError ReplaceOutput() {
 
 }  // namespace
 
+bool BeginDuePage() {
+  if (!State().pageBeginDue) return true;
+  if (!NumberPage(0)) return false;
+  WriteTitle();
+  return !Stopped();
+}
+
 void ResetPages() {
   CompilerState& s = State();
   s.currentTitle.assign(1, '\0');
@@ -144,6 +164,7 @@ void ResetPages() {
   s.firstPosition = 0;
   s.outputBuffer.clear();
   s.writeFailure = 0;
+  s.pageBeginDue = false;
   IndexCategories();
 }
 
@@ -184,7 +205,7 @@ void FirstPageOfCategory(int category, std::string_view titlePart) {
 
 void StartPage(std::string_view line) {
   CompilerState& s = State();
-  if (!BeginPage(0)) return;
+  if (!BeginDuePage() || !BeginPage(0)) return;
   std::string title;
   SourceError error = ParseTitle(line, s.memories, title);
   if (Failed(error)) {
@@ -200,6 +221,7 @@ void StartPage(std::string_view line) {
 
 void EndStage() {
   CompilerState& s = State();
+  if (!BeginDuePage()) return;
   std::string bytes{'\0', '\0', static_cast<char>(s.delayParameter)};
   WriteOutput(bytes);
   if (WriteFailed()) return;
@@ -219,6 +241,7 @@ void CompileTextLine(std::string_view line) {
     Fail(error);
     return;
   }
+  if (!BeginDuePage()) return;
   const viewer::ViewerEngine& engine = viewer::Engine();
   Window window{engine.x1, engine.y1, engine.x2, engine.y2};
   // Encoded straight into the output buffer; a check-only compile only counts the bytes.
@@ -241,8 +264,8 @@ void CompileTextLine(std::string_view line) {
   int height = engine.y2 - engine.y1 - 1;
   if (!s.autoPage) {
     if (s.stageLines > height) Fail("Too many lines", ErrorCode::Layout);
-  } else if (s.stageLines >= height) {
-    StartPage({});
+  } else if (s.stageLines >= height && EndPage(0)) {
+    s.pageBeginDue = true;
   }
 }
 
@@ -277,12 +300,14 @@ bool CreateOutput() {
   return true;
 }
 
+bool EndLastPage() {
+  return EndPage(0);
+}
+
 bool FinishOutput() {
   CompilerState& s = State();
   viewer::ViewerEngine& engine = viewer::Engine();
-  WritePageEnd();
-  CheckPageSize(0);
-  if (Stopped()) return false;
+  if (!EndLastPage()) return false;
   uint32_t categoryTableOffset = s.position;
   std::string tables;
   viewer::AppendCategoryTable(tables, engine.firstPage, s.categoryCount, engine.categoryNames,

@@ -146,6 +146,11 @@ TEST_F(CompilerTest, ReportsEveryMessageWithCodeAndLine) {
   for (int i = 0; i < 65; ++i) defines += "!DEFINE D" + std::to_string(i) + "\r\n";
   std::string memories = "!CATEGORY=A\r\n";
   for (int i = 0; i < 65; ++i) memories += "!!M" + std::to_string(i) + "=\"x\"\r\n";
+  // Three stages of 23, 23 and 17 lines of 78 characters: only the last page's final check
+  // finds it too big.
+  const std::string wide = Repeat("abcdefghij", 7) + "abcdefgh\r\n";
+  const std::string lastPageTooBig = "!CATEGORY=A\r\n" + Repeat(wide, 23) + "!OVERLAY\r\n" +
+                                     Repeat(wide, 23) + "!OVERLAY\r\n" + Repeat(wide, 17);
 
   struct Case {
     const char* name;
@@ -153,6 +158,7 @@ TEST_F(CompilerTest, ReportsEveryMessageWithCodeAndLine) {
     std::string message;
     uint8_t code;
     uint32_t line;
+    bool checkOnly = false;
   };
   const Case cases[] = {
       {"nested ifs", "!CATEGORY=A\r\n" + Repeat("!IF X\r\n", 17), "Too many nested !if's", 1, 18},
@@ -171,6 +177,8 @@ TEST_F(CompilerTest, ReportsEveryMessageWithCodeAndLine) {
        3},
       {"too many pages", pages, "Too many pages - contact author", 5, 2001},
       {"overlay text", overlays, "Too much overlay text", 5, 111},
+      {"last page too big", lastPageTooBig, "Too much overlay text", 5, 66},
+      {"last page too big, check only", lastPageTooBig, "Too much overlay text", 5, 66, true},
       {"define too long", Lines({"!CATEGORY=A", "!DEFINE ABCDEFGHI"}), "!define name too long", 1,
        2},
       {"too many defines", defines, "Too many !define's", 1, 66},
@@ -223,7 +231,7 @@ TEST_F(CompilerTest, ReportsEveryMessageWithCodeAndLine) {
     SCOPED_TRACE(c.name);
     ResetCompiler();
     SetInteractive(false);
-    Result r = Compile(c.source);
+    Result r = Compile(c.source, c.checkOnly);
     EXPECT_EQ(r.report.message, c.message);
     EXPECT_EQ(r.code, c.code);
     EXPECT_EQ(r.report.line, c.line);
@@ -231,6 +239,79 @@ TEST_F(CompilerTest, ReportsEveryMessageWithCodeAndLine) {
     EXPECT_EQ(Compiler().runFileName, "");
     EXPECT_EQ(platform::OpenFileCount(), 0);
   }
+}
+
+TEST_F(CompilerTest, AutoPageBeginsThePageAfterAFullStageOnlyWhenSomethingFollows) {
+  // A window of three rows filled by three lines: the next page is begun by the next text line,
+  // !OVERLAY or !PAGE, never by !CATEGORY or the end of the source.
+  const std::string full = Lines({"!WINDOW 1 1 80 5", "!CATEGORY=A", "!AUTOPAGE", "1", "2", "3"});
+  struct Case {
+    const char* name;
+    std::string after;
+    int pages;
+    int firstPageOfB;  // 0: no category B
+    uint8_t textColourOfPage1;
+    int emptyPage = 0;  // the one page without text, if any
+  };
+  const Case cases[] = {
+      {"end of source", "", 1, 0, 0x17},
+      {"next category", Lines({"!CATEGORY=B", "b"}), 2, 2, 0x17},
+      {"next text line", Lines({"4"}), 2, 0, 0x17},
+      {"overlay", Lines({"!OVERLAY", "4"}), 2, 0, 0x17},
+      {"page 3 as before: the page begun before !PAGE counts", Lines({"!PAGE 3", "x"}), 3, 0, 0x17,
+       2},
+      {"colours set after the full stage belong to the next page",
+       Lines({"!COLORS 0 31", "4", "!CATEGORY=B", "b"}), 3, 3, 0x17},
+      {"colours set after the full stage at the end", Lines({"!COLORS 0 31"}), 1, 0, 0x17},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetCompiler();
+    SetInteractive(false);
+    Result r = Compile(full + c.after);
+    ASSERT_EQ(r.code, 0) << r.text;
+    ASSERT_GE(r.bytes.size(), 18u);
+    auto u16 = [&](std::size_t at) {
+      return static_cast<uint8_t>(r.bytes[at]) | static_cast<uint8_t>(r.bytes[at + 1]) << 8;
+    };
+    auto u32 = [&](std::size_t at) {
+      return static_cast<uint32_t>(u16(at)) | static_cast<uint32_t>(u16(at + 2)) << 16;
+    };
+    EXPECT_EQ(u16(8), c.pages);
+    const uint32_t categoryTable = u32(10), pageIndex = u32(14);
+    if (c.firstPageOfB != 0) {
+      EXPECT_EQ(u16(categoryTable + 2), c.firstPageOfB);
+    }
+    // Every page holds text; page 1 ends with the attributes in force when its stage filled.
+    for (int p = 1; p <= c.pages; ++p) {
+      const uint32_t start = u32(pageIndex + 4u * static_cast<uint32_t>(p - 1));
+      const uint32_t end =
+          p < c.pages ? u32(pageIndex + 4u * static_cast<uint32_t>(p)) : categoryTable;
+      EXPECT_EQ(r.bytes.substr(start, end - 13 - start).find('\r') == std::string::npos,
+                p == c.emptyPage)
+          << "page " << p;
+      if (p == 1) {
+        EXPECT_EQ(static_cast<uint8_t>(r.bytes[end - 13 + 5]), c.textColourOfPage1);
+      }
+    }
+  }
+}
+
+TEST_F(CompilerTest, TitlesAreCutSoThatTheirLineEndIsRead) {
+  // 79 bytes with the effect byte: the CR that ends the title lies within the 80 bytes a reader
+  // examines, so the first line stays the body's first line.
+  Result r = Compile(Lines({"!CATEGORY=A \"" + std::string(90, 't') + "\"", "first"}));
+  ASSERT_EQ(r.code, 0) << r.text;
+  EXPECT_EQ(r.bytes.substr(34, 85), std::string(1, '\0') + std::string(78, 't') + "\rfirst");
+  std::string name = "T.HLP";
+  viewer::OpenHelpFile(name);
+  ASSERT_TRUE(viewer::Engine().helpFileOpen);
+  uint32_t length = 0;
+  viewer::FetchPage(1, length);
+  EXPECT_EQ(viewer::Engine().pageTitle.View().size(), 79u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(viewer::Engine().pageBuffer.data()), 5),
+            "first");
+  viewer::CloseHelpFile();
 }
 
 TEST_F(CompilerTest, AcceptsTheTrickyForms) {
