@@ -3,8 +3,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+PREFIX ?= /usr/local
 
-.PHONY: all build run test asan-test fuzz-ci bench clean
+.PHONY: all build run test asan-test fuzz-ci bench clean install uninstall
 
 all: build
 
@@ -35,6 +36,17 @@ fuzz-ci:
 	  -DCORVIL_FUZZ=ON -DCORVIL_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS)
 	bash fuzz/run.sh build-fuzz $${FUZZ_SECONDS:-60}
+
+# Installing: `make install` puts the kit under PREFIX (programs in bin/, the on-line help and the
+# demo in share/corvil/, man pages, README, bash completions), staged below DESTDIR when that is
+# set; `make uninstall` with the same PREFIX and DESTDIR removes it again.
+install:
+	$(MAKE) build CMAKE_FLAGS="$(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
+
+uninstall:
+	$(MAKE) build CMAKE_FLAGS="$(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --build $(BUILD) --target uninstall
 
 bench: build
 	bash bench/run.sh $(BUILD)

@@ -32,14 +32,49 @@ void DistributeColours(const ColourSet& colours) {
                   Colour(colours, colourFileText), Colour(colours, colourFileCursor)};
 }
 
-std::string DefaultHelpFileName(std::string_view programDirectory) {
+std::string DirectoryFrom(std::string_view directory, std::string_view relative) {
+  std::string result(directory);
+  while (!relative.empty()) {
+    const std::size_t slash = relative.find('/');
+    const std::string_view part = relative.substr(0, slash);
+    relative = slash == std::string_view::npos ? std::string_view() : relative.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      const std::size_t last = result.rfind('\\');
+      if (last != std::string::npos && last + 1 < result.size()) {
+        // C:\BIN keeps its root backslash, C:\OPT\BIN loses \BIN.
+        result.erase(result.find('\\') == last ? last + 1 : last);
+      }
+      continue;
+    }
+    if (result.empty() || result.back() != '\\') result += '\\';
+    result += console::UpperCase(part);
+  }
+  return result;
+}
+
+std::vector<std::string> HelpDirectories(std::string_view programDirectory) {
+  std::vector<std::string> directories;
+  if (!programDirectory.empty()) {
+    directories.emplace_back(programDirectory);
+    directories.push_back(DirectoryFrom(programDirectory, CORVIL_DATA_DIR_FROM_PROGRAM));
+  }
+  directories.push_back(platform::DosPath(CORVIL_DATA_DIR));
+  return directories;
+}
+
+std::string DefaultHelpFileName(const std::vector<std::string>& directories) {
   const std::string plain = "CORVIL.HLP";
-  if (console::FileExists(plain) || programDirectory.empty()) return plain;
-  std::string beside(programDirectory);
-  if (beside.back() != '\\') beside += '\\';
-  beside += plain;
-  // A path that does not fit the help file name is not cut into another name.
-  return beside.size() <= nameLimit && console::FileExists(beside) ? beside : plain;
+  if (console::FileExists(plain)) return plain;
+  for (const std::string& directory : directories) {
+    if (directory.empty()) continue;
+    std::string beside = directory;
+    if (beside.back() != '\\') beside += '\\';
+    beside += plain;
+    // A path that does not fit the help file name is not cut into another name.
+    if (beside.size() <= nameLimit && console::FileExists(beside)) return beside;
+  }
+  return plain;
 }
 
 Options StartAuthor(const std::vector<std::string>& parameters, std::string_view programDirectory) {
@@ -56,7 +91,7 @@ Options StartAuthor(const std::vector<std::string>& parameters, std::string_view
   // 4. The base set, the options, the distribution.
   Options options;
   options.colours = console::IsColourDisplay() ? colourTable : monoTable;
-  options.helpFileName = DefaultHelpFileName(programDirectory);
+  options.helpFileName = DefaultHelpFileName(HelpDirectories(programDirectory));
   ParseOptions(parameters, options);
   if (options.showUsage) {
     console::ClearFullScreen(console::Console().startAttr);

@@ -96,12 +96,32 @@ TEST_F(StartupTest, FileToEditAndHelpFile) {
   std::filesystem::create_directories(dir_.path + "/prog");
   testsupport::WriteHostFile(dir_.path + "/prog/corvil.hlp", "x");
   const std::string program = platform::CurrentDirectory() + "\\PROG";
-  EXPECT_EQ(DefaultHelpFileName(program), program + "\\CORVIL.HLP");
-  EXPECT_EQ(DefaultHelpFileName("C:\\CORVIL-NOWHERE"), "CORVIL.HLP");
+  EXPECT_EQ(DefaultHelpFileName({"C:\\CORVIL-NOWHERE", program}), program + "\\CORVIL.HLP");
+  EXPECT_EQ(DefaultHelpFileName({"C:\\CORVIL-NOWHERE"}), "CORVIL.HLP");
   testsupport::WriteHostFile(dir_.path + "/corvil.hlp", "x");
-  EXPECT_EQ(DefaultHelpFileName(program), "CORVIL.HLP");
+  EXPECT_EQ(DefaultHelpFileName({program}), "CORVIL.HLP");
   (void)StartAuthor({"/h..\\other"}, program);
   EXPECT_EQ(Host().viewerFileName, "..\\OTHER");
+}
+
+// The installed help is found from the program's directory: bin/../share/corvil.
+TEST(StartupPaths, DirectoryFrom) {
+  struct Case {
+    const char* directory;
+    const char* relative;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"C:\\OPT\\CORVIL\\BIN", "../share/corvil", "C:\\OPT\\CORVIL\\SHARE\\CORVIL"},
+      {"C:\\BIN", "../share/corvil", "C:\\SHARE\\CORVIL"},
+      {"C:\\", "../share/corvil", "C:\\SHARE\\CORVIL"},
+      {"C:\\USR\\LOCAL\\BIN", "../../share/./corvil/", "C:\\USR\\SHARE\\CORVIL"},
+      {"C:\\USR\\BIN", "corvil", "C:\\USR\\BIN\\CORVIL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.directory) + " + " + c.relative);
+    EXPECT_EQ(DirectoryFrom(c.directory, c.relative), c.want);
+  }
 }
 
 TEST_F(StartupTest, UsageEndsTheProgramWithZero) {

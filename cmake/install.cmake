@@ -1,0 +1,122 @@
+# Installing the kit. `cmake --install` (make install) puts every program in bin/, the on-line
+# help and the demo in share/corvil/, the man pages, the README, the copyright and changelog and
+# the bash completions in their usual places; the uninstall target removes what an install puts
+# there.
+include(GNUInstallDirs)
+
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(corvil_data_dir ${CMAKE_INSTALL_DATADIR}/corvil)
+
+# The authoring tool looks for its on-line help in the installed data directory found from its
+# own directory (so a staged, packaged or moved install finds its own copy), then in the data
+# directory this build installs into.
+file(RELATIVE_PATH corvil_data_from_program ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_FULL_DATADIR}/corvil)
+target_compile_definitions(author PRIVATE
+  CORVIL_DATA_DIR="${CMAKE_INSTALL_FULL_DATADIR}/corvil"
+  CORVIL_DATA_DIR_FROM_PROGRAM="${corvil_data_from_program}")
+
+# The programs: every executable whose sources live in a program folder (runview/, author/main/,
+# tools/<name>/), wherever in the build it was defined.
+function(corvil_collect_programs directory out)
+  set(found ${${out}})
+  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "EXECUTABLE")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(target_dir ${target} SOURCE_DIR)
+    list(GET sources 0 first)
+    cmake_path(ABSOLUTE_PATH first BASE_DIRECTORY ${target_dir} NORMALIZE)
+    foreach(folder runview author/main tools)
+      set(program_folder ${CMAKE_SOURCE_DIR}/${folder})
+      cmake_path(IS_PREFIX program_folder ${first} NORMALIZE is_program)
+      if(is_program)
+        list(APPEND found ${target})
+        break()
+      endif()
+    endforeach()
+  endforeach()
+  get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory ${subdirectories})
+    corvil_collect_programs(${subdirectory} found)
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+set(corvil_programs)
+corvil_collect_programs(${CMAKE_SOURCE_DIR} corvil_programs)
+install(TARGETS ${corvil_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The on-line help and the demo: its sources, its compiled file and its slide show.
+if(TARGET examples)
+  install(FILES ${example_outputs} DESTINATION ${corvil_data_dir})
+endif()
+file(GLOB demo_files ${CMAKE_SOURCE_DIR}/examples/demo*.hls ${CMAKE_SOURCE_DIR}/examples/demo*.shw)
+install(FILES ${demo_files} DESTINATION ${corvil_data_dir})
+
+# Man pages and bash completions, one of each per program. The pages get the version and the
+# shared environment sections when the build is configured, and the data directory they name
+# when they are installed, so that it is the one the files go to (/usr/share/corvil in the
+# package, PREFIX/share/corvil otherwise).
+find_program(CORVIL_GZIP gzip REQUIRED)
+file(READ ${CMAKE_SOURCE_DIR}/man/environment.man CORVIL_MAN_ENVIRONMENT)
+file(READ ${CMAKE_SOURCE_DIR}/man/programs.man CORVIL_MAN_PROGRAMS)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_SOURCE_DIR}/man/environment.man ${CMAKE_SOURCE_DIR}/man/programs.man)
+set(CORVIL_MAN_DATADIR "@CORVIL_MAN_DATADIR@")
+foreach(program ${corvil_programs})
+  set(page_source ${CMAKE_SOURCE_DIR}/man/${program}.1.in)
+  set(completion ${CMAKE_SOURCE_DIR}/completions/${program})
+  if(NOT EXISTS ${page_source} OR NOT EXISTS ${completion})
+    message(WARNING "${program} has no man page man/${program}.1.in or no completions/${program}")
+    continue()
+  endif()
+  configure_file(${page_source} ${CMAKE_BINARY_DIR}/man/${program}.1.in @ONLY)
+  install(CODE "
+    set(CORVIL_MAN_DATADIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/corvil\")
+    string(MD5 pages \"\${CMAKE_INSTALL_PREFIX}\")
+    set(page \"${CMAKE_BINARY_DIR}/man/\${pages}/${program}.1\")
+    configure_file(\"${CMAKE_BINARY_DIR}/man/${program}.1.in\" \"\${page}\" @ONLY)
+    execute_process(COMMAND \"${CORVIL_GZIP}\" -9nf \"\${page}\" RESULT_VARIABLE gzipped)
+    if(NOT gzipped EQUAL 0)
+      message(FATAL_ERROR \"cannot compress \${page}\")
+    endif()
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\"
+         TYPE FILE FILES \"\${page}.gz\")")
+  install(FILES ${completion} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+endforeach()
+
+# The documents: README, copyright and changelog (compressed, as Debian keeps changelogs).
+file(STRINGS ${CMAKE_SOURCE_DIR}/packaging/changelog changelog_top LIMIT_COUNT 1)
+if(NOT changelog_top MATCHES "^corvil \\(${PROJECT_VERSION}\\) ")
+  message(WARNING "packaging/changelog has no entry for version ${PROJECT_VERSION} at its top")
+endif()
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+  COMMAND ${CORVIL_GZIP} -9n -c ${CMAKE_SOURCE_DIR}/packaging/changelog
+          > ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog
+  COMMENT "Compressing the changelog")
+add_custom_target(changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+install(FILES README.md packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# cmake --build BUILD --target uninstall removes what an install under CMAKE_INSTALL_PREFIX (and
+# DESTDIR from the environment) put there.
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DCORVIL_BUILD_DIR=${CMAKE_BINARY_DIR}
+          -DCORVIL_PREFIX=${CMAKE_INSTALL_PREFIX} -P ${CMAKE_SOURCE_DIR}/cmake/uninstall.cmake
+  COMMENT "Removing the installed files")
+
+# Tests of the install, the man pages and the completions.
+add_test(NAME install.staged
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/staged_install.sh ${CMAKE_BINARY_DIR})
+add_test(NAME install.man_pages
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/man_pages.sh ${CMAKE_BINARY_DIR})
+add_test(NAME install.completions
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/completions.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(install.staged install.man_pages PROPERTIES RESOURCE_LOCK corvil_install
+                     TIMEOUT 120)
