@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 PREFIX ?= /usr/local
 
-.PHONY: all build run test asan-test fuzz-ci bench clean install uninstall
+.PHONY: all build run test asan-test fuzz-ci bench clean install uninstall deb
 
 all: build
 
@@ -39,7 +39,8 @@ fuzz-ci:
 
 # Installing: `make install` puts the kit under PREFIX (programs in bin/, the on-line help and the
 # demo in share/corvil/, man pages, README, bash completions), staged below DESTDIR when that is
-# set; `make uninstall` with the same PREFIX and DESTDIR removes it again.
+# set; `make uninstall` with the same PREFIX and DESTDIR removes it again. `make deb` builds the
+# Debian package (installed under /usr) in $(BUILD)/.
 install:
 	$(MAKE) build CMAKE_FLAGS="$(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX)"
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
@@ -47,6 +48,9 @@ install:
 uninstall:
 	$(MAKE) build CMAKE_FLAGS="$(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX)"
 	DESTDIR="$(DESTDIR)" cmake --build $(BUILD) --target uninstall
+
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 bench: build
 	bash bench/run.sh $(BUILD)

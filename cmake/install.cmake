@@ -1,7 +1,7 @@
 # Installing the kit. `cmake --install` (make install) puts every program in bin/, the on-line
 # help and the demo in share/corvil/, the man pages, the README, the copyright and changelog and
 # the bash completions in their usual places; the uninstall target removes what an install puts
-# there.
+# there; CPack (make deb) packs the same files into a Debian package installed under /usr.
 include(GNUInstallDirs)
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -111,7 +111,37 @@ add_custom_target(uninstall
           -DCORVIL_PREFIX=${CMAKE_INSTALL_PREFIX} -P ${CMAKE_SOURCE_DIR}/cmake/uninstall.cmake
   COMMENT "Removing the installed files")
 
-# Tests of the install, the man pages and the completions.
+# The Debian package.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME corvil)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "the corvil developers")
+set(CORVIL_PACKAGE_MAINTAINER "corvil developers <corvil@example.org>" CACHE STRING
+    "Maintainer field of the Debian package")
+set(CPACK_PACKAGE_CONTACT ${CORVIL_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CORVIL_PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "hypertext help kit for text terminals")
+set(CPACK_PACKAGE_DESCRIPTION
+    "corvil is a kit for writing and reading hypertext help on an 80 x 25 text\n"
+    "screen in code page 437 with PC colours, built as a DOS text-mode kit that\n"
+    "runs in Linux terminals.\n"
+    "\n"
+    "It holds the authoring tool corvil (edit, check, compile and preview help\n"
+    "sources), the viewer runview (with a slide-show mode), the batch compiler\n"
+    "corvilc and keyview, which shows the key codes a terminal delivers. The\n"
+    "on-line help of the authoring tool and a demo help file are included.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION text)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_SOURCE_GENERATOR "")
+include(CPack)
+
+# Tests of the install, the package, the man pages and the completions. The package is built and
+# installed on this machine only from the plain build, not again under the sanitizers.
 add_test(NAME install.staged
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/staged_install.sh ${CMAKE_BINARY_DIR})
 add_test(NAME install.man_pages
@@ -120,3 +150,9 @@ add_test(NAME install.completions
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/completions.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(install.staged install.man_pages PROPERTIES RESOURCE_LOCK corvil_install
                      TIMEOUT 120)
+if(NOT CORVIL_SANITIZE AND NOT CORVIL_FUZZ)
+  add_test(NAME install.deb_package
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/deb_package.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(install.deb_package PROPERTIES RESOURCE_LOCK corvil_install TIMEOUT 300
+                       SKIP_RETURN_CODE 77)
+endif()
