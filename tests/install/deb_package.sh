@@ -72,8 +72,8 @@ export RUN_PATH=/usr/bin:/bin
 for p in $(sed -n 's|^/usr/bin/||p' "$WORK/packaged"); do
   [ "$(unreached "$WORK/run" sh -c 'command -v "$0"' "$p")" = "/usr/bin/$p" ] ||
     fail "$p is not the installed /usr/bin/$p"
-  grep -qa -- '--version' "/usr/bin/$p" || { echo "note: $p has no --version yet"; continue; }
   out=$(unreached "$WORK/run" "$p" --version 2>&1) || fail "$p --version: $out"
+  [ "$out" = "$p (corvil) $VERSION" ] || fail "$p --version: '$out', want '$p (corvil) $VERSION'"
 done
 
 unreached "$WORK/run" CORVIL_KEYS='<dump><F1><dump><Esc>' CORVIL_SCREEN="$WORK/corvil.dump" \

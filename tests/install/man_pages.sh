@@ -30,12 +30,8 @@ for page in "$MAN"/*.1.gz; do
   done
 
   # Every long option and DOS-style option of --help appears under OPTIONS (where troff writes a
-  # minus sign as \-). A program that does not know --help yet is only noted; the headless front
-  # end keeps any other program from waiting for a terminal.
-  if ! grep -qa -- '--help' "$BUILD/$name"; then
-    echo "note: $name has no --help yet"
-    continue
-  fi
+  # minus sign as \-). The headless front end keeps a program that took --help for a file name
+  # from waiting for a terminal.
   help=$(CORVIL_KEYS= "$BUILD/$name" --help </dev/null 2>&1) || fail "$name --help: $help"
   sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$WORK/$name.1" >"$WORK/$name.options"
   for option in $(grep -oE '(^|[ ,])(--[a-z0-9-]+|/[a-z?])' <<<"$help" | tr -d ' ,' | sort -u); do

@@ -47,18 +47,10 @@ mkdir -p "$WORK/run"
   fail "the build directory is still reachable"
 export RUN_PATH=$ROOT/bin:/usr/bin:/bin
 for p in $programs; do
-  # A program that does not know --version at all yet is only noted.
-  if ! grep -qa -- '--version' "$ROOT/bin/$p"; then
-    echo "note: $p has no --version yet"
-    continue
-  fi
   out=$(unreached "$WORK/run" "$p" --version 2>&1)
   status=$?
   [ $status = 0 ] || fail "$p --version: status $status: $out"
-  case $(head -1 <<<"$out") in
-    *"$p"*"$VERSION"*) ;;
-    *) fail "$p --version: '$out', want the name and $VERSION" ;;
-  esac
+  [ "$out" = "$p (corvil) $VERSION" ] || fail "$p --version: '$out', want '$p (corvil) $VERSION'"
 done
 
 unreached "$ROOT/share/corvil" CORVIL_KEYS='<dump><Esc>' CORVIL_SCREEN="$WORK/runview.dump" \
