@@ -130,6 +130,11 @@ set(CPACK_PACKAGE_DESCRIPTION
     "sources), the viewer runview (with a slide-show mode), the batch compiler\n"
     "corvilc and keyview, which shows the key codes a terminal delivers. The\n"
     "on-line help of the authoring tool and a demo help file are included.")
+if(TARGET hlp2html AND TARGET hlp2txt)
+  list(APPEND CPACK_PACKAGE_DESCRIPTION "\n\n"
+       "hlp2html and hlp2txt turn compiled help files into static web sites and\n"
+       "plain text.")
+endif()
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
