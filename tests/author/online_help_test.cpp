@@ -28,7 +28,7 @@ class OnlineHelp : public ::testing::Test {
     for (const auto& entry :
          std::filesystem::directory_iterator(std::string(CORVIL_SOURCE_DIR) + "/examples", ec)) {
       const std::string name = entry.path().filename().string();
-      if (name.starts_with("corvil") && name.ends_with(".hls")) {
+      if (name.ends_with(".hls")) {
         std::filesystem::copy_file(entry.path(), dir_.path + "/" + name, ec);
       }
     }
@@ -104,16 +104,22 @@ TEST_F(OnlineHelp, CompilesAndEveryLinkLeadsToAPage) {
   }
 }
 
-TEST_F(OnlineHelp, EveryPageShowsHeadless) {
+// Compiles source, opens the result and draws every page of it in display-only mode, calling
+// check after each; returns the number of pages drawn.
+template <typename Check>
+int DrawEveryPage(std::string_view source, Check check) {
   std::string errorText;
   uint8_t errorCode = 0;
-  compiler::CompileHelpSource("CORVIL.HLS", errorText, errorCode, false);
-  ASSERT_EQ(errorCode, 0) << errorText;
+  compiler::ResetCompiler();
+  compiler::SetInteractive(false);
+  compiler::CompileHelpSource(source, errorText, errorCode, false);
+  EXPECT_EQ(errorCode, 0) << errorText;
+  if (errorCode != 0) return 0;
   viewer::ResetViewer();
-  std::string name = "CORVIL.HLP";
+  std::string name = compiler::Compiler().runFileName;
   viewer::OpenHelpFile(name);
   viewer::ViewerEngine& engine = viewer::Engine();
-  ASSERT_TRUE(engine.helpFileOpen);
+  EXPECT_TRUE(engine.helpFileOpen);
   int shown = 0;
   for (int c = 1; c <= engine.categoryCount; ++c) {
     const int last =
@@ -124,14 +130,40 @@ TEST_F(OnlineHelp, EveryPageShowsHeadless) {
       engine.navigation.currentCategory = static_cast<uint8_t>(c);
       engine.navigation.categoryPage[static_cast<std::size_t>(c)] = static_cast<uint16_t>(page);
       viewer::RunViewer(255, "");  // display only: draw the page and return
-      ASSERT_FALSE(engine.readError);
-      // The page's frame is on the screen: row 2 starts with its top-left corner.
-      EXPECT_EQ(static_cast<uint8_t>(testsupport::ScreenRowText(2)[1]), 0xC9);
-      EXPECT_EQ(static_cast<uint8_t>(testsupport::ScreenRowText(24)[1]), 0xC8);
+      EXPECT_FALSE(engine.readError);
+      check(engine);
       ++shown;
     }
   }
-  EXPECT_EQ(shown, engine.pageCount);
+  return shown;
+}
+
+TEST_F(OnlineHelp, EveryPageShowsHeadless) {
+  const int shown = DrawEveryPage("CORVIL.HLS", [](const viewer::ViewerEngine&) {
+    // The page's frame is on the screen: row 2 starts with its top-left corner.
+    EXPECT_EQ(static_cast<uint8_t>(testsupport::ScreenRowText(2)[1]), 0xC9);
+    EXPECT_EQ(static_cast<uint8_t>(testsupport::ScreenRowText(24)[1]), 0xC8);
+  });
+  EXPECT_EQ(shown, viewer::Engine().pageCount);
+}
+
+TEST_F(OnlineHelp, NoPageOfTheShippedHelpFilesIsEmpty) {
+  for (const char* source : {"CORVIL.HLS", "DEMO.HLS"}) {
+    SCOPED_TRACE(source);
+    const int shown = DrawEveryPage(source, [](const viewer::ViewerEngine& engine) {
+      // Something is written inside the page's window.
+      bool text = false;
+      for (int row = engine.y1 + 1; row < engine.y2 && !text; ++row) {
+        const std::string cells = testsupport::ScreenRowText(row);
+        for (int column = engine.x1 + 1; column < engine.x2 && !text; ++column) {
+          text = cells[static_cast<std::size_t>(column - 1)] != ' ';
+        }
+      }
+      EXPECT_TRUE(text);
+    });
+    EXPECT_GT(shown, 0);
+    viewer::CloseHelpFile();
+  }
 }
 
 }  // namespace
