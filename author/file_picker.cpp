@@ -193,10 +193,10 @@ int PickFromDirectory(std::string& pattern) {
 
 int FileNameField(std::string& result, std::string& remembered, std::string_view defaultExtension,
                   int width, uint8_t attribute) {
-  std::string text = remembered.substr(0, console::maxPathName);
+  std::string text = remembered.substr(0, console::maxTypedName);
   uint8_t firstShown = 1;
   uint8_t cursor = static_cast<uint8_t>(text.size() + 1);
-  const int answer = EditField(text, "", true, width, static_cast<int>(console::maxPathName),
+  const int answer = EditField(text, "", true, width, static_cast<int>(console::maxTypedName),
                                attribute, attribute, firstShown, cursor);
   if (answer != 0) return -1;
   if (text.empty()) {

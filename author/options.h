@@ -45,7 +45,8 @@ inline uint8_t Colour(const ColourSet& set, int n) {
 }
 
 constexpr std::string_view programTitle = " The Corvil 4.1-S ";
-constexpr std::size_t nameLimit = 80;  // file names and the help file name
+// File names and the help file name: paths of any depth the host allows.
+constexpr std::size_t nameLimit = 4095;
 
 // What the command line gives.
 struct Options {

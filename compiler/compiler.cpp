@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "compiler/compile_internal.h"
+#include "console/path_names.h"
 #include "viewer/viewer.h"
 
 namespace compiler {
@@ -168,7 +169,7 @@ void IncludeFile(std::string_view line) {
     next.fromEditor = true;
   } else {
     next.name = internal::RelativeName(full);
-    if (next.name.size() > 80) next.name.resize(80);
+    if (next.name.size() > console::maxPathName) next.name.resize(console::maxPathName);
     if (!internal::SourceFileExists(next.name)) {
       Fail("File not found: " + internal::ShortenName(next.name, 50), ErrorCode::Fatal);
       return;
@@ -538,7 +539,7 @@ std::string WithoutExtension(std::string_view sourceName) {
 
 std::string OutputNameFor(std::string_view sourceName) {
   std::string name = WithoutExtension(sourceName) + ".HLP";
-  if (name.size() > 80) name.resize(80);
+  if (name.size() > console::maxPathName) name.resize(console::maxPathName);
   return name;
 }
 

@@ -20,7 +20,7 @@ namespace compiler {
 struct IncludeLevel {
   bool fromEditor = false;
   platform::FileHandle file = platform::noFile;
-  std::string name;          // DOS name, at most 80; empty for the editor's text
+  std::string name;          // DOS name, whole (any host depth); empty for the editor's text
   uint32_t lineCounter = 0;  // lines read from this source
   bool ended = false;
   std::vector<char> buffer;  // read-ahead of a disk file
@@ -139,7 +139,7 @@ void CompileHelpSource(std::string_view sourceName, std::string& errorText, uint
                        bool checkOnly);
 
 // The output name for a source name: its extension (a "." and at most three characters, no
-// backslash among them) replaced by ".HLP", cut to 80.
+// backslash among them) replaced by ".HLP", cut to the host's path limit.
 std::string OutputNameFor(std::string_view sourceName);
 // The name without its extension (same rule as above).
 std::string WithoutExtension(std::string_view name);

@@ -1,7 +1,9 @@
 // Path names: turning what a user typed into a full DOS path in capitals, shortening a path for
 // display and stripping it back to a name. Each operation that needs the current directory has a
 // pure form taking it ("...In") and a wrapper over the platform's current drive and directory.
-// Names are at most 80 characters; longer results are cut to 80.
+// Paths are kept whole to the length the host allows, so that a project in a deep directory
+// works; only what is shown on the screen is shortened (ShortenLeft) and a typed name field
+// takes maxTypedName characters.
 #pragma once
 
 #include <string>
@@ -9,7 +11,8 @@
 
 namespace console {
 
-constexpr std::size_t maxPathName = 80;
+constexpr std::size_t maxPathName = 4095;  // the host's longest path, without its terminator
+constexpr std::size_t maxTypedName = 80;   // what a file name field takes
 
 // If text is longer than width: "..." followed by its last width - 2 characters (width + 1 in
 // all); otherwise text unchanged.

@@ -12,7 +12,7 @@ namespace editor {
 
 constexpr uint16_t workBlockBytes = 65504;  // the block the authoring tool asks for
 constexpr uint16_t textCapacity = 58222;    // text bytes that fit in such a block
-constexpr int fileNameBytes = 72;           // zero-terminated, at most 71 characters
+constexpr int fileNameBytes = 4096;         // zero-terminated, a full path of any host depth
 constexpr int pendingKeyBytes = 256;        // zero-terminated key queue
 
 // Bits of EditorControl::stateFlags.

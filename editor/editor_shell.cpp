@@ -87,14 +87,34 @@ std::string CompleteName(std::string_view name) {
   return console::CompleteFileName(name, shell.defaultExtension, cutShort);
 }
 
+// True when a typed name would be cut at a blank or a mark ("my file.hls" is the file MY): such
+// a name is refused with a message, never taken as the other file.
+bool CutShort(std::string_view name) {
+  bool cutShort = false;
+  (void)console::CompleteFileName(name, shell.defaultExtension, cutShort);
+  return cutShort && !name.empty();
+}
+
+// A message box that names a file: the name is shortened at its left so that the message fits
+// the box and the name's end, the file itself, stays in view.
+void NameMessage(std::string_view before, std::string_view name, std::string_view after = {}) {
+  constexpr int messageRoom = 66;  // what a message box shows on one row
+  const int room = messageRoom - static_cast<int>(before.size() + after.size()) - 1;
+  console::MessageBox(std::string(before) + console::ShortenLeft(name, room) + std::string(after));
+}
+
 // LoadText with its report; returns the result after the report (0 when a new file of a valid
 // name is to be edited).
 int LoadWithReport(std::string_view name) {
-  // The editor keeps at most 71 characters of a name: a longer path would be cut and the text
-  // saved under another name, so it is refused like a name that cannot be created.
+  // A path longer than the editor keeps (the host's limit) would be cut and the text saved
+  // under another name, so it is refused like a name that cannot be created.
   const std::string full = CompleteName(name);
+  if (CutShort(name)) {
+    NameMessage(" Illegal file name ", name);
+    return 1;
+  }
   if (full.size() > static_cast<std::size_t>(fileNameBytes - 1)) {
-    console::MessageBox(" Illegal file name " + full);
+    NameMessage(" Illegal file name ", full);
     return 1;
   }
   int result = static_cast<int>(LoadText(shell.control, name));
@@ -107,7 +127,7 @@ int LoadWithReport(std::string_view name) {
     } else {
       platform::FileHandle handle = platform::noFile;
       if (platform::CreateFile(loaded, handle) != platform::DosError::Ok) {
-        console::MessageBox(" Illegal file name " + loaded);
+        NameMessage(" Illegal file name ", loaded);
       } else {
         (void)platform::CloseFile(handle);
         (void)platform::DeleteFile(loaded);
@@ -122,11 +142,11 @@ int LoadWithReport(std::string_view name) {
   return result;
 }
 
-// Saves under the name the shell means. Where the editor had to cut that name (it keeps 71
-// characters) the text is not written under the cut one, which is another file.
+// Saves under the name the shell means. Where the editor had to cut that name (longer than
+// the host allows) the text is not written under the cut one, which is another file.
 int SaveWithReport(std::string_view intended) {
   if (EditorFileName(shell.control) != intended) {
-    console::MessageBox(" Unable to create output file " + std::string(intended));
+    NameMessage(" Unable to create output file ", intended);
     return 1;
   }
   const int result = static_cast<int>(SaveText(shell.control, true));
@@ -135,13 +155,13 @@ int SaveWithReport(std::string_view intended) {
     case 0:
       break;
     case 1:
-      console::MessageBox(" Unable to create output file " + name);
+      NameMessage(" Unable to create output file ", name);
       break;
     case 2:
-      console::MessageBox(" Error while writing output to " + name);
+      NameMessage(" Error while writing output to ", name);
       break;
     case 3:
-      console::MessageBox(" Unable to close output file " + name);
+      NameMessage(" Unable to close output file ", name);
       break;
     default:
       console::MessageBox(" Unknown write error");
@@ -172,13 +192,17 @@ void ShowErrorText() {
 void IncludeFile(std::string& keys) {
   std::string name;
   if (Ask("", " Include file name ", shell.includeName, name) != 0 || name.empty()) return;
+  if (CutShort(name)) {
+    NameMessage(" Illegal file name ", name);
+    return;
+  }
   if (console::FileExists(name)) {
     // The editor's read-block prompt keeps at most 64 characters: the name goes there relative
     // to the current directory, and a name that still does not fit is refused rather than cut
     // into another name.
     const std::string typed = console::RelativeToCurrent(name);
     if (typed.size() > blockPromptLimit) {
-      console::MessageBox(" Illegal file name " + name);
+      NameMessage(" Illegal file name ", name);
       return;
     }
     keys = std::string{static_cast<char>(ctrlK), static_cast<char>(ctrlR)} + typed + "\r";
@@ -193,6 +217,10 @@ void AskMainFile() {
   std::string remembered = offered;
   std::string answer;
   if (Ask(offered, " Main file name ", remembered, answer) != 0) return;
+  if (CutShort(answer)) {
+    NameMessage(" Illegal file name ", answer);
+    return;
+  }
   shell.mainFileName = answer.empty() ? std::string() : CompleteName(answer);
   if (answer != offered) shell.compileNeeded = true;
 }
@@ -203,8 +231,12 @@ int SaveAs() {
   std::string answer;
   if (Ask(remembered, " Save as file: ", remembered, answer) != 0 || answer.empty()) return 13;
   const std::string target = CompleteName(answer);
+  if (CutShort(answer)) {
+    NameMessage(" Unable to create output file ", answer);
+    return 0;
+  }
   if (target.size() > static_cast<std::size_t>(fileNameBytes - 1)) {
-    console::MessageBox(" Unable to create output file " + target);
+    NameMessage(" Unable to create output file ", target);
     return 0;
   }
   // The copy goes to the new name; the file being edited is not saved by it, so a change that
@@ -279,7 +311,7 @@ void StartEditorShell(std::string_view startFile) {
   bool loaded = false;
   if (!startFile.empty()) {
     if (TooBig(startFile)) {
-      console::MessageBox(std::string(startFile) + " : File too big");
+      NameMessage("", startFile, " : File too big");
     } else {
       // A start file that exists but cannot be read is not taken over: saving the empty text
       // under its name would destroy it.
@@ -291,7 +323,7 @@ void StartEditorShell(std::string_view startFile) {
     // In a directory too deep for the editor's names NONAME is edited under a cut name; the
     // author is told, and saves go only through Save as.
     const std::string full = CompleteName(noname);
-    if (EditorFileName(shell.control) != full) console::MessageBox(" Illegal file name " + full);
+    if (EditorFileName(shell.control) != full) NameMessage(" Illegal file name ", full);
     shell.currentFileName = full;
   } else {
     shell.currentFileName = EditorFileName(shell.control);
@@ -322,7 +354,7 @@ void SetEditorWindow(bool framed, uint8_t frameStyle, std::string_view title) {
 
 void LoadOtherFile(std::string_view name) {
   if (TooBig(name)) {
-    console::MessageBox(std::string(name) + " : File too big");
+    NameMessage("", name, " : File too big");
     return;
   }
   if (shell.changedSinceSave || Modified()) {

@@ -171,18 +171,22 @@ TEST(ViewerHost, RunCompilesOnlyWhenNeeded) {
 
 // Started in a directory too deep for the editor's names, the tool edits NONAME.HLS under a cut
 // name: Run refuses to compile it, so no compiled file appears under the cut name elsewhere.
-TEST(ViewerHost, RunRefusesACutName) {
+// In a directory 200 characters deep the file in the editor and its include are compiled whole
+// and the compiled file is shown: no name is cut.
+TEST(ViewerHost, RunWorksInADeepDirectory) {
   const std::string dir = FreshDirectory("corvil-deep");
-  const std::string deep = dir + "/" + std::string(30, 'd') + "/" + std::string(30, 'e');
+  std::string deep = dir;
+  while (deep.size() < dir.size() + 200) deep += "/" + std::string(24, 'd');
   std::filesystem::create_directories(deep);
-  const auto run = RunCorvil(deep, "", "x<Esc>!CATEGORY=A<Enter>text<A-r><dump><Esc><A-x>n");
-  ASSERT_GE(run.dumps.size(), 1u) << run.output;
-  EXPECT_NE(DumpText(run.dumps[0]).find(" Illegal file name "), std::string::npos);
-  std::size_t files = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-    if (entry.is_regular_file() && entry.path().filename().string()[0] != '.') ++files;
-  }
-  EXPECT_EQ(files, 0u);
+  testsupport::WriteHostFile(deep + "/part.hls", "!CATEGORY=B\r\nincluded text\r\n");
+  const auto run = RunCorvil(
+      deep, "", "x!CATEGORY=A<Enter>text<Enter>!INCLUDE part<A-r><dump><Esc><dump><Esc><A-x>n");
+  ASSERT_GE(run.dumps.size(), 2u) << run.output;
+  EXPECT_NE(DumpText(run.dumps[0]).find("Output file size = 125"), std::string::npos)
+      << DumpText(run.dumps[0]);
+  EXPECT_EQ(run.output.find("Illegal file name"), std::string::npos);
+  EXPECT_NE(testsupport::ReadHostFile(deep + "/noname.hlp").find("included text"),
+            std::string::npos);
 }
 
 TEST(Preview, KeysAndTheCursorLineAfterwards) {

@@ -89,11 +89,15 @@ TEST(Options, MonoBaseStaysMonoWithoutOption) {
   EXPECT_FALSE(options.forceMono);
 }
 
-TEST(Options, LongNamesAreCutTo80) {
+TEST(Options, LongNamesAreKeptToTheHostLimit) {
+  // A path in a deep directory is never cut into another name; only beyond what the host
+  // allows is a name cut.
   Options options;
-  ParseOptions({"/h" + std::string(90, 'a'), std::string(90, 'b')}, options);
-  EXPECT_EQ(options.helpFileName, std::string(80, 'A'));
-  EXPECT_EQ(options.fileToEdit, std::string(80, 'b'));
+  ParseOptions({"/h" + std::string(300, 'a'), std::string(300, 'b')}, options);
+  EXPECT_EQ(options.helpFileName, std::string(300, 'A') + ".HLP");
+  EXPECT_EQ(options.fileToEdit, std::string(300, 'b'));
+  ParseOptions({std::string(5000, 'c')}, options);
+  EXPECT_EQ(options.fileToEdit, std::string(nameLimit, 'c'));
 }
 
 TEST(Options, UsageTextWordForWord) {

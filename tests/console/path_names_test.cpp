@@ -43,8 +43,10 @@ TEST(PathNames, ExpandPath) {
     SCOPED_TRACE(std::string(c.name) + " in " + c.current);
     EXPECT_EQ(console::ExpandPathIn(c.name, c.current), c.want);
   }
-  // Results are names of at most 80 characters.
-  EXPECT_EQ(console::ExpandPathIn(std::string(100, 'a'), "C:\\DOCS").size(), 80u);
+  // Paths are kept whole to the host's limit: a deep directory is not cut into another name.
+  const std::string deep = "C:\\" + std::string(200, 'D');
+  EXPECT_EQ(console::ExpandPathIn("A.HLS", deep), deep + "\\A.HLS");
+  EXPECT_EQ(console::ExpandPathIn(std::string(5000, 'a'), "C:\\DOCS").size(), console::maxPathName);
 }
 
 TEST(PathNames, RelativeToCurrent) {

@@ -177,40 +177,29 @@ TEST_F(EditorShellTest, IncludeOfALongPath) {
   ResetEditor(Shell().control);
   testsupport::StartKeys("<F4>" + full + "<Enter><dump><Esc><A-r><Esc><A-r>");
   EXPECT_EQ(RunEditor("", " T "), 39);
-  EXPECT_NE(platform::TakeScriptDumps().at(0).find(" Illegal file name C:\\"), std::string::npos);
+  // The message shortens the path at its left, so that the file's own name stays in view.
+  EXPECT_NE(platform::TakeScriptDumps().at(0).find("\\CHAPTER.HLS   <Esc>"), std::string::npos);
   EXPECT_EQ(EditorText(Shell().control), "");
   std::filesystem::current_path(dir_.path);
 }
 
-// In a directory too deep for the editor's 71-character names NONAME.HLS would be edited under
-// a cut name, which names another file: the author is told, F2 and the quit question write
-// nothing, and Save as to a shorter name works.
-TEST_F(EditorShellTest, TooDeepForTheEditorsNamesNothingIsSavedUnderACutName) {
-  const std::string sub(40, 'd');
-  std::filesystem::create_directory(Host(sub));
+// In a directory deeper than the screen's texts hold, the editor's names are whole: NONAME.HLS
+// is edited and saved there, Save as writes beside it, and only what the screen shows is cut.
+TEST_F(EditorShellTest, ADeepDirectoryKeepsWholeNames) {
+  std::string sub;
+  while (sub.size() < 200) sub += std::string(sub.empty() ? "" : "/") + std::string(19, 'd');
+  std::filesystem::create_directories(Host(sub));
   std::filesystem::current_path(Host(sub));
   const std::string noname = console::ExpandPath("NONAME.HLS");
-  ASSERT_GT(noname.size(), 71u);
-  ASSERT_LE(noname.size(), 80u);
-  testsupport::StartKeys("<dump><Esc>");
+  ASSERT_GT(noname.size(), 200u);
+  testsupport::StartKeys("");
   StartEditorShell("");
-  EXPECT_NE(platform::TakeScriptDumps().at(0).find(" Illegal file name "), std::string::npos);
   EXPECT_EQ(Shell().currentFileName, noname);
-  testsupport::StartKeys("hello<F2><dump><Esc><A-r><Esc><A-r>");
+  EXPECT_EQ(EditorFileName(Shell().control), noname);
+  testsupport::StartKeys("hello<F2><A-F2>copy<Enter><A-r>");
   EXPECT_EQ(RunEditor("", " T "), 39);
-  EXPECT_NE(platform::TakeScriptDumps().at(0).find(" Unable to create output file "),
-            std::string::npos);
-  testsupport::StartKeys("y<dump><Esc><Esc>");
-  EXPECT_EQ(QuitCheck(), 0);
-  std::size_t files = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path)) {
-    if (entry.is_regular_file()) ++files;
-  }
-  EXPECT_EQ(files, 0u);
-  const std::string target = platform::DosPath(dir_.path) + "\\KEEP.HLS";
-  testsupport::StartKeys("<A-F2>" + target + "<Enter><A-r>");
-  EXPECT_EQ(RunEditor("", " T "), 39);
-  EXPECT_EQ(testsupport::ReadHostFile(Host("keep.hls")), "hello\x1a");
+  EXPECT_EQ(testsupport::ReadHostFile(Host(sub + "/noname.hls")), "hello\x1a");
+  EXPECT_EQ(testsupport::ReadHostFile(Host(sub + "/copy.hls")), "hello\x1a");
   std::filesystem::current_path(dir_.path);
 }
 
@@ -338,12 +327,11 @@ TEST_F(EditorShellTest, LoadFallsBackToThePreviousFile) {
   EXPECT_NE(platform::TakeScriptDumps().at(0).find(" Illegal file name C:\\CORVIL-NO-DIR\\X.HLS"),
             std::string::npos);
   EXPECT_EQ(Shell().currentFileName, console::ExpandPath("A.HLS"));
-  // A path longer than the editor keeps (71 characters) is refused, not cut.
-  const std::string deep = "C:\\TMP\\" + std::string(60, 'D') + "\\LONGNAME.HLS";
+  // A path longer than the editor keeps (the host's limit) is refused, not cut.
+  const std::string deep = "C:\\TMP\\" + std::string(fileNameBytes, 'D') + "\\LONGNAME.HLS";
   testsupport::StartKeys("<dump><Esc>");
   LoadOtherFile(deep);
-  EXPECT_NE(platform::TakeScriptDumps().at(0).find(" Illegal file name C:\\TMP\\DDD"),
-            std::string::npos);
+  EXPECT_NE(platform::TakeScriptDumps().at(0).find(" Illegal file name ...DDD"), std::string::npos);
   EXPECT_EQ(Shell().currentFileName, console::ExpandPath("A.HLS"));
   // A new name that can be created is edited as a new file; nothing is left on the disk.
   LoadOtherFile("fresh.hls");

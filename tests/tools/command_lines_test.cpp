@@ -228,4 +228,62 @@ TEST_F(CommandLines, HostNamesADosNameCannotSpellOpenThatVeryFile) {
   EXPECT_NE(viewed.screen.find("Guide page"), std::string::npos);
 }
 
+TEST_F(CommandLines, NamesChosenInTheListingOrTypedOpenThatVeryFile) {
+  struct Case {
+    const char* name;
+    const char* keys;   // after the file start.hls is loaded
+    const char* shown;  // on the screen after the load
+    const char* file;   // saved by F2 with an X typed in front
+    const char* contents;
+  };
+  const Case cases[] = {
+      {"no extension, chosen", "<F3>*.*<Enter>N<Enter>", "notes text", "work/notes",
+       "Xnotes text\r\n"},
+      {"no extension, typed", "<F3>NOTES.<Enter>", "notes text", "work/notes", "Xnotes text\r\n"},
+      {"a blank, chosen", "<F3>*.HLS<Enter>M<Enter>", "blank text", "work/my notes.hls",
+       "Xblank text\r\n"},
+      {"a blank, typed, is refused", "<F3>my notes<Enter><dump><Esc>", "MY NOTES.HLS   <Esc>",
+       "work/start.hls", "Xstart\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_.path + "/work");
+    std::filesystem::create_directories(dir_.path + "/work");
+    Write("work/start.hls", "start\r\n");
+    Write("work/notes", "notes text\r\n");
+    Write("work/my notes.hls", "blank text\r\n");
+    const std::string keys = std::string(c.keys) + "<dump>X<F2><A-x>";
+    ProgramRun run = Run("corvil", "start.hls", keys.c_str(), "work");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.screen.find(c.shown), std::string::npos);
+    EXPECT_EQ(Read(c.file), c.contents);
+    for (const char* stray :
+         {"work/notes.", "work/my", "work/my.hls", "work/notes.hls", "work/mynote~1.hls"}) {
+      EXPECT_FALSE(Exists(stray)) << stray;
+    }
+  }
+}
+
+TEST_F(CommandLines, EveryProgramWorksInADirectory200CharactersDeep) {
+  std::string deep = ".";
+  while (deep.size() < 200) deep += "/" + std::string(30, 'x');
+  std::filesystem::create_directories(dir_.path + "/" + deep);
+  Write(deep + "/main.hls", "!CATEGORY=Main\r\nMain page\r\n!INCLUDE part\r\n");
+  Write(deep + "/part.hls", "!CATEGORY=Part\r\nPart page\r\n");
+  ProgramRun compiled = Run("corvilc", "main.hls", nullptr, deep);
+  EXPECT_EQ(compiled.status, 0) << compiled.err;
+  EXPECT_EQ(compiled.out, "main.hlp: 2 categories, 2 pages, 126 bytes written\n");
+  // From outside, named by its whole path; messages keep the path as given.
+  ProgramRun outside = Run("corvilc", "-c " + deep + "/main.hls");
+  EXPECT_EQ(outside.status, 0) << outside.err;
+  EXPECT_EQ(outside.out, deep + "/main.hls: syntax OK: 2 categories, 2 pages\n");
+  ProgramRun viewed = Run("runview", "main", "<dump><Esc>", deep);
+  EXPECT_EQ(viewed.status, 0);
+  EXPECT_NE(viewed.screen.find("Main page"), std::string::npos);
+  ProgramRun edited = Run("corvil", "main.hls", "<F3>part<Enter><dump>X<F2><A-x>", deep);
+  EXPECT_EQ(edited.status, 0) << edited.err;
+  EXPECT_NE(edited.screen.find("C:PART.HLS"), std::string::npos);
+  EXPECT_EQ(Read(deep + "/part.hls"), "X!CATEGORY=Part\r\nPart page\r\n");
+}
+
 }  // namespace
