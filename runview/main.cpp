@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/input.h"
+#include "console/path_names.h"
 #include "console/screen.h"
 #include "platform/host_names.h"
 #include "platform/platform.h"
@@ -30,7 +31,7 @@ constexpr std::string_view usageLines[] = {
 };
 static_assert(std::size(usageLines) == 12);
 
-constexpr std::size_t maxName = 255;
+constexpr std::size_t maxName = console::maxPathName;  // a path of any depth the host allows
 constexpr std::size_t maxScriptLine = 255;
 
 constexpr std::string_view helpText =
@@ -43,14 +44,17 @@ constexpr std::string_view helpText =
     "  /?         show the short usage text and exit\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
-    "  --         end the options: the arguments after it are file names\n"
+    "  --         end the options: the arguments after it are file names, even\n"
+    "             when they start with - or /\n"
     "\n"
     "Options may be given in any order and in either case.\n"
     "Exit status: 0 after a normal end, 1 when an error ended the program\n"
-    "(a file that cannot be read or is not a help file), 2 for a bad key script.\n"
+    "(a file that cannot be read or is not a help file), 2 for an unknown option or a bad\n"
+    "key script.\n"
     "\n";
 
 constexpr int exitError = 1;
+constexpr int exitUsage = 2;
 
 struct Program {
   std::string helpName;      // the compiled help file (DOS form)
@@ -70,7 +74,7 @@ std::string ArgumentName(std::string_view argument) {
   return console::UpperCase(name.substr(0, std::min(name.size(), maxName)));
 }
 
-enum class Arguments : uint8_t { Run = 0, Usage = 1, Help = 2, Version = 3 };
+enum class Arguments : uint8_t { Run = 0, Usage = 1, Help = 2, Version = 3, Unknown = 4 };
 
 // Examines the arguments in order.
 Arguments ReadArguments(int argc, char** argv, Program& program) {
@@ -84,6 +88,9 @@ Arguments ReadArguments(int argc, char** argv, Program& program) {
       return Arguments::Help;
     } else if (!names && upper == "--VERSION") {
       return Arguments::Version;
+    } else if (!names && upper.size() > 2 && upper.starts_with("--")) {
+      program.helpName = argv[i];  // the option, for the message
+      return Arguments::Unknown;
     } else if (!names && upper == "/C") {
       program.clearOnEntry = true;
     } else if (!names && upper == "/X") {
@@ -205,6 +212,10 @@ int main(int argc, char** argv) {
     case Arguments::Version:
       platform::WriteStandardOutput(platform::VersionLine("runview"));
       return 0;
+    case Arguments::Unknown:
+      platform::WriteStandardError("runview: unknown option '" + program.helpName +
+                                   "'\nTry 'runview --help' for more information.\n");
+      return exitUsage;
   }
   switch (platform::StartPlatform()) {
     case platform::StartResult::Ok:

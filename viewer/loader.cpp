@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/input.h"
+#include "console/path_names.h"
 #include "console/screen.h"
 #include "viewer/viewer.h"
 
@@ -75,7 +76,8 @@ OpenResult TryOpen(std::string_view name) {
   }
   if (!valid) {
     (void)platform::CloseFile(file);
-    console::MessageBox(std::string(name) + " - Not a valid Corvil file");
+    // A long path is shortened at its left, so that the box keeps the file's own name in view.
+    console::MessageBox(console::ShortenLeft(name, 40) + " - Not a valid Corvil file");
     return OpenResult::NotValid;
   }
   e.file = file;

@@ -33,7 +33,8 @@ constexpr std::string_view helpText =
     "                   starts with - or /\n"
     "\n"
     "Options may be given in any order and in either case. Exit status: 0 after a normal\n"
-    "end, 1 when the editor cannot be set up, 2 for a bad command line or key script.\n"
+    "end, 1 when the editor cannot be set up, 2 for an unknown option, a file name that\n"
+    "cannot be edited or a bad key script.\n"
     "\n";
 
 // A parameter names a host file when it holds no "/" (a plain name) or is a path whose
@@ -78,6 +79,10 @@ int main(int argc, char** argv) {
     } else if (!names && argument == "--version") {
       platform::WriteStandardOutput(platform::VersionLine("corvil"));
       return 0;
+    } else if (!names && argument.size() > 2 && argument.starts_with("--")) {
+      platform::WriteStandardError("corvil: unknown option '" + argument +
+                                   "'\nTry 'corvil --help' for more information.\n");
+      return exitUsage;
     } else if (!names && StartsWithUsage(argument)) {
       // The usage text needs no terminal; its lines end as the host's do.
       std::string usage = author::UsageText();

@@ -117,6 +117,15 @@ TEST_F(CommandLines, DoubleDashEndsTheOptions) {
   EXPECT_NE(viewed.screen.find("Dash text"), std::string::npos);
   ProgramRun edited = Run("corvil", "-- -x.hls", "<dump><A-x>");
   EXPECT_NE(edited.screen.find("!CATEGORY=Dash"), std::string::npos);
+  // An unknown long option is refused, never taken as a file name.
+  for (const char* program : {"runview", "corvil"}) {
+    SCOPED_TRACE(program);
+    ProgramRun unknown = Run(program, "--bogus");
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err, std::string(program) + ": unknown option '--bogus'\nTry '" + program +
+                               " --help' for more information.\n");
+  }
+  EXPECT_FALSE(Exists("--bogus.hls"));
   // After "--" an argument that looks like an option is a name.
   ProgramRun named = Run("runview", "-- --help", "<dump><Esc>");
   EXPECT_EQ(named.out, "");
@@ -280,6 +289,12 @@ TEST_F(CommandLines, EveryProgramWorksInADirectory200CharactersDeep) {
   ProgramRun viewed = Run("runview", "main", "<dump><Esc>", deep);
   EXPECT_EQ(viewed.status, 0);
   EXPECT_NE(viewed.screen.find("Main page"), std::string::npos);
+  // Only the screen shortens a long name, at its left, so the file's own name stays in view.
+  Write(deep + "/bad.hlp", "not a help file");
+  ProgramRun refused = Run("runview", deep + "/bad", "<dump><Esc><Esc>");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.screen.find("XXXXXXX\\BAD.hlp - Not a valid Corvil file"), std::string::npos)
+      << refused.screen.substr(0, 2000);
   ProgramRun edited = Run("corvil", "main.hls", "<F3>part<Enter><dump>X<F2><A-x>", deep);
   EXPECT_EQ(edited.status, 0) << edited.err;
   EXPECT_NE(edited.screen.find("C:PART.HLS"), std::string::npos);
