@@ -104,34 +104,6 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Host names are UTF-8; a DOS program sees them in code page 437. A name that does not convert
-// (not UTF-8, or a character the code page lacks) is shown byte for byte.
-std::string HostNameToCp437(std::string_view utf8) {
-  std::string out;
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto lead = static_cast<uint8_t>(utf8[i]);
-    if (lead < 0x80) {
-      out.push_back(static_cast<char>(lead));
-      ++i;
-      continue;
-    }
-    std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (length == 0 || lead > 0xF4 || i + length > utf8.size()) return std::string(utf8);
-    char32_t codePoint = lead & (length == 2 ? 0x1Fu : length == 3 ? 0x0Fu : 0x07u);
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto b = static_cast<uint8_t>(utf8[i + k]);
-      if ((b & 0xC0) != 0x80) return std::string(utf8);
-      codePoint = (codePoint << 6) | (b & 0x3Fu);
-    }
-    uint8_t cp437 = 0;
-    if (codePoint < 0x80 || !Cp437FromUnicode(codePoint, cp437)) return std::string(utf8);
-    out.push_back(static_cast<char>(cp437));
-    i += length;
-  }
-  return out;
-}
-
 // The host name for a DOS name: bytes 0x80 and above become the UTF-8 of their glyphs.
 std::string Cp437ToHostName(std::string_view cp437) {
   std::string out;

@@ -155,6 +155,11 @@ std::string StemOf(std::string_view name) {
 
 }  // namespace
 
+std::string HostNameToCp437(std::string_view utf8) {
+  std::string cp437;
+  return Cp437Name(utf8, cp437) ? cp437 : std::string(utf8);
+}
+
 std::vector<NameAlias> AliasesIn(const std::string& directory, std::vector<std::string> names) {
   std::vector<NameAlias> aliases = DirectoryAliases(std::move(names));
   Remember(directory, aliases);

@@ -7,6 +7,10 @@
 
 namespace platform {
 
+// Host names are UTF-8; a DOS program sees them in code page 437. A name that does not convert
+// (not UTF-8, or a character the code page lacks) is shown byte for byte.
+std::string HostNameToCp437(std::string_view utf8);
+
 // The short DOS alias of a host entry whose name a DOS name cannot spell.
 struct NameAlias {
   std::string hostName;  // the entry's name on the host disk

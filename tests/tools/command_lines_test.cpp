@@ -249,6 +249,8 @@ TEST_F(CommandLines, NamesChosenInTheListingOrTypedOpenThatVeryFile) {
       {"no extension, chosen", "<F3>*.*<Enter>N<Enter>", "notes text", "work/notes",
        "Xnotes text\r\n"},
       {"no extension, typed", "<F3>NOTES.<Enter>", "notes text", "work/notes", "Xnotes text\r\n"},
+      {"no extension, included", "<F4>NOTES.<Enter>", "notes text", "work/start.hls",
+       "Xnotes text\r\nstart\r\n"},
       {"a blank, chosen", "<F3>*.HLS<Enter>M<Enter>", "blank text", "work/my notes.hls",
        "Xblank text\r\n"},
       {"a blank, typed, is refused", "<F3>my notes<Enter><dump><Esc>", "MY NOTES.HLS   <Esc>",
