@@ -132,18 +132,21 @@ struct IssuedAlias {
   std::string directory;
   NameAlias alias;
 };
-std::vector<IssuedAlias> issuedAliases;
+struct HostNamesState {
+  std::vector<IssuedAlias> issued;
+};
+HostNamesState hostNames;
 
 void Remember(const std::string& directory, const std::vector<NameAlias>& aliases) {
   for (const NameAlias& a : aliases) {
     const auto same = [&](const IssuedAlias& i) {
       return i.directory == directory && i.alias.alias == a.alias;
     };
-    const auto found = std::find_if(issuedAliases.begin(), issuedAliases.end(), same);
-    if (found != issuedAliases.end()) {
+    const auto found = std::find_if(hostNames.issued.begin(), hostNames.issued.end(), same);
+    if (found != hostNames.issued.end()) {
       found->alias.hostName = a.hostName;
     } else {
-      issuedAliases.push_back(IssuedAlias{directory, a});
+      hostNames.issued.push_back(IssuedAlias{directory, a});
     }
   }
 }
@@ -154,6 +157,10 @@ std::string StemOf(std::string_view name) {
 }
 
 }  // namespace
+
+void ForgetIssuedAliases() {
+  hostNames.issued.clear();
+}
 
 std::string HostNameToCp437(std::string_view utf8) {
   std::string cp437;
@@ -168,14 +175,14 @@ std::vector<NameAlias> AliasesIn(const std::string& directory, std::vector<std::
 
 bool IssuedHostName(const std::string& directory, std::string_view dosName, std::string& hostName) {
   const std::string stem = StemOf(dosName);
-  for (const IssuedAlias& issued : issuedAliases) {
+  for (const IssuedAlias& issued : hostNames.issued) {
     if (issued.directory != directory) continue;
     if (SameIgnoringCase(issued.alias.alias, dosName)) {
       hostName = issued.alias.hostName;
       return true;
     }
   }
-  for (const IssuedAlias& issued : issuedAliases) {
+  for (const IssuedAlias& issued : hostNames.issued) {
     if (issued.directory != directory || !SameIgnoringCase(StemOf(issued.alias.alias), stem)) {
       continue;
     }

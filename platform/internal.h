@@ -21,6 +21,8 @@ struct NameAlias {
 // refuses gets the first ~N (from 1, names taken in byte order) that no other entry of the
 // directory already spells, ignoring case. The same names always give the same aliases.
 std::vector<NameAlias> DirectoryAliases(std::vector<std::string> names);
+// Forgets the aliases handed out so far (at every start).
+void ForgetIssuedAliases();
 // DirectoryAliases of the host directory's entries, remembered for IssuedHostName.
 std::vector<NameAlias> AliasesIn(const std::string& directory, std::vector<std::string> names);
 // For a new name in the host directory: the host name an alias handed out for it stands for,

@@ -137,6 +137,7 @@ void ClosePrinter() {
 
 void ResetDevices() {
   ResetFileFaults();
+  ForgetIssuedAliases();
   ClosePrinter();
 }
 
