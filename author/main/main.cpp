@@ -50,12 +50,27 @@ bool StartsWithUsage(const std::string& parameter) {
   return parameter.size() >= 2 && parameter[0] == '/' && parameter[1] == '?';
 }
 
-// The file to edit as a DOS name the editor can take; false with a message when it cannot.
+// True when the DOS name names an existing host file (not a directory).
+bool IsExistingFile(const std::string& dosName) {
+  std::string host;
+  return platform::HostPath(dosName, false, host) == platform::DosError::Ok &&
+         !platform::HostDirectoryExists(host);
+}
+
+// The file to edit as a DOS name the editor can take; false with a message when it cannot. An
+// existing file without an extension is named with a final full stop, so that the editor opens
+// it rather than a new file with the default extension (unless that one exists).
 bool FileParameter(const std::string& argument, std::string& parameter) {
   bool cutShort = false;
   if (platform::DosNameOfArgument(argument, parameter)) {
     (void)console::CompleteFileName(parameter, ".HLS", cutShort);
-    if (!cutShort && !parameter.empty()) return true;
+    if (!cutShort && !parameter.empty()) {
+      if (console::NameOnly(parameter).find('.') == std::string::npos &&
+          IsExistingFile(parameter) && !IsExistingFile(parameter + ".HLS")) {
+        parameter += '.';
+      }
+      return true;
+    }
   }
   platform::WriteStandardError(
       "corvil: cannot edit '" + argument +

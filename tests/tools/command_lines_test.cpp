@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "platform/version.h"
@@ -13,6 +14,13 @@
 #include "viewer/fixture.h"
 
 namespace {
+
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
 
 struct ProgramRun {
   int status = -1;
@@ -217,14 +225,39 @@ TEST_F(CommandLines, HostNamesADosNameCannotSpellOpenThatVeryFile) {
   ProgramRun spaced = Run("corvilc", "-o out.hlp 'My Docs/a+b.v2.hls'");
   EXPECT_EQ(spaced.status, 0) << spaced.err;
   EXPECT_EQ(spaced.out, "out.hlp: 1 category, 1 page, 70 bytes written\n");
-  // corvil edits and saves the very file whose name holds a blank; nothing else is written.
-  Write("my notes.hls", "old line\r\n");
-  ProgramRun edited = Run("corvil", "'my notes.hls'", "New <F2><A-x>");
-  EXPECT_EQ(edited.status, 0) << edited.err;
-  EXPECT_EQ(Read("my notes.hls"), "New old line\r\n");
-  EXPECT_EQ(Read("my notes.bak"), "old line\r\n");
-  EXPECT_FALSE(Exists("my.hls"));
-  EXPECT_FALSE(Exists("my"));
+  // corvil edits and saves the very file it was given; nothing else is written, and the .BAK
+  // takes the host name's stem.
+  struct EditCase {
+    const char* argument;  // as given, quoted
+    const char* file;
+    const char* backup;
+  };
+  const EditCase edits[] = {
+      {"UPPER.HLS", "UPPER.HLS", "UPPER.BAK"},
+      {"lower.hls", "lower.hls", "lower.bak"},
+      {"my notes.hls", "my notes.hls", "my notes.bak"},
+      {"caf\xC3\xA9 au lait.hls", "caf\xC3\xA9 au lait.hls", "caf\xC3\xA9 au lait.bak"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC.hls", "\xE6\x97\xA5\xE6\x9C\xAC.hls",
+       "\xE6\x97\xA5\xE6\x9C\xAC.bak"},
+      {"README", "README", "README.BAK"},
+  };
+  for (const EditCase& c : edits) {
+    SCOPED_TRACE(c.argument);
+    std::filesystem::remove_all(dir_.path + "/edit");
+    std::filesystem::create_directories(dir_.path + "/edit");
+    Write("edit/" + std::string(c.file), "old line\r\n");
+    ProgramRun edited = Run("corvil", "'" + std::string(c.argument) + "'", "New <F2><A-x>", "edit");
+    EXPECT_EQ(edited.status, 0) << edited.err;
+    // Names compared without regard to ASCII case: which case a rewritten file takes is the
+    // save's business.
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path + "/edit")) {
+      files[Lower(entry.path().filename().string())] =
+          testsupport::ReadHostFile(entry.path().string());
+    }
+    EXPECT_EQ(files, (std::map<std::string, std::string>{{Lower(c.file), "New old line\r\n"},
+                                                         {Lower(c.backup), "old line\r\n"}}));
+  }
   // A new name that cannot be carried through the editor is refused with a message.
   ProgramRun refused = Run("corvil", "'new notes.hls'", "<A-x>");
   EXPECT_EQ(refused.status, 2);
