@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/host_names.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 
@@ -96,14 +97,6 @@ int* Slot(FileHandle handle) {
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  }
-  return true;
-}
-
 // The host name for a DOS name: bytes 0x80 and above become the UTF-8 of their glyphs.
 std::string Cp437ToHostName(std::string_view cp437) {
   std::string out;
@@ -180,13 +173,6 @@ bool MatchComponent(const std::string& directory, std::string_view name, std::st
   }
   isDirectory = any && IsHostDirectory(Join(directory, found));
   return any;
-}
-
-std::string HostCurrentDirectory() {
-  std::string path(PATH_MAX, '\0');
-  if (::getcwd(path.data(), path.size()) == nullptr) return "/";
-  path.resize(std::char_traits<char>::length(path.c_str()));
-  return path;
 }
 
 // DOS date and time of a host time stamp, in local time, within what DOS can hold.
@@ -270,7 +256,7 @@ DosError HostPath(std::string_view dosName, bool forCreate, std::string& hostPat
   if (name.empty()) return DosError::FileNotFound;
   if (name.find('\0') != std::string_view::npos) return DosError::FileNotFound;
   const bool absolute = name[0] == '\\' || name[0] == '/';
-  std::string path = absolute ? std::string("/") : HostCurrentDirectory();
+  std::string path = absolute ? std::string("/") : HostCurrentPath();
   // Split into components; a trailing separator names the directory itself.
   std::size_t start = 0;
   while (start <= name.size()) {
@@ -483,7 +469,7 @@ DosError FindFirst(std::string_view pattern, uint8_t attributes, DirSearch& sear
   std::string directory;
   if (cut == std::string_view::npos) {
     if (!drive.empty() && UpperAscii(drive[0]) != 'C') return DosError::PathNotFound;
-    directory = HostCurrentDirectory();
+    directory = HostCurrentPath();
   } else {
     const std::string dirName = std::string(drive) + std::string(name.substr(0, cut + 1));
     if (HostPath(dirName, false, directory) != DosError::Ok || !IsHostDirectory(directory)) {
@@ -554,7 +540,9 @@ DosError FindNext(DirSearch& search, DirEntry& entry) {
 
 char CurrentDrive() { return 'C'; }
 
-std::string CurrentDirectory() { return DosPath(HostCurrentDirectory()); }
+std::string CurrentDirectory() {
+  return DosPath(HostCurrentPath());
+}
 
 DosError ChangeDirectory(std::string_view dosName) {
   std::string path;

@@ -110,21 +110,6 @@ void AliasParts(std::string_view name, std::string& stem, std::string& extension
   if (stem.empty()) stem = "_";
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  }
-  return true;
-}
-
-std::string HostCwd() {
-  std::string path(PATH_MAX, '\0');
-  if (::getcwd(path.data(), path.size()) == nullptr) return "/";
-  path.resize(std::char_traits<char>::length(path.c_str()));
-  return path;
-}
-
 // The aliases this run has handed out, by host directory: a name created under an alias (the
 // file saved again after its old entry was renamed away) or under its stem with another
 // extension (its .BAK) takes the host name back.
@@ -240,7 +225,7 @@ bool DosNameOfArgument(std::string_view argument, std::string& dosName) {
   std::string path(argument);
   bool absolute = !path.empty() && path[0] == '/';
   if (absolute) {
-    std::string cwd = HostCwd();
+    std::string cwd = HostCurrentPath();
     if (cwd.back() != '/') cwd += '/';
     if (cwd != "/" && path.compare(0, cwd.size(), cwd) == 0) {
       path.erase(0, cwd.size());
@@ -248,7 +233,7 @@ bool DosNameOfArgument(std::string_view argument, std::string& dosName) {
     }
   }
   std::string out = absolute ? "C:" : "";
-  std::string directory = absolute ? std::string("/") : HostCwd();
+  std::string directory = absolute ? std::string("/") : HostCurrentPath();
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = path.find('/', start);
@@ -309,7 +294,7 @@ std::string UserPath(std::string_view dosName, std::string_view base) {
     std::replace(host.begin(), host.end(), '\\', '/');
     return host;
   }
-  std::string directory = base.empty() ? HostCwd() : std::string(base);
+  std::string directory = base.empty() ? HostCurrentPath() : std::string(base);
   if (directory.back() != '/') directory += '/';
   if (host.compare(0, directory.size(), directory) == 0 && host.size() > directory.size()) {
     host.erase(0, directory.size());
@@ -318,7 +303,18 @@ std::string UserPath(std::string_view dosName, std::string_view base) {
 }
 
 std::string HostCurrentPath() {
-  return HostCwd();
+  std::string path(PATH_MAX, '\0');
+  if (::getcwd(path.data(), path.size()) == nullptr) return "/";
+  path.resize(std::char_traits<char>::length(path.c_str()));
+  return path;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  }
+  return true;
 }
 
 std::string ShownText(std::string_view text) {

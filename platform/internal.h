@@ -7,6 +7,9 @@
 
 namespace platform {
 
+// True when a and b differ at most in the case of ASCII letters.
+bool SameIgnoringCase(std::string_view a, std::string_view b);
+
 // Host names are UTF-8; a DOS program sees them in code page 437. A name that does not convert
 // (not UTF-8, or a character the code page lacks) is shown byte for byte.
 std::string HostNameToCp437(std::string_view utf8);

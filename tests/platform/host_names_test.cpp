@@ -170,4 +170,36 @@ TEST(ShownText, ControlBytesBecomeVisibleEscapes) {
   }
 }
 
+// Whatever the bytes, the shown text is valid UTF-8 holding no control character but the line
+// feed: every string of one and two bytes, and each of them before a three-byte lead.
+TEST(ShownText, NoBytesLeaveAControl) {
+  const auto clean = [](const std::string& shown) {
+    for (std::size_t i = 0; i < shown.size();) {
+      const auto b = static_cast<uint8_t>(shown[i]);
+      if (b < 0x80) {
+        if ((b < 0x20 && b != '\n') || b == 0x7F) return false;
+        ++i;
+        continue;
+      }
+      const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+      if (length == 0 || i + length > shown.size()) return false;
+      if (b == 0xC2 && static_cast<uint8_t>(shown[i + 1]) < 0xA0) return false;  // C1
+      for (std::size_t k = 1; k < length; ++k) {
+        if ((static_cast<uint8_t>(shown[i + k]) & 0xC0) != 0x80) return false;
+      }
+      i += length;
+    }
+    return true;
+  };
+  for (int a = 0; a < 256; ++a) {
+    for (int b = -1; b < 256; ++b) {
+      std::string text(1, static_cast<char>(a));
+      if (b >= 0) text.push_back(static_cast<char>(b));
+      const std::string shown = platform::ShownText(text);
+      ASSERT_TRUE(clean(shown)) << testsupport::HexLines(text);
+      ASSERT_TRUE(clean(platform::ShownText(text + "\xE2"))) << testsupport::HexLines(text);
+    }
+  }
+}
+
 }  // namespace
