@@ -1,6 +1,8 @@
 // Code page 437 glyph table and its conversions to and from UTF-8.
 #include "platform/codepage.h"
 
+#include <algorithm>
+
 namespace platform {
 
 const std::array<char16_t, 256> cp437Glyphs = {
@@ -69,6 +71,160 @@ bool Cp437FromUnicode(char32_t codePoint, uint8_t& b) {
     }
   }
   return false;
+}
+
+
+namespace {
+
+// The characters of bytes 1..31 and 127..255 by code point, for the way back from UTF-8.
+struct GlyphByte {
+  char16_t codePoint;
+  uint8_t byte;
+};
+constexpr std::size_t glyphBytes = 31 + 129;
+const std::array<GlyphByte, glyphBytes> glyphsByCodePoint = [] {
+  std::array<GlyphByte, glyphBytes> table{};
+  std::size_t n = 0;
+  for (int b = 1; b < 256; ++b) {
+    if (b >= 0x20 && b < 0x7F) continue;
+    table[n++] = GlyphByte{cp437Glyphs[static_cast<std::size_t>(b)], static_cast<uint8_t>(b)};
+  }
+  std::sort(table.begin(), table.end(),
+            [](const GlyphByte& a, const GlyphByte& c) { return a.codePoint < c.codePoint; });
+  return table;
+}();
+
+bool GlyphByteOf(char32_t codePoint, uint8_t& b) {
+  const auto at = std::lower_bound(
+      glyphsByCodePoint.begin(), glyphsByCodePoint.end(), codePoint,
+      [](const GlyphByte& g, char32_t c) { return static_cast<char32_t>(g.codePoint) < c; });
+  if (at == glyphsByCodePoint.end() || at->codePoint != codePoint) return false;
+  b = at->byte;
+  return true;
+}
+
+// The length of a sequence from its first byte (0: not a first byte).
+std::size_t SequenceLength(uint8_t first) {
+  if (first < 0x80) return 1;
+  if (first >= 0xC2 && first <= 0xDF) return 2;
+  if (first >= 0xE0 && first <= 0xEF) return 3;
+  if (first >= 0xF0 && first <= 0xF4) return 4;
+  return 0;
+}
+
+}  // namespace
+
+bool DecodeUtf8(std::string_view bytes, char32_t& codePoint, std::size_t& length) {
+  length = 1;
+  const auto first = static_cast<uint8_t>(bytes[0]);
+  const std::size_t n = SequenceLength(first);
+  if (n == 1) {
+    codePoint = first;
+    return true;
+  }
+  if (n == 0 || bytes.size() < n) return false;
+  char32_t c = first & (n == 2 ? 0x1Fu : n == 3 ? 0x0Fu : 0x07u);
+  for (std::size_t i = 1; i < n; ++i) {
+    const auto next = static_cast<uint8_t>(bytes[i]);
+    if ((next & 0xC0) != 0x80) return false;
+    c = (c << 6) | (next & 0x3Fu);
+  }
+  // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
+  if ((n == 3 && c < 0x800) || (n == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
+      (c >= 0xD800 && c <= 0xDFFF)) {
+    return false;
+  }
+  codePoint = c;
+  length = n;
+  return true;
+}
+
+void FeedUtf8Detector(Utf8Detector& detector, std::string_view block) {
+  if (!detector.valid) return;
+  std::string joined;
+  if (!detector.pending.empty()) {
+    joined = detector.pending + std::string(block);
+    block = joined;
+    detector.pending.clear();
+  }
+  std::size_t i = 0;
+  while (i < block.size()) {
+    const auto b = static_cast<uint8_t>(block[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    detector.nonAscii = true;
+    const std::size_t n = SequenceLength(b);
+    if (n != 0 && block.size() - i < n) {
+      detector.pending = std::string(block.substr(i));  // checked with the next block
+      return;
+    }
+    char32_t c = 0;
+    std::size_t length = 0;
+    if (!DecodeUtf8(block.substr(i), c, length)) {
+      detector.valid = false;
+      return;
+    }
+    i += length;
+  }
+}
+
+bool IsUtf8Text(const Utf8Detector& detector) {
+  return detector.valid && detector.nonAscii && detector.pending.empty();
+}
+
+bool IsUtf8Text(std::string_view text) {
+  Utf8Detector detector;
+  FeedUtf8Detector(detector, text);
+  return IsUtf8Text(detector);
+}
+
+Utf8Conversion Cp437FromUtf8(std::string_view utf8, std::string& out,
+                             bool (*textControl)(uint8_t), std::size_t maxCharacters) {
+  Utf8Conversion result;
+  std::size_t i = 0;
+  while (i < utf8.size() && result.characters < maxCharacters) {
+    const auto first = static_cast<uint8_t>(utf8[i]);
+    if (first < 0x80) {
+      out.push_back(static_cast<char>(first));
+      ++i;
+      ++result.characters;
+      continue;
+    }
+    char32_t c = 0;
+    std::size_t length = 0;
+    if (!DecodeUtf8(utf8.substr(i), c, length)) {
+      result.status = Utf8Status::Invalid;
+      result.byte = first;
+      return result;
+    }
+    uint8_t b = 0;
+    const bool found = GlyphByteOf(c, b);
+    if (!found || (b < 0x80 && (textControl == nullptr || !textControl(b)))) {
+      result.status = Utf8Status::NoForm;
+      result.codePoint = c;
+      return result;
+    }
+    out.push_back(static_cast<char>(b));
+    i += length;
+    ++result.characters;
+  }
+  return result;
+}
+
+std::string Utf8FromCp437Text(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size() + cp437.size() / 4);
+  for (const char ch : cp437) {
+    const auto b = static_cast<uint8_t>(ch);
+    if (b < 0x80) {
+      out.push_back(ch);
+    } else {
+      AppendGlyphUtf8(b, out);
+    }
+  }
+  return out;
 }
 
 }  // namespace platform
