@@ -3,10 +3,12 @@
 #include "compiler/compiler.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "compiler/compile_internal.h"
 #include "console/path_names.h"
+#include "platform/codepage.h"
 #include "viewer/viewer.h"
 
 namespace compiler {
@@ -72,21 +74,78 @@ bool HasBufferedBytes(IncludeLevel& level) {
   return level.bufferStart < level.bufferEnd;
 }
 
-// Reads the next line of a disk file: at most 255 characters, CRs removed, the rest skipped.
-// The scanning pass looks at directive lines only, so it does not copy text lines.
+// Code-page-437 control codes that a UTF-8 source may write as their glyphs: all but the link
+// and colour marks (1, 2) and the bytes that end lines or the file (LF, CR, ^Z), which a source
+// can never hold as text.
+bool ControlGlyphIsText(uint8_t b) {
+  return b != 1 && b != 2 && b != '\n' && b != '\r' && b != static_cast<uint8_t>(endOfFileChar);
+}
+
+std::string HexDigits(uint32_t value, int width) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*X", width, value);
+  return text;
+}
+
+// Converts a line of a UTF-8 source to code page 437 (at most maxLineLength + 1 characters);
+// false after reporting the first character that cannot be converted.
+bool ConvertUtf8Line(IncludeLevel& level, std::string& line) {
+  std::string converted;
+  const platform::Utf8Conversion r =
+      platform::Cp437FromUtf8(line, converted, ControlGlyphIsText, maxLineLength + 1);
+  if (r.status != platform::Utf8Status::Ok) {
+    // The line counts as read, so that the report names it.
+    ++state.linesRead;
+    ++level.lineCounter;
+  }
+  if (r.status == platform::Utf8Status::NoForm) {
+    Fail("character U+" + HexDigits(r.codePoint, 4) + " has no code-page-437 form",
+         ErrorCode::Syntax, static_cast<int>(r.characters));
+    return false;
+  }
+  if (r.status == platform::Utf8Status::Invalid) {
+    Fail("byte 0x" + HexDigits(r.byte, 2) + " is not UTF-8", ErrorCode::Syntax,
+         static_cast<int>(r.characters));
+    return false;
+  }
+  line = std::move(converted);
+  return true;
+}
+
+// Reads the next line of a disk file: at most 255 characters, CRs removed, the rest skipped
+// (polling the keyboard at every block, so that Esc ends a compile held in one endless line).
+// A UTF-8 file's line is converted to code page 437. The scanning pass looks at directive lines
+// only, so it does not copy text lines.
 void ReadFileLine(IncludeLevel& level, std::string& line) {
+  if (level.atStart) {
+    level.atStart = false;
+    if (level.utf8 && HasBufferedBytes(level) &&
+        std::string_view(level.buffer.data() + level.bufferStart,
+                         level.bufferEnd - level.bufferStart)
+                .substr(0, platform::utf8ByteOrderMark.size()) == platform::utf8ByteOrderMark) {
+      level.bufferStart += platform::utf8ByteOrderMark.size();
+    }
+  }
   bool skip = false;
   if (state.pass == 1 && HasBufferedBytes(level)) {
     skip = level.buffer[level.bufferStart] != '!';
   }
+  // A UTF-8 character takes up to four bytes.
+  const std::size_t limit = (maxLineLength + 1) * (level.utf8 ? 4 : 1);
+  bool first = true;
   while (true) {
+    if (!first && state.interactive) {
+      internal::PollCompile();  // a line that runs on over a whole block
+      if (internal::Stopped()) return;
+    }
+    first = false;
     if (!HasBufferedBytes(level)) break;
     const char* start = level.buffer.data() + level.bufferStart;
     std::size_t available = level.bufferEnd - level.bufferStart;
     const void* lf = std::memchr(start, '\n', available);
     std::size_t take =
         lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : available;
-    std::size_t room = maxLineLength + 1 > line.size() ? maxLineLength + 1 - line.size() : 0;
+    std::size_t room = limit > line.size() ? limit - line.size() : 0;
     if (!skip) line.append(start, take < room ? take : room);
     level.bufferStart += take;
     if (lf != nullptr) {
@@ -99,6 +158,7 @@ void ReadFileLine(IncludeLevel& level, std::string& line) {
   if (std::memchr(line.data(), '\r', line.size()) != nullptr) {
     line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
   }
+  if (level.utf8 && !ConvertUtf8Line(level, line)) return;
   if (line.size() > maxLineLength) line.resize(maxLineLength);
   if (!HasBufferedBytes(level) && !internal::Stopped()) level.ended = true;
 }
@@ -116,6 +176,39 @@ void ReadEditorLine(IncludeLevel& level, std::string& line) {
   if (line.size() > maxLineLength) line.resize(maxLineLength);
   state.editorPosition = static_cast<uint32_t>(end);
   if (state.editorPosition >= text.size()) level.ended = true;
+}
+
+// Decides how a newly opened source file is read: with detection, the file (up to its ^Z) is
+// read through once and then read again from its start. False after reporting a failed read.
+bool ChooseEncoding(IncludeLevel& level, std::string_view name) {
+  level.utf8 = state.inputEncoding == InputEncoding::Utf8;
+  // A device or FIFO cannot be read twice: it is read as code page 437.
+  if (state.inputEncoding != InputEncoding::Detect || !platform::IsRegularFile(level.file)) {
+    return true;
+  }
+  platform::Utf8Detector detector;
+  std::vector<char> block(readBlock);
+  bool ok = true;
+  for (;;) {
+    uint32_t got = 0;
+    if (platform::ReadFile(level.file, block.data(), readBlock, got) != platform::DosError::Ok) {
+      ok = false;
+      break;
+    }
+    const void* eof = std::memchr(block.data(), endOfFileChar, got);
+    const std::size_t n = eof != nullptr
+                              ? static_cast<std::size_t>(static_cast<const char*>(eof) - block.data())
+                              : got;
+    platform::FeedUtf8Detector(detector, std::string_view(block.data(), n));
+    if (!detector.valid || eof != nullptr || got < readBlock) break;
+  }
+  if (!ok || platform::SeekFile(level.file, 0) != platform::DosError::Ok) {
+    CloseLevel(level);
+    Fail("Error reading " + std::string(name), ErrorCode::Fatal);
+    return false;
+  }
+  level.utf8 = platform::IsUtf8Text(detector);
+  return true;
 }
 
 void ReadSourceLine(std::string& line) {
@@ -180,6 +273,13 @@ void IncludeFile(std::string_view line) {
       Fail("Unable to open file " + next.name, ErrorCode::Fatal);
       return;
     }
+    // A device or FIFO may never end (a link to /dev/zero): only files are included.
+    if (!platform::IsRegularFile(next.file)) {
+      CloseLevel(next);
+      Fail("Not a regular file: " + next.name, ErrorCode::Fatal);
+      return;
+    }
+    if (!ChooseEncoding(next, next.name)) return;
   }
   ++state.level;
   Current() = std::move(next);
@@ -423,6 +523,7 @@ bool ChooseSource() {
         platform::DosError::Ok) {
       main.file = platform::noFile;  // shows as "Error reading " at the first read
     }
+    if (!ChooseEncoding(main, sourceFile)) return false;
   }
   state.runFileName =
       state.outputOverride.empty() ? OutputNameFor(sourceFile) : state.outputOverride;
@@ -525,6 +626,9 @@ void SetCompilerEditor(const EditorSource& source) {
 }
 void SetOutputName(std::string_view name) {
   state.outputOverride = std::string(name);
+}
+void SetInputEncoding(InputEncoding encoding) {
+  state.inputEncoding = encoding;
 }
 
 std::string WithoutExtension(std::string_view sourceName) {

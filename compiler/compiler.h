@@ -26,6 +26,15 @@ struct IncludeLevel {
   std::vector<char> buffer;  // read-ahead of a disk file
   std::size_t bufferStart = 0, bufferEnd = 0;
   bool atFileEnd = false;  // the last read reached the end of the file (or a ^Z)
+  bool utf8 = false;       // the file is UTF-8: its lines are converted to code page 437
+  bool atStart = true;     // nothing read yet (a UTF-8 byte-order mark is skipped there)
+};
+
+// How the compiler reads the bytes of source files (the editor's text is code page 437).
+enum class InputEncoding : uint8_t {
+  Detect = 0,  // per file: UTF-8 when the file is valid UTF-8 holding non-ASCII characters
+  Utf8 = 1,
+  Cp437 = 2,
 };
 
 // Where an included source was entered from, for tools' notes.
@@ -61,6 +70,7 @@ struct CompilerState {
   EditorSource editor;          // the text loaded in the editor, if any
   std::string runFileName;      // the output name of the last compile; empty after a failure
   std::string outputOverride;   // when set, the output name instead of the one derived
+  InputEncoding inputEncoding = InputEncoding::Detect;
 
   // --- One compile
   std::string sourceName;         // as given by the caller
@@ -127,6 +137,8 @@ void SetInteractive(bool interactive);
 void SetCompilerEditor(const EditorSource& source);
 // Names the output file instead of deriving it from the source (empty: derive it).
 void SetOutputName(std::string_view name);
+// How source files are read: detected per file (the default), or all UTF-8 or code page 437.
+void SetInputEncoding(InputEncoding encoding);
 
 // Compiles the source named sourceName (a DOS name; wildcards or the editor's file name select
 // the editor's text). errorCode must be 0 on entry; on success it stays 0, the run file name

@@ -398,6 +398,12 @@ DosError FileSize(FileHandle handle, uint32_t& size) {
   return DosError::Ok;
 }
 
+bool IsRegularFile(FileHandle handle) {
+  int* fd = Slot(handle);
+  struct stat info{};
+  return fd != nullptr && ::fstat(*fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 DosError FlushFile(FileHandle handle) {
   DosError error = DosError::Ok;
   if (FaultError(CountCall(), error)) return error;

@@ -179,6 +179,9 @@ DosError ReadFile(FileHandle handle, void* buffer, uint32_t count, uint32_t& got
 DosError WriteFile(FileHandle handle, const void* buffer, uint32_t count, uint32_t& written);
 DosError SeekFile(FileHandle handle, uint32_t position);
 DosError FileSize(FileHandle handle, uint32_t& size);
+// True when the open file is a regular file (not a device, FIFO or socket, which may never
+// end); false for a handle that is not open.
+bool IsRegularFile(FileHandle handle);
 // Forces the file's data to the disk.
 DosError FlushFile(FileHandle handle);
 // Closes; the handle is released even when an error is returned.

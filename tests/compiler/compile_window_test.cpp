@@ -101,6 +101,17 @@ TEST_F(CompileWindowTest, AnotherKeyAtThePromptGoesOn) {
   EXPECT_TRUE(testsupport::ScreenRowText(16).find("Done. Any key..") != std::string::npos);
 }
 
+TEST_F(CompileWindowTest, EscStopsTheCompileInsideAnEndlessLine) {
+  // The rest of an over-long line is skipped a block at a time, and the keyboard is polled at
+  // every block: the key comes while the first line of the include is still being read.
+  Start("<poll 3><Esc><Esc>");
+  Write("guide.hls", Lines({"!CATEGORY=A", "!INCLUDE long"}));
+  Write("long.hls", std::string(2 << 20, 'x'));
+  EXPECT_EQ(Compile("GUIDE.HLS", false), 255);
+  EXPECT_EQ(Compiler().errorText, "File: LONG.HLS\r\n Line 1. Aborted.");
+  EXPECT_EQ(Compiler().linesRead, 2u);
+}
+
 // Compiled files opened by the viewer engine and drawn.
 class RoundTripTest : public CompileWindowTest {
  protected:

@@ -1,5 +1,6 @@
 // corvilc end to end: the built program run on files in a temporary directory.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/codepage.h"
 #include "tests/support/golden.h"
 
 namespace {
@@ -123,6 +125,129 @@ TEST_F(CorvilcTest, DiagnosticsNameFileLineAndColumn) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_FALSE(Exists("bad.hlp"));
   }
+}
+
+// Characters a UTF-8 source cannot have in code page 437, and bytes that are not UTF-8 where it
+// is forced; columns count characters.
+TEST_F(CorvilcTest, Utf8SourceErrorsNameTheCharacter) {
+  struct Case {
+    const char* name;
+    const char* options;
+    std::string source;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"no form", "", "!CATEGORY=A\r\ncaf\xC3\xA9 \xE2\x82\xAC\r\n",
+       "bad.hls:2:6: error: character U+20AC has no code-page-437 form\n"},
+      {"the link mark's glyph", "", "!CATEGORY=A\r\n\xC3\xA9\xE2\x98\xBA\r\n",
+       "bad.hls:2:2: error: character U+263A has no code-page-437 form\n"},
+      {"the line feed's glyph", "", "!CATEGORY=A\r\n\xE2\x97\x99\xC3\xA9\r\n",
+       "bad.hls:2:1: error: character U+25D9 has no code-page-437 form\n"},
+      {"in a directive, scanning pass", "", "!CATEGORY=A \"\xF0\x9F\x98\x80\"\r\n",
+       "bad.hls:1:14: error: character U+1F600 has no code-page-437 form\n"},
+      {"later errors count characters", "", "!CATEGORY=A\r\n\xC3\xA9\xC3\xA9 ~(NOPE)x~\r\n",
+       "bad.hls:2:10: error: Category NOPE not found\n"},
+      {"forced UTF-8", "--input-encoding=utf-8 ", "!CATEGORY=A\r\ncaf\x82\r\n",
+       "bad.hls:2:4: error: byte 0x82 is not UTF-8\n"},
+      {"in an include", "", "!CATEGORY=A\r\n!INCLUDE part8\r\n",
+       "bad.hls:2: note: included from here\n"
+       "part8.hls:1:3: error: character U+2603 has no code-page-437 form\n"},
+  };
+  Write("part8.hls", "\xC3\xA9 \xE2\x98\x83\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("bad.hls", c.source);
+    ToolRun r = Corvilc(std::string(c.options) + "bad.hls");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(Exists("bad.hlp"));
+  }
+  Write("bad.hls", "!CATEGORY=A\r\n");
+  EXPECT_EQ(Corvilc("--input-encoding=latin1 bad.hls").status, 2);
+}
+
+// An include that is a device or a FIFO would never end: it is refused by name.
+TEST_F(CorvilcTest, IncludesThatAreNotFilesAreRefused) {
+  std::filesystem::create_symlink("/dev/zero", dir_.path + "/zero.hls");
+  ASSERT_EQ(::mkfifo((dir_.path + "/pipe.hls").c_str(), 0600), 0);
+  struct Case {
+    const char* include;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"zero", "bad.hls:2:1: error: Not a regular file: ZERO.HLS\n"},
+      {"pipe.hls", "bad.hls:2:1: error: Not a regular file: PIPE.HLS\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.include);
+    Write("bad.hls", "!CATEGORY=A\r\n!INCLUDE " + std::string(c.include) + "\r\n");
+    ToolRun r = Corvilc("bad.hls");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+// A source's bytes as UTF-8, the control codes that may be text written as their glyphs.
+std::string AsUtf8(std::string_view cp437) {
+  std::string out;
+  for (const char ch : cp437) {
+    const auto b = static_cast<uint8_t>(ch);
+    if (b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != 0x1A) {
+      platform::AppendGlyphUtf8(b, out);
+    } else {
+      out += platform::Utf8FromCp437Text(std::string_view(&ch, 1));
+    }
+  }
+  return out;
+}
+
+// The demo with a page of code-page-437 text compiles to the same file from its UTF-8 twin,
+// byte-order mark or not, and with the main source and its include in different encodings.
+TEST_F(CorvilcTest, Utf8AndCodePage437TwinsCompileAlike) {
+  const std::string examples = std::string(CORVIL_SOURCE_DIR) + "/examples/";
+  std::string demo = testsupport::ReadHostFile(examples + "demo.hls");
+  std::string reference = testsupport::ReadHostFile(examples + "demo_ref.hls");
+  ASSERT_FALSE(demo.empty());
+  const std::string page =
+      "!CATEGORY=Codepage \"  Caf\x82 \xCD\xCD  \"\n"
+      "\xC9\xCD\xCD\xCD\xBB \x80" "a \x9A\x81 \x84\x94 \xE1 \xF8 \xAB \xFB\n"
+      "\xBA\x03\x0E\xBA \x10 \x11 \x1E \x7F \xFF\n"
+      "\xC8\xCD\xCD\xCD\xBC ~C(14)\x8A\x88~C(0) ~(Contents)\xAE" " back \xAF~\n";
+  const std::size_t at = demo.find("!CATEGORY=", demo.find("!CATEGORY=") + 1);
+  ASSERT_NE(at, std::string::npos);
+  demo.insert(at, page);
+  reference += "Na\xEFve r\x82sum\x82\n";
+  struct Twin {
+    const char* name;
+    std::string demo, reference;
+  };
+  const Twin twins[] = {
+      {"cp437", demo, reference},
+      {"UTF-8", AsUtf8(demo), AsUtf8(reference)},
+      {"UTF-8 with byte-order marks", "\xEF\xBB\xBF" + AsUtf8(demo),
+       "\xEF\xBB\xBF" + AsUtf8(reference)},
+      {"UTF-8 including cp437", AsUtf8(demo), reference},
+  };
+  std::string first;
+  for (const Twin& t : twins) {
+    SCOPED_TRACE(t.name);
+    Write("demo.hls", t.demo);
+    Write("demo_ref.hls", t.reference);
+    ToolRun r = Corvilc("-q demo.hls");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string compiled = Read("demo.hlp");
+    if (first.empty()) {
+      first = compiled;
+      EXPECT_NE(compiled.find("\xC9\xCD\xCD\xCD\xBB"), std::string::npos);
+    } else {
+      EXPECT_TRUE(compiled == first);
+    }
+  }
+  // Forced to code page 437, the UTF-8 twin compiles its bytes as they are.
+  Write("demo.hls", AsUtf8(demo));
+  ToolRun r = Corvilc("-q --input-encoding=cp437 demo.hls");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(Read("demo.hlp") == first);
 }
 
 TEST_F(CorvilcTest, FailuresAndChecksLeaveAnOldFileUntouched) {

@@ -27,6 +27,9 @@ constexpr std::string_view usageText =
     "  -c, --check          check the source only; write no file\n"
     "  -o, --output=OUTPUT  write the compiled file to OUTPUT (default: SOURCE with .hlp)\n"
     "  -q, --quiet          print nothing on success\n"
+    "      --input-encoding=utf-8|cp437\n"
+    "                       read every source as UTF-8 or as code page 437 (default: each\n"
+    "                       file that is valid UTF-8 with non-ASCII characters is UTF-8)\n"
     "      --help           show this help and exit\n"
     "      --version        show the version and exit\n"
     "\n"
@@ -37,6 +40,7 @@ constexpr std::string_view usageText =
 struct Options {
   bool check = false;
   bool quiet = false;
+  compiler::InputEncoding encoding = compiler::InputEncoding::Detect;
   std::string source;  // as the user gave them, for messages
   std::string output;
   bool outputDerived = false;  // output named after the source, not given
@@ -55,7 +59,8 @@ int Usage(std::string_view problem) {
 constexpr option longOptions[] = {
     {"check", no_argument, nullptr, 'c'},   {"output", required_argument, nullptr, 'o'},
     {"quiet", no_argument, nullptr, 'q'},   {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'}, {nullptr, 0, nullptr, 0},
+    {"version", no_argument, nullptr, 'V'}, {"input-encoding", required_argument, nullptr, 'E'},
+    {nullptr, 0, nullptr, 0},
 };
 
 // Parses GNU-style options (grouped short options, --output=FILE, "--" before a source named
@@ -84,6 +89,15 @@ int ParseOptions(int argc, char** argv, Options& options) {
       case 'V':
         platform::WriteStandardOutput(platform::VersionLine("corvilc"));
         return exitOk;
+      case 'E':
+        if (std::string_view(optarg) == "utf-8" || std::string_view(optarg) == "UTF-8") {
+          options.encoding = compiler::InputEncoding::Utf8;
+        } else if (std::string_view(optarg) == "cp437") {
+          options.encoding = compiler::InputEncoding::Cp437;
+        } else {
+          return Usage("--input-encoding takes utf-8 or cp437");
+        }
+        break;
       case ':':
         return Usage("option '" +
                      (optopt != 0 ? "-" + std::string(1, static_cast<char>(optopt)) : given) +
@@ -197,6 +211,7 @@ int main(int argc, char** argv) {
 
   compiler::SetInteractive(false);
   compiler::SetOutputName(output);
+  compiler::SetInputEncoding(options.encoding);
   std::string errorText;
   uint8_t errorCode = 0;
   compiler::CompileHelpSource(source, errorText, errorCode, options.check);
