@@ -196,6 +196,14 @@ void RememberShownWindow();  // at the end of an edit run, after everything is d
 bool WindowStillShown();     // at the start of one: true when nothing needs redrawing
 void ForgetShownWindow();    // the text was replaced from outside an edit run
 
+// ---- files.cpp
+// Converts a UTF-8 text in place to code page 437 (see LoadText) and records it in format;
+// returns the new length. Other texts stay as they are.
+uint32_t FromUtf8(uint8_t* bytes, uint32_t length, TextFileFormat& format);
+// The bytes that go to a file for a text of the editor: back to UTF-8 when the file was UTF-8
+// (with the byte-order mark when it had one and the text is the whole file).
+std::string ToFileBytes(std::string_view text, const TextFileFormat& format, bool wholeFile);
+
 // ---- keys.cpp
 void IdleTick(void*);                // one keyboard poll for the host's idle callback
 bool KeyAvailable();                 // a queued or typed key is waiting (polls)

@@ -56,6 +56,7 @@ struct TextFileFormat {
   bool endMark = true;         // a ^Z follows the text (new files get one, as DOS writes them)
   bool utf8 = false;           // UTF-8 on disk, code page 437 in the editor
   bool byteOrderMark = false;  // the UTF-8 file starts with a byte-order mark
+  bool unconverted = false;    // UTF-8 with characters code page 437 lacks: edited byte for byte
   bool operator==(const TextFileFormat&) const = default;
 };
 
@@ -123,10 +124,13 @@ void EditorWrite(int column, int row, std::string_view text);
 // file: CannotOpen (text emptied) when it cannot be opened, TooBig (text unchanged) when it is
 // longer than capacity. The first ^Z among the last 512 bytes ends the text; a zero follows it.
 // The lines keep their line ends (CR LF or LF) as the file has them; fileFormat records whether
-// a ^Z was there (a file that cannot be opened is new and gets one).
+// a ^Z was there (a file that cannot be opened is new and gets one). A UTF-8 file (valid UTF-8
+// holding non-ASCII characters) is converted to code page 437, its byte-order mark left out;
+// one holding characters that code page 437 lacks is loaded byte for byte (unconverted).
 LoadResult LoadText(EditorControl& control, std::string_view name);
 
-// Writes the text, and a ^Z after it when fileFormat.endMark is set, to fileName and flushes them to the
+// Writes the text (converted back to UTF-8, with its byte-order mark, when it was loaded from
+// UTF-8), and a ^Z after it when fileFormat.endMark is set, to fileName and flushes them to the
 // disk; with backup the previous file is kept under the .BAK name. The new text is written to a
 // temporary file in the same directory first and only then takes the name, so a failure at any
 // step leaves the previous content under the name or the .BAK name. On failure the text stays

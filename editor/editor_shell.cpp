@@ -138,6 +138,10 @@ int LoadWithReport(std::string_view name) {
     console::MessageBox(" Insufficient text buffer size");
   } else if (result != 0) {
     console::MessageBox(" Unknown read error");
+  } else if (shell.control.fileFormat.unconverted) {
+    // A UTF-8 file with characters the code page lacks is edited as its bytes, and saved so.
+    console::MessageBox(" " + console::ShortenLeft(console::RelativeToCurrent(loaded), 24) +
+                        " : UTF-8 beyond code page 437, edited as bytes");
   }
   return result;
 }

@@ -6,6 +6,7 @@
 #include "console/path_names.h"
 #include "editor/component.h"
 #include "editor/safe_write.h"
+#include "platform/codepage.h"
 #include "platform/platform.h"
 
 namespace editor {
@@ -27,6 +28,28 @@ void MakeBackup(std::string_view name) {
   const std::string backup = BackupName(name);
   (void)platform::DeleteFile(backup);
   (void)platform::RenameFile(name, backup);
+}
+
+uint32_t FromUtf8(uint8_t* bytes, uint32_t length, TextFileFormat& format) {
+  std::string_view text(reinterpret_cast<const char*>(bytes), length);
+  if (!platform::IsUtf8Text(text)) return length;
+  const bool mark = text.substr(0, platform::utf8ByteOrderMark.size()) == platform::utf8ByteOrderMark;
+  if (mark) text.remove_prefix(platform::utf8ByteOrderMark.size());
+  std::string converted;
+  if (platform::Cp437FromUtf8(text, converted).status != platform::Utf8Status::Ok) {
+    format.unconverted = true;  // kept as it is, so that a save gives every byte back
+    return length;
+  }
+  format.utf8 = true;
+  format.byteOrderMark = mark;
+  std::memcpy(bytes, converted.data(), converted.size());  // never longer than the UTF-8
+  return static_cast<uint32_t>(converted.size());
+}
+
+std::string ToFileBytes(std::string_view text, const TextFileFormat& format, bool wholeFile) {
+  if (!format.utf8) return std::string(text);
+  return std::string(wholeFile && format.byteOrderMark ? platform::utf8ByteOrderMark : "") +
+         platform::Utf8FromCp437Text(text);
 }
 
 LoadResult LoadText(EditorControl& control, std::string_view name) {
@@ -72,16 +95,18 @@ LoadResult LoadText(EditorControl& control, std::string_view name) {
       break;
     }
   }
+  length = FromUtf8(control.textStart, length, control.fileFormat);
   control.textLength = static_cast<uint16_t>(length);
   control.textStart[length] = 0;
   return LoadResult::Ok;
 }
 
 SaveResult SaveText(EditorControl& control, bool backup) {
-  // The text, and one ^Z when the file had one.
+  // The text in the file's encoding, and one ^Z when the file had one.
   const std::string_view text(reinterpret_cast<const char*>(control.textStart), control.textLength);
   const SafeWriteResult r =
-      SafeWriteFile(control.fileName, text, control.fileFormat.endMark ? "\x1A" : "", backup);
+      SafeWriteFile(control.fileName, ToFileBytes(text, control.fileFormat, true),
+                    control.fileFormat.endMark ? "\x1A" : "", backup);
   switch (r) {
     case SafeWriteResult::Ok:
       control.changeFlags = static_cast<uint16_t>(control.changeFlags & ~changeModified);

@@ -480,8 +480,8 @@ void WriteBlockCommand() {
     const std::string_view block(reinterpret_cast<const char*>(C().textStart) + bb, be - bb);
     // The block is written as the edited file is: its line ends as they are, a ^Z only when
     // the file has one.
-    const SafeWriteResult r =
-        SafeWriteFile(path, block, C().fileFormat.endMark ? "\x1A" : "", false);
+    const SafeWriteResult r = SafeWriteFile(path, ToFileBytes(block, C().fileFormat, false),
+                                            C().fileFormat.endMark ? "\x1A" : "", false);
     if (r == SafeWriteResult::CreateFailed) {
       ShowMessage("Unable to create " + path);
       s.abandon = false;
@@ -537,8 +537,10 @@ void ReadBlockCommand() {
   uint32_t n = got;
   const void* z = std::memchr(C().textStart + q, 0x1A, got);
   if (z) n = static_cast<uint32_t>(static_cast<const uint8_t*>(z) - (C().textStart + q));
-  // The bytes are in place at the gap's start: make them text.
+  // The bytes are in place at the gap's start: make them text (a UTF-8 file in code page 437).
   std::string bytes(reinterpret_cast<const char*>(C().textStart + q), n);
+  TextFileFormat format;
+  n = FromUtf8(reinterpret_cast<uint8_t*>(bytes.data()), n, format);
   if (!InsertBytes(q, reinterpret_cast<const uint8_t*>(bytes.data()), n, false)) {
     ReadLine();
     return;

@@ -240,8 +240,9 @@ TEST(CorvilFlows, TypedTextIsSavedExactly) {
 
 // A file edited in one line and saved comes back byte for byte but for that line: each line
 // keeps its line end, a ^Z is written only where there was one, a last line without a line end
-// stays without, and a new line takes the line end of the line it was split from.
-TEST(CorvilFlows, EditedFilesKeepTheirLineEnds) {
+// stays without, and a new line takes the line end of the line it was split from. A UTF-8 file
+// is edited in code page 437 and saved as UTF-8 again.
+TEST(CorvilFlows, EditedFilesKeepTheirLineEndsAndEncoding) {
   struct Case {
     const char* name;
     std::string before;
@@ -259,6 +260,15 @@ TEST(CorvilFlows, EditedFilesKeepTheirLineEnds) {
       {"a new last line in an LF file", "one\ntwo", "<Down><End><Enter>new",
        "one\ntwo\nnew"},
       {"a line joined", "one\ntwo\r\nthree\n", "<End><C-t>", "onetwo\r\nthree\n"},
+      {"UTF-8", "caf\xC3\xA9\n\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\nna\xC3\xAFve\n", "<Down><End>!",
+       "caf\xC3\xA9\n\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97!\nna\xC3\xAFve\n"},
+      {"UTF-8 typed", "caf\xC3\xA9\nx\n", "<Down><End>\xC3\xBC\xE2\x96\x91",
+       "caf\xC3\xA9\nx\xC3\xBC\xE2\x96\x91\n"},
+      {"UTF-8 with a byte-order mark, CR LF and ^Z", "\xEF\xBB\xBF\xC3\xA9\r\nx\r\n\x1a",
+       "<Down><End>!", "\xEF\xBB\xBF\xC3\xA9\r\nx!\r\n\x1a"},
+      {"UTF-8 that code page 437 cannot hold", "\xE2\x82\xAC 5\nx\n", "<Esc><Down><End>!",
+       "\xE2\x82\xAC 5\nx!\n"},
+      {"code page 437", "caf\x82\r\nx\r\n", "<Down><End>\xC3\xBC", "caf\x82\r\nx\x81\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -269,6 +279,48 @@ TEST(CorvilFlows, EditedFilesKeepTheirLineEnds) {
     EXPECT_EQ(testsupport::HexLines(Read(dir + "/t.hls")), testsupport::HexLines(c.after));
     EXPECT_EQ(Read(dir + "/t.bak"), c.before);
   }
+}
+
+// A block read from a UTF-8 file comes in as code page 437, and is saved in the edited file's
+// encoding.
+TEST(CorvilFlows, BlocksReadFromUtf8Files) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string part;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"into a code-page-437 file", "a\r\n\x1a", "\xC3\xA9\xE2\x95\x90\r\n",
+       "\x82\xCD\r\na\r\n\x1a"},
+      {"into a UTF-8 file", "\xC3\xBC\n", "\xEF\xBB\xBF\xC3\xA9\n", "\xC3\xA9\n\xC3\xBC\n"},
+      {"with characters code page 437 lacks", "a\n", "\xE2\x82\xAC\n", "\xE2\x82\xAC\na\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = FreshDirectory("corvil-save");
+    testsupport::WriteHostFile(dir + "/t.hls", c.file);
+    testsupport::WriteHostFile(dir + "/part.hls", c.part);
+    const auto run = RunCorvil(dir, "t.hls", "<C-k><C-r>part<Enter><F2><A-x>");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(testsupport::HexLines(Read(dir + "/t.hls")), testsupport::HexLines(c.after));
+  }
+}
+
+// A UTF-8 file shows its characters; one that code page 437 cannot hold says so and shows its
+// bytes.
+TEST(CorvilFlows, Utf8FilesShowTheirCharacters) {
+  const std::string dir = FreshDirectory("corvil-utf8");
+  testsupport::WriteHostFile(dir + "/good.hls", "caf\xC3\xA9 \xE2\x95\x90\n");
+  testsupport::WriteHostFile(dir + "/odd.hls", "caf\xC3\xA9 \xE2\x82\xAC\n");
+  auto run = RunCorvil(dir, "good.hls", "<dump>");
+  ASSERT_EQ(run.dumps.size(), 2u) << run.output;
+  EXPECT_TRUE(Shows(run.dumps[0], "caf\xC3\xA9 \xE2\x95\x90")) << DumpText(run.dumps[0]);
+  run = RunCorvil(dir, "odd.hls", "<dump><Esc><dump>");
+  ASSERT_EQ(run.dumps.size(), 3u) << run.output;
+  EXPECT_TRUE(Shows(run.dumps[0], " ODD.HLS : UTF-8 beyond code page 437, edited as bytes"))
+      << DumpText(run.dumps[0]);
+  EXPECT_TRUE(Shows(run.dumps[1], "caf\xE2\x94\x9C\xE2\x8C\x90 "));  // the bytes of "é"
 }
 
 // A block file is written as the edited file is: its line ends as they are, a ^Z only when the
@@ -283,6 +335,7 @@ TEST(CorvilFlows, BlockFilesWrittenFromTheEditor) {
       {"CR LF and ^Z", "keep\r\nblock text\r\nx\x1a", "block text\r\n\x1a"},
       {"CR LF", "keep\r\nblock text\r\nx", "block text\r\n"},
       {"LF", "keep\nblock text\nx\n", "block text\n"},
+      {"UTF-8", "keep\nbl\xC3\xB6" "ck \xE2\x95\x90\nx\n", "bl\xC3\xB6" "ck \xE2\x95\x90\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
