@@ -196,9 +196,9 @@ bool ChooseEncoding(IncludeLevel& level, std::string_view name) {
       break;
     }
     const void* eof = std::memchr(block.data(), endOfFileChar, got);
-    const std::size_t n = eof != nullptr
-                              ? static_cast<std::size_t>(static_cast<const char*>(eof) - block.data())
-                              : got;
+    const std::size_t n =
+        eof != nullptr ? static_cast<std::size_t>(static_cast<const char*>(eof) - block.data())
+                       : got;
     platform::FeedUtf8Detector(detector, std::string_view(block.data(), n));
     if (!detector.valid || eof != nullptr || got < readBlock) break;
   }

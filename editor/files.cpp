@@ -33,7 +33,8 @@ void MakeBackup(std::string_view name) {
 uint32_t FromUtf8(uint8_t* bytes, uint32_t length, TextFileFormat& format) {
   std::string_view text(reinterpret_cast<const char*>(bytes), length);
   if (!platform::IsUtf8Text(text)) return length;
-  const bool mark = text.substr(0, platform::utf8ByteOrderMark.size()) == platform::utf8ByteOrderMark;
+  const bool mark =
+      text.substr(0, platform::utf8ByteOrderMark.size()) == platform::utf8ByteOrderMark;
   if (mark) text.remove_prefix(platform::utf8ByteOrderMark.size());
   std::string converted;
   if (platform::Cp437FromUtf8(text, converted).status != platform::Utf8Status::Ok) {

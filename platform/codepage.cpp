@@ -73,7 +73,6 @@ bool Cp437FromUnicode(char32_t codePoint, uint8_t& b) {
   return false;
 }
 
-
 namespace {
 
 // The characters of bytes 1..31 and 127..255 by code point, for the way back from UTF-8.
@@ -180,8 +179,8 @@ bool IsUtf8Text(std::string_view text) {
   return IsUtf8Text(detector);
 }
 
-Utf8Conversion Cp437FromUtf8(std::string_view utf8, std::string& out,
-                             bool (*textControl)(uint8_t), std::size_t maxCharacters) {
+Utf8Conversion Cp437FromUtf8(std::string_view utf8, std::string& out, bool (*textControl)(uint8_t),
+                             std::size_t maxCharacters) {
   Utf8Conversion result;
   std::size_t i = 0;
   while (i < utf8.size() && result.characters < maxCharacters) {

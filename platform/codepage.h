@@ -21,7 +21,6 @@ std::string GlyphsUtf8(std::string_view cp437);
 // the code page has no such character.
 bool Cp437FromUnicode(char32_t codePoint, uint8_t& b);
 
-
 // ---- Text files in UTF-8: the host's text files may be UTF-8, the kit works in code page 437.
 
 // The byte-order mark a UTF-8 file may start with.

@@ -400,7 +400,7 @@ DosError FileSize(FileHandle handle, uint32_t& size) {
 
 bool IsRegularFile(FileHandle handle) {
   int* fd = Slot(handle);
-  struct stat info{};
+  struct stat info {};
   return fd != nullptr && ::fstat(*fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 

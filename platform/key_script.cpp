@@ -49,33 +49,6 @@ KeyCode ByteKey(uint8_t byte) {
   return KeyCode{byte, CharacterScanCode(byte)};
 }
 
-// Decodes one UTF-8 sequence at text[pos] (a lead byte of 0x80 or more). Returns its length,
-// or 0 when the bytes there are not well-formed UTF-8.
-std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& codePoint) {
-  const auto lead = static_cast<uint8_t>(text[pos]);
-  std::size_t length = 0;
-  char32_t value = 0;
-  char32_t least = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, value = lead & 0x1Fu, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, value = lead & 0x0Fu, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, value = lead & 0x07u, least = 0x10000;
-  } else {
-    return 0;
-  }
-  if (pos + length > text.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto b = static_cast<uint8_t>(text[pos + i]);
-    if ((b & 0xC0) != 0x80) return 0;
-    value = (value << 6) | (b & 0x3Fu);
-  }
-  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  codePoint = value;
-  return length;
-}
-
 // A key name inside <>, with its prefixes. False with error set when it names no PC key.
 bool ParseKeyName(std::string_view inner, std::string_view token, std::size_t pos, ScriptKey& key,
                   std::string& error) {
@@ -141,8 +114,9 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
     }
     if (byte >= 0x80) {
       char32_t codePoint = 0;
-      const std::size_t length = DecodeUtf8(text, pos, codePoint);
-      if (length == 0) {  // not UTF-8: the byte is taken as a code-page-437 character
+      std::size_t length = 0;
+      if (!DecodeUtf8(text.substr(pos), codePoint, length)) {
+        // Not UTF-8: the byte is taken as a code-page-437 character.
         next.key = KeyCode{byte, 0};
         typeKey();
         ++pos;

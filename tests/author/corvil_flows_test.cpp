@@ -257,8 +257,7 @@ TEST(CorvilFlows, EditedFilesKeepTheirLineEndsAndEncoding) {
       {"mixed", "dos\r\nunix\nmore\r\n", "<Down><End>!", "dos\r\nunix!\nmore\r\n"},
       {"last line without a line end", "one\ntwo", "<Down><End>!", "one\ntwo!"},
       {"a new line in an LF file", "one\ntwo\n", "<Down><End><Enter>new", "one\ntwo\nnew\n"},
-      {"a new last line in an LF file", "one\ntwo", "<Down><End><Enter>new",
-       "one\ntwo\nnew"},
+      {"a new last line in an LF file", "one\ntwo", "<Down><End><Enter>new", "one\ntwo\nnew"},
       {"a line joined", "one\ntwo\r\nthree\n", "<End><C-t>", "onetwo\r\nthree\n"},
       {"UTF-8", "caf\xC3\xA9\n\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\nna\xC3\xAFve\n", "<Down><End>!",
        "caf\xC3\xA9\n\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97!\nna\xC3\xAFve\n"},
@@ -335,7 +334,11 @@ TEST(CorvilFlows, BlockFilesWrittenFromTheEditor) {
       {"CR LF and ^Z", "keep\r\nblock text\r\nx\x1a", "block text\r\n\x1a"},
       {"CR LF", "keep\r\nblock text\r\nx", "block text\r\n"},
       {"LF", "keep\nblock text\nx\n", "block text\n"},
-      {"UTF-8", "keep\nbl\xC3\xB6" "ck \xE2\x95\x90\nx\n", "bl\xC3\xB6" "ck \xE2\x95\x90\n"},
+      {"UTF-8",
+       "keep\nbl\xC3\xB6"
+       "ck \xE2\x95\x90\nx\n",
+       "bl\xC3\xB6"
+       "ck \xE2\x95\x90\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

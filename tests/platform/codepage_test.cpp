@@ -56,10 +56,10 @@ TEST(Codepage, ConvertsUtf8ToCodePage437) {
        "caf\x82 \xBA\xFF", 7, 0},
       {"ASCII control bytes stay", "a\tb\x7F", false, Utf8Status::Ok, "a\tb\x7F", 4, 0},
       {"no form", "ab\xE2\x82\xAC", false, Utf8Status::NoForm, "ab", 2, 0x20AC},
-      {"a control glyph is refused by default", "x\xE2\x99\xAA", false, Utf8Status::NoForm, "x",
-       1, 0x266A},
-      {"a control glyph where it may be text", "x\xE2\x99\xAA\xE2\x8C\x82", true,
-       Utf8Status::Ok, "x\r\x7F", 3, 0},
+      {"a control glyph is refused by default", "x\xE2\x99\xAA", false, Utf8Status::NoForm, "x", 1,
+       0x266A},
+      {"a control glyph where it may be text", "x\xE2\x99\xAA\xE2\x8C\x82", true, Utf8Status::Ok,
+       "x\r\x7F", 3, 0},
       {"not UTF-8", "ab\xC3(", false, Utf8Status::Invalid, "ab", 2, 0},
   };
   for (const Case& c : cases) {

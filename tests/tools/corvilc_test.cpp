@@ -210,9 +210,11 @@ TEST_F(CorvilcTest, Utf8AndCodePage437TwinsCompileAlike) {
   ASSERT_FALSE(demo.empty());
   const std::string page =
       "!CATEGORY=Codepage \"  Caf\x82 \xCD\xCD  \"\n"
-      "\xC9\xCD\xCD\xCD\xBB \x80" "a \x9A\x81 \x84\x94 \xE1 \xF8 \xAB \xFB\n"
+      "\xC9\xCD\xCD\xCD\xBB \x80"
+      "a \x9A\x81 \x84\x94 \xE1 \xF8 \xAB \xFB\n"
       "\xBA\x03\x0E\xBA \x10 \x11 \x1E \x7F \xFF\n"
-      "\xC8\xCD\xCD\xCD\xBC ~C(14)\x8A\x88~C(0) ~(Contents)\xAE" " back \xAF~\n";
+      "\xC8\xCD\xCD\xCD\xBC ~C(14)\x8A\x88~C(0) ~(Contents)\xAE"
+      " back \xAF~\n";
   const std::size_t at = demo.find("!CATEGORY=", demo.find("!CATEGORY=") + 1);
   ASSERT_NE(at, std::string::npos);
   demo.insert(at, page);
