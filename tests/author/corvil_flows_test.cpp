@@ -310,16 +310,14 @@ TEST(CorvilFlows, BlocksReadFromUtf8Files) {
 // bytes.
 TEST(CorvilFlows, Utf8FilesShowTheirCharacters) {
   const std::string dir = FreshDirectory("corvil-utf8");
-  testsupport::WriteHostFile(dir + "/good.hls", "caf\xC3\xA9 \xE2\x95\x90\n");
+  testsupport::WriteHostFile(dir + "/good.hls", "caf\xC3\xA9 \xE2\x95\x90\xE2\x96\x91\n");
   testsupport::WriteHostFile(dir + "/odd.hls", "caf\xC3\xA9 \xE2\x82\xAC\n");
   auto run = RunCorvil(dir, "good.hls", "<dump>");
   ASSERT_EQ(run.dumps.size(), 2u) << run.output;
-  EXPECT_TRUE(Shows(run.dumps[0], "caf\xC3\xA9 \xE2\x95\x90")) << DumpText(run.dumps[0]);
+  EXPECT_TRUE(testsupport::MatchesGolden("author_utf8_file", run.dumps[0]));
   run = RunCorvil(dir, "odd.hls", "<dump><Esc><dump>");
   ASSERT_EQ(run.dumps.size(), 3u) << run.output;
-  EXPECT_TRUE(Shows(run.dumps[0], " ODD.HLS : UTF-8 beyond code page 437, edited as bytes"))
-      << DumpText(run.dumps[0]);
-  EXPECT_TRUE(Shows(run.dumps[1], "caf\xE2\x94\x9C\xE2\x8C\x90 "));  // the bytes of "é"
+  EXPECT_TRUE(testsupport::MatchesGolden("author_utf8_unconverted", run.dumps[0] + run.dumps[1]));
 }
 
 // A block file is written as the edited file is: its line ends as they are, a ^Z only when the

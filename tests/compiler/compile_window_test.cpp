@@ -78,6 +78,17 @@ TEST_F(CompileWindowTest, ErrorInAnIncludeShowsTheIncludeStatus) {
   EXPECT_EQ(Compiler().errorText, "File: PART.HLS\r\n Line 3. Category NOPE not found");
 }
 
+TEST_F(CompileWindowTest, ACharacterWithoutACodePage437FormStopsTheCompile) {
+  Start("<dump><Esc>");
+  Write("guide.hls", Lines({"!CATEGORY=A", "caf\x82", "!INCLUDE part"}));
+  Write("part.hls", Lines({"caf\xC3\xA9", "5 \xE2\x82\xAC"}));
+  EXPECT_EQ(Compile("GUIDE.HLS", false), 1);
+  EXPECT_TRUE(testsupport::MatchesGolden("compiler_window_utf8_error",
+                                         platform::TakeScriptDumps().front()));
+  EXPECT_EQ(Compiler().errorText,
+            "File: PART.HLS\r\n Line 2. character U+20AC has no code-page-437 form");
+}
+
 TEST_F(CompileWindowTest, AKeyInterruptsAndEscAborts) {
   // The key arrives at the second key-waiting test (line 16 of pass 1); Esc at the prompt
   // aborts, and the message box waits for its own Esc.
