@@ -47,14 +47,15 @@ first_dump() { awk '{ print } $0 == "==" { exit }' "$1"; }
 # a private mount namespace, so that nothing of them can be read. Where no such namespace can be
 # made here, the command runs without the trees hidden, and a note says so once.
 #   unreached DIRECTORY [NAME=VALUE]... COMMAND [ARGUMENT]...
+if unshare -rm true 2>/dev/null; then
+  hiding=yes
+else
+  hiding=no
+  echo "note: no private mount namespace here: the build tree is only off PATH and the environment"
+fi
 unreached() {
   local directory=$1
   shift
-  if [ -z "${hiding:-}" ]; then
-    if unshare -rm true 2>/dev/null; then hiding=yes; else hiding=no; fi
-    [ "$hiding" = yes ] ||
-      echo "note: no private mount namespace here: the build tree is only off PATH and the environment"
-  fi
   local run=(env -i PATH="${RUN_PATH:-/usr/bin:/bin}" HOME="$WORK" LANG=C.UTF-8 TERM=dumb "$@")
   if [ "$hiding" = yes ]; then
     unshare -rm bash -c 'mount -t tmpfs none "$1" && mount -t tmpfs none "$2" && cd "$3" &&

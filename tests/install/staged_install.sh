@@ -3,7 +3,8 @@
 # bin/ with its man page and bash completion, the on-line help and the demo in share/corvil/,
 # the README, copyright and changelog in share/doc/corvil/, and nothing else. The installed
 # programs run with the build and source trees out of reach: --version of each, runview on the
-# installed demo, corvilc on a copy of it, corvil finding its on-line help in share/corvil/.
+# installed demo, corvilc on a copy of it, corvil finding its on-line help in share/corvil/,
+# keyview on a key, and the export tools on the demo where the build makes them.
 # The uninstall then removes every installed file and the kit's own directories, and only those.
 set -u
 BUILD=$(cd "${1:-build}" && pwd)
@@ -18,7 +19,9 @@ DESTDIR=$STAGE cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" 
   fail "install failed: $(cat "$WORK/install.log")"
 
 # --- What was installed: exactly these files, with these modes.
-programs=$(find "$BUILD" -maxdepth 1 -type f -perm -u+x -printf '%f\n' | sort)
+# The programs: the executables the build graph links at the top of the build directory (files
+# left there by an older build do not count).
+programs=$(ninja -C "$BUILD" -t targets all | sed -n 's/^\([^/]*\): CXX_EXECUTABLE_LINKER.*/\1/p' | sort)
 for p in runview corvil corvilc keyview; do
   grep -qx "$p" <<<"$programs" || fail "the build made no $p"
 done
@@ -43,8 +46,10 @@ zcat "$ROOT/share/man/man1/corvil.1.gz" | grep -q "$PREFIX/share/corvil/demo.hls
 
 # --- The installed programs, with the build and source trees out of reach.
 mkdir -p "$WORK/run"
-[ "$(unreached "$WORK/run" sh -c 'test -e "$0/corvil" && echo reached' "$BUILD")" = "" ] ||
-  fail "the build directory is still reachable"
+if [ "$hiding" = yes ]; then
+  [ "$(unreached "$WORK/run" sh -c 'test -e "$0/corvil" && echo reached' "$BUILD")" = "" ] ||
+    fail "the build directory is still reachable"
+fi
 export RUN_PATH=$ROOT/bin:/usr/bin:/bin
 for p in $programs; do
   out=$(unreached "$WORK/run" "$p" --version 2>&1)
@@ -76,6 +81,18 @@ golden author_online_help "$WORK/corvil.help"
 unreached "$WORK/run" CORVIL_KEYS='a<dump><Esc><Esc>' CORVIL_SCREEN="$WORK/keyview.dump" \
   keyview >"$WORK/keyview.out" 2>&1 || fail "keyview: $(cat "$WORK/keyview.out")"
 grep -q '^97 a  ' "$WORK/keyview.dump" || fail "keyview did not show the key a"
+
+# The export tools, where the build makes them.
+if grep -qx hlp2txt <<<"$programs"; then
+  unreached "$WORK/run" hlp2txt "$ROOT/share/corvil/demo.hlp" >"$WORK/demo.txt" 2>&1 ||
+    fail "hlp2txt: $(cat "$WORK/demo.txt")"
+  grep -q 'Welcome to Corvil\.' "$WORK/demo.txt" || fail "hlp2txt wrote no text of the demo"
+fi
+if grep -qx hlp2html <<<"$programs"; then
+  unreached "$WORK/run" hlp2html "$ROOT/share/corvil/demo.hlp" site >"$WORK/hlp2html.out" 2>&1 ||
+    fail "hlp2html: $(cat "$WORK/hlp2html.out")"
+  [ -f "$WORK/run/site/index.html" ] || fail "hlp2html made no index.html"
+fi
 
 # --- Uninstall: every installed file goes, and the kit's own directories; a file of another
 # program in the shared bin/ stays, and so does bin/.
