@@ -37,6 +37,8 @@ class Frontend {
   virtual bool Idle(int32_t timeoutMs, IdleFunction idle, void* context) = 0;
   // A pause; with endOnKey it ends early, returning true, when a key is waiting.
   virtual bool Sleep(uint32_t ms, bool endOnKey) = 0;
+  // Discards every key typed so far and not yet read.
+  virtual void Flush() = 0;
 
   virtual uint64_t Milliseconds() = 0;
   virtual TimeOfDay Time() = 0;

@@ -451,6 +451,11 @@ bool IdleWait(int32_t timeoutMs, IdleFunction idle, void* context) {
   return Front().Idle(timeoutMs, RunIdle, &call);
 }
 
+void FlushKeyboard() {
+  state.peekValid = false;
+  Front().Flush();
+}
+
 uint8_t ShiftFlags() { return Front().ShiftFlags(); }
 
 // ---------------------------------------------------------------------------------------------

@@ -116,6 +116,12 @@ KeyCode PeekKey();
 using IdleFunction = void (*)(void* context);
 bool IdleWait(int32_t timeoutMs, IdleFunction idle, void* context);
 
+// Discards the keys typed ahead, so that only a key pressed from now on is read (before a
+// question that must not be answered by keys meant for something else). Under a key script a
+// key is typed only at a read or wait, or at a key-waiting test for <poll N> and <wait N>: only
+// such a key, typed and not yet read, is discarded.
+void FlushKeyboard();
+
 // BIOS shift flags: 0x01 right Shift, 0x02 left Shift, 0x04 Ctrl, 0x08 Alt, 0x10 Scroll Lock,
 // 0x20 Num Lock, 0x40 Caps Lock, 0x80 Insert. Lock states the terminal cannot tell read as off.
 uint8_t ShiftFlags();

@@ -153,6 +153,12 @@ bool ScriptFrontend::Sleep(uint32_t ms, bool endOnKey) {
   return false;
 }
 
+void ScriptFrontend::Flush() {
+  // A <wait N> key whose time has passed was typed by now, even when nothing tested for it.
+  KeyCode discarded;
+  while (typed_ || TypeIfDue(Moment::Test)) Take(discarded);
+}
+
 TimeOfDay ScriptFrontend::Time() {
   const TimeOfDay& start = settings_.startTime;
   const uint64_t startMs =

@@ -31,6 +31,7 @@ class ScriptFrontend final : public Frontend {
   bool Waiting(KeyCode& key) override;
   bool Idle(int32_t timeoutMs, IdleFunction idle, void* context) override;
   bool Sleep(uint32_t ms, bool endOnKey) override;
+  void Flush() override;
   uint64_t Milliseconds() override { return clock_; }
   TimeOfDay Time() override;
   uint8_t ShiftFlags() override { return shiftFlags_; }

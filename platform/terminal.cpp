@@ -110,6 +110,7 @@ class TerminalFrontend final : public Frontend {
   bool Waiting(KeyCode& key) override;
   bool Idle(int32_t timeoutMs, IdleFunction idle, void* context) override;
   bool Sleep(uint32_t ms, bool endOnKey) override;
+  void Flush() override;
   uint64_t Milliseconds() override { return MonotonicMs() - startMs_; }
   TimeOfDay Time() override;
   uint8_t ShiftFlags() override;
@@ -133,7 +134,9 @@ class TerminalFrontend final : public Frontend {
   void CheckSize();
   void Redraw();
   void Settle();
-  void ReadInput(int timeoutMs);
+  // Reads what the terminal has sent (waiting up to timeoutMs) into the key queue; true when
+  // bytes came.
+  bool ReadInput(int timeoutMs);
   bool WaitUntil(uint64_t deadline, bool stopOnKey);
   void ShowAfterChild();
   std::string ChildRunText() const;
@@ -391,14 +394,16 @@ void TerminalFrontend::NoteScroll(int x1, int y1, int x2, int y2, int lines) {
   WriteScroll(writer_, x1, y1, x2, y2, lines, pending_);
 }
 
-void TerminalFrontend::ReadInput(int timeoutMs) {
+bool TerminalFrontend::ReadInput(int timeoutMs) {
   pollfd fds[2] = {{fd_, POLLIN, 0}, {SignalWakeDescriptor(), POLLIN, 0}};
   const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
   std::vector<DecodedKey> keys;
+  bool came = false;
   if (::poll(fds, count, timeoutMs) > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
     char buffer[512];
     const ssize_t n = ::read(fd_, buffer, sizeof buffer);
     if (n > 0) {
+      came = true;
       FeedKeyBytes(decoder_, std::string_view(buffer, static_cast<std::size_t>(n)), MonotonicMs(),
                    keys);
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -413,6 +418,7 @@ void TerminalFrontend::ReadInput(int timeoutMs) {
     // The terminal is gone: end as a hang-up does, through the handler that restores.
     ::raise(SIGHUP);
   }
+  return came;
 }
 
 // Waits until deadline (ms on the monotonic clock; 0 for ever), or with stopOnKey until a key
@@ -455,6 +461,15 @@ bool TerminalFrontend::Waiting(KeyCode& key) {
   if (queue_.empty()) return false;
   key = queue_.front().code;
   return true;
+}
+
+void TerminalFrontend::Flush() {
+  // Everything the terminal has sent by now goes through the decoder, so that the tail of a
+  // key sequence read later is not taken for keys of its own; then the keys are dropped. A
+  // terminal that never stops sending is drained by a bounded number of reads.
+  for (int reads = 0; reads < 64 && ReadInput(0); ++reads) {
+  }
+  queue_.clear();
 }
 
 bool TerminalFrontend::Idle(int32_t timeoutMs, IdleFunction idle, void* context) {

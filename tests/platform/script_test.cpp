@@ -101,6 +101,33 @@ TEST(ScriptKeys, PollTypesTheKeyAtTheNthKeyWaitingTest) {
   EXPECT_EQ(platform::ReadKey().character, 'b');
 }
 
+// A flush drops a key typed ahead (at a key-waiting test for <poll N>, or a <wait N> key whose
+// time has passed); a key typed only when the program reads is never dropped.
+TEST(ScriptKeys, FlushDropsOnlyKeysTypedAhead) {
+  Start("a<poll 1>b<poll 2>c");
+  EXPECT_EQ(platform::ReadKey().character, 'a');
+  EXPECT_TRUE(platform::KeyWaiting());
+  platform::FlushKeyboard();
+  EXPECT_FALSE(platform::KeyWaiting()) << "c counts its tests from the drop of b";
+  EXPECT_TRUE(platform::KeyWaiting());
+  platform::FlushKeyboard();
+  EXPECT_EQ(platform::ReadKey(), (KeyCode{27, 1})) << "the script is used up";
+
+  Start("a<wait 100>b");
+  EXPECT_EQ(platform::ReadKey().character, 'a');
+  platform::Delay(500);
+  platform::FlushKeyboard();
+  EXPECT_EQ(platform::ReadKey(), (KeyCode{27, 1}));
+
+  Start("ab<wait 100>c");
+  platform::FlushKeyboard();
+  EXPECT_EQ(platform::ReadKey().character, 'a');
+  platform::FlushKeyboard();
+  EXPECT_EQ(platform::ReadKey().character, 'b');
+  platform::FlushKeyboard();
+  EXPECT_EQ(platform::ReadKey().character, 'c') << "its time had not come";
+}
+
 struct IdleCounter {
   int calls = 0;
 };

@@ -297,6 +297,18 @@ TEST_F(TerminalOverPty, ReadsKeysAndTimesTheLoneEsc) {
   EXPECT_GE(calls, 2) << "the idle work runs again while the wait goes on";
 }
 
+TEST_F(TerminalOverPty, FlushDropsWhatWasTypedSoFar) {
+  Output();
+  Type("yy\x1b[A");
+  KeyCode key;
+  ASSERT_TRUE(frontend_->Sleep(500, true));
+  frontend_->Flush();
+  EXPECT_FALSE(frontend_->Waiting(key));
+  Type("n");
+  ASSERT_TRUE(frontend_->Read(key));
+  EXPECT_EQ(key.character, 'n') << "a key typed after the flush is read";
+}
+
 TEST_F(TerminalOverPty, ResizeShowsANoticeUntilLargeEnough) {
   Put(1, 1, "Title");
   frontend_->Present(image_);
