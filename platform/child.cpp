@@ -1,4 +1,5 @@
 // Child programs: the command processor is the host shell, " /C command" becomes -c command.
+// The tail's code-page-437 bytes reach the host as the UTF-8 of their glyphs, as shown.
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 
@@ -17,7 +19,7 @@ namespace {
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// The arguments after the program name for a DOS command tail.
+// The arguments after the program name for a DOS command tail, in UTF-8.
 std::vector<std::string> TailArguments(std::string_view tail) {
   std::size_t start = tail.find_first_not_of(' ');
   if (start == std::string_view::npos) return {};  // an interactive shell
@@ -27,12 +29,12 @@ std::vector<std::string> TailArguments(std::string_view tail) {
     std::string_view command = tail.substr(2);
     const std::size_t first = command.find_first_not_of(' ');
     command = first == std::string_view::npos ? std::string_view{} : command.substr(first);
-    return {"-c", std::string(command)};
+    return {"-c", GlyphsUtf8(command)};
   }
   std::vector<std::string> arguments;
   while (!tail.empty()) {
     const std::size_t end = tail.find(' ');
-    arguments.emplace_back(tail.substr(0, end));
+    arguments.push_back(GlyphsUtf8(tail.substr(0, end)));
     if (end == std::string_view::npos) break;
     tail.remove_prefix(end);
     const std::size_t next = tail.find_first_not_of(' ');

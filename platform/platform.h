@@ -257,7 +257,8 @@ void ClosePrinter();
 std::string CommandProcessorPath();
 
 // Runs a program (a DOS name) with a DOS command tail. A tail " /C command" runs the command
-// processor's host shell with -c and the command; an empty tail runs it interactively. While it
+// processor's host shell with -c and the command; an empty tail runs it interactively. The tail
+// is code page 437: the host receives the UTF-8 of its glyphs, what a screen shows. While it
 // runs the terminal is in its normal mode; the program's screen comes back afterwards. Returns
 // FileNotFound when the program does not exist; exitCode holds the child's exit status.
 DosError RunProgram(std::string_view program, std::string_view commandTail, uint16_t& exitCode);

@@ -110,6 +110,7 @@ TEST_F(Devices, ChildProgramsRunThroughTheHostShell) {
       {"", 0, "0:"},
       {"   ", 0, "0:"},
       {" /C kill -9 $$", 137, "2:-c kill -9 $$"},
+      {" /C echo \x82t\xE9", 0, "2:-c echo \xC3\xA9t\xCE\x98"},  // code page 437 as UTF-8
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tail);
