@@ -88,6 +88,8 @@ uint8_t RunCommand(std::string_view command) {
 void DosShell() {
   const uint8_t room = RoomAfterCursor();
   std::string line;
+  // Only keys typed at a prompt make a command line: what was typed ahead is dropped.
+  platform::FlushKeyboard();
   if (!EditLine(line, room)) return;
   ClearFullScreen(Console().startAttr);
   if (!line.empty()) {
@@ -100,6 +102,7 @@ void DosShell() {
   while (true) {
     WriteText(platform::CurrentDirectory() + " >");
     line.clear();
+    platform::FlushKeyboard();
     const bool accepted = EditLine(line, room);
     NewLine();
     // EXIT ends the shell. It is not handed to the host shell: each line runs in a child of its

@@ -31,6 +31,7 @@ uint8_t RunCommand(std::string_view command);
 // A command is run with RunCommand and followed by WaitAnyKey. An empty line starts the shell:
 // "DOS shell - type EXIT to return", the version, then prompt lines (current directory and " >")
 // whose commands are run until one reads EXIT in any case (Esc only starts a new prompt line).
+// Keys typed ahead of a prompt are discarded when it is shown.
 void DosShell();
 
 }  // namespace console

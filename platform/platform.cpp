@@ -452,6 +452,7 @@ bool IdleWait(int32_t timeoutMs, IdleFunction idle, void* context) {
 }
 
 void FlushKeyboard() {
+  Present();  // what the program just drew is on the screen before the keys are dropped
   state.peekValid = false;
   Front().Flush();
 }

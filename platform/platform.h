@@ -116,8 +116,9 @@ KeyCode PeekKey();
 using IdleFunction = void (*)(void* context);
 bool IdleWait(int32_t timeoutMs, IdleFunction idle, void* context);
 
-// Discards the keys typed ahead, so that only a key pressed from now on is read (before a
-// question that must not be answered by keys meant for something else). Under a key script a
+// Shows video memory, then discards the keys typed ahead, so that only a key pressed while the
+// screen shows what it shows now is read (a question that keys meant for something else must
+// not answer). Under a key script a
 // key is typed only at a read or wait, or at a key-waiting test for <poll N> and <wait N>: only
 // such a key, typed and not yet read, is discarded.
 void FlushKeyboard();

@@ -154,9 +154,11 @@ bool ScriptFrontend::Sleep(uint32_t ms, bool endOnKey) {
 }
 
 void ScriptFrontend::Flush() {
-  // A <wait N> key whose time has passed was typed by now, even when nothing tested for it.
+  // As a program drains the BIOS buffer: while a key-waiting test finds a key, read it. So a
+  // <poll N> key that falls due at one of these tests, or a <wait N> key whose time has passed,
+  // was typed ahead and is dropped; a key typed only at a read stays.
   KeyCode discarded;
-  while (typed_ || TypeIfDue(Moment::Test)) Take(discarded);
+  while (Waiting(discarded)) Take(discarded);
 }
 
 TimeOfDay ScriptFrontend::Time() {

@@ -95,6 +95,17 @@ constexpr bool IsCommandCode(uint8_t code) {
   return code >= commandWaitThenNext && code <= commandQuiet;
 }
 
+// True when a command link's command may run: every byte is 0x20..0x7E or 0x80..0xFE, each
+// shown as its own glyph, so the command the question shows is the command run. NUL (which a
+// repeat can put into a text), CR, LF, the other control bytes, 0x7F and 0xFF are refused.
+constexpr bool IsRunnableCommand(std::string_view command) {
+  for (const char ch : command) {
+    const auto b = static_cast<uint8_t>(ch);
+    if (b < 0x20 || b == 0x7F || b == 0xFF) return false;
+  }
+  return true;
+}
+
 // RevealEffect codes: the first title byte when it is below 31.
 enum class RevealEffect : uint8_t {
   AllAtOnce = 0,

@@ -134,18 +134,33 @@ bool Allowed(std::string_view command) {
   return false;
 }
 
-// Asks before a link's command runs for the first time in this file. True to run it.
-bool ConfirmCommand(std::string_view command) {
-  const ViewerEngine& e = Engine();
-  if (TrustCommands() || Allowed(command)) return true;
-  std::string question = " Run: " + std::string(command) + " (Y/N)? ";
-  if (!ShowQuestion(question, e.currentLinkColour)) return false;
+// The question and the refusal are drawn in black on light grey, the reverse video of a
+// monochrome display, whatever colours the file gives its links: a file cannot hide them.
+constexpr uint8_t questionAttribute = 0x70;
+
+enum class Answer : uint8_t { Run = 0, No = 1, Refused = 2 };
+
+// Asks before a link's command runs for the first time in this file; only a key pressed while
+// the question is on the screen answers it. A command that could not run as shown is refused
+// on the question's row, which waits for a key.
+Answer AskToRun(std::string_view command) {
+  if (!IsRunnableCommand(command)) {
+    (void)ShowQuestion(" Command refused (control character). Any key to return..",
+                       questionAttribute);
+    platform::FlushKeyboard();
+    (void)platform::ReadKey();
+    return Answer::Refused;
+  }
+  if (TrustCommands() || Allowed(command)) return Answer::Run;
+  const std::string question = " Run: " + std::string(command) + " (Y/N)? ";
+  if (!ShowQuestion(question, questionAttribute)) return Answer::No;
+  platform::FlushKeyboard();
   for (;;) {
     platform::KeyCode key = platform::ReadKey();
     uint8_t c = key.character;
-    if (c == 'Y' || c == 'y') return true;
+    if (c == 'Y' || c == 'y') return Answer::Run;
     // Esc answers no as well, so the question can always be left.
-    if (c == 'N' || c == 'n' || c == keyEsc) return false;
+    if (c == 'N' || c == 'n' || c == keyEsc) return Answer::No;
   }
 }
 
@@ -154,16 +169,19 @@ void RunLinkCommand(int link, uint8_t code) {
   std::string command = LinkText(link, true);
   uint8_t result = 1;
   const bool asked = !TrustCommands() && !Allowed(command);
-  if (!ConfirmCommand(command)) {
+  const Answer answer = AskToRun(command);
+  if (answer == Answer::No) {
     // Not run: the wait below (a failure for codes 247 and 249) shows on the question's row.
     console::TextAttr(e.currentLinkColour);
     console::GotoXY(1, 1);
     console::ClrEol();
-  } else {
+  } else if (answer == Answer::Run) {
     result = console::RunCommand(command);
     if (asked) e.allowedCommands.emplace_back(e.fileName, command);
   }
-  if (code == commandWaitThenNext || code == commandWait || result != 0) console::WaitAnyKey();
+  // A refusal has had its wait; otherwise it counts as a no.
+  const bool wait = code == commandWaitThenNext || code == commandWait || result != 0;
+  if (wait && answer != Answer::Refused) console::WaitAnyKey();
   if ((code == commandWaitThenNext || code == commandNext) && link + 1 <= e.linkCount) {
     Selected() = static_cast<uint8_t>(link + 1);
   }

@@ -101,31 +101,37 @@ TEST(ScriptKeys, PollTypesTheKeyAtTheNthKeyWaitingTest) {
   EXPECT_EQ(platform::ReadKey().character, 'b');
 }
 
-// A flush drops a key typed ahead (at a key-waiting test for <poll N>, or a <wait N> key whose
-// time has passed); a key typed only when the program reads is never dropped.
+// A flush drops the keys typed ahead: each of its rounds is a key-waiting test, so <poll N> keys
+// that fall due there go, as does a <wait N> key whose time has passed. A key typed only when
+// the program reads is never dropped.
 TEST(ScriptKeys, FlushDropsOnlyKeysTypedAhead) {
-  Start("a<poll 1>b<poll 2>c");
+  struct Case {
+    const char* keys;    // 'a' is read first, then the delay passes and the keyboard is flushed
+    uint32_t delayMs;
+    uint8_t nextRead;    // the key read after the flush (Esc: the script is used up)
+  };
+  const Case cases[] = {
+      {"a<poll 1>b", 0, 27},
+      {"a<poll 1>b<poll 1>c", 0, 27},  // every key typed ahead goes
+      {"a<poll 5>b", 0, 'b'},          // not due at the flush's one test
+      {"a<wait 100>b", 500, 27},
+      {"a<wait 100>b", 50, 'b'},
+      {"ab", 0, 'b'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Start(c.keys);
+    EXPECT_EQ(platform::ReadKey().character, 'a');
+    platform::Delay(c.delayMs);
+    platform::FlushKeyboard();
+    EXPECT_EQ(platform::ReadKey().character, c.nextRead);
+  }
+  // A key already waiting goes too.
+  Start("a<poll 1>b");
   EXPECT_EQ(platform::ReadKey().character, 'a');
   EXPECT_TRUE(platform::KeyWaiting());
   platform::FlushKeyboard();
-  EXPECT_FALSE(platform::KeyWaiting()) << "c counts its tests from the drop of b";
-  EXPECT_TRUE(platform::KeyWaiting());
-  platform::FlushKeyboard();
-  EXPECT_EQ(platform::ReadKey(), (KeyCode{27, 1})) << "the script is used up";
-
-  Start("a<wait 100>b");
-  EXPECT_EQ(platform::ReadKey().character, 'a');
-  platform::Delay(500);
-  platform::FlushKeyboard();
-  EXPECT_EQ(platform::ReadKey(), (KeyCode{27, 1}));
-
-  Start("ab<wait 100>c");
-  platform::FlushKeyboard();
-  EXPECT_EQ(platform::ReadKey().character, 'a');
-  platform::FlushKeyboard();
-  EXPECT_EQ(platform::ReadKey().character, 'b');
-  platform::FlushKeyboard();
-  EXPECT_EQ(platform::ReadKey().character, 'c') << "its time had not come";
+  EXPECT_FALSE(platform::KeyWaiting());
 }
 
 struct IdleCounter {

@@ -1,5 +1,6 @@
 // Links that run DOS commands (special codes 246..250), with the question asked before a
-// link's command runs for the first time.
+// link's command runs for the first time: what it shows is what runs, it is always readable,
+// and only a key pressed while it is shown answers it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,12 +25,14 @@ class CommandLinks : public fixture::ViewerSession {
     fixture::ViewerSession::TearDown();
   }
 
-  // A page whose first link runs command with code, followed by two ordinary links.
-  static fixture::File CommandPage(int code, const std::string& command) {
+  // A page whose first link runs command (in the body notation) with code, followed by two
+  // ordinary links.
+  static fixture::File CommandPage(int code, const std::string& command,
+                                   viewer::PageAttributes window = fixture::Window(10, 5, 70, 15)) {
     return fixture::OneCategory({TextPage(
         "Commands", "{L 255 " + std::to_string(code) + "}[" + command +
                         "]Run it{/L}\n{L 1 1}Second{/L}\n{L 1 1}Third{/L}",
-        fixture::Window(10, 5, 70, 15))});
+        window)});
   }
 
   // Lines the commands appended to log.txt.
@@ -78,6 +81,93 @@ TEST_F(CommandLinks, TheQuestionShowsTheWholeCommand) {
   Open(CommandPage(248, "rm -rf ~/important"));
   viewer::RunViewer(0, "");
   EXPECT_TRUE(testsupport::MatchesGolden("viewer_run_question", Dumps()));
+}
+
+TEST_F(CommandLinks, ACommandThatCannotRunAsShownIsRefused) {
+  // Each would run something else than the question shows: a repeat of NUL cuts the command
+  // short, LF and CR start a second command, the others are no glyph of their own.
+  const char* const commands[] = {
+      "echo a >> log.txt{x 00}{x 01}{x 00}; echo b >> log.txt",
+      "echo a >> log.txt{x 0A}echo b >> log.txt",
+      "echo a >> log.txt{x 00}{x 01}{x 0D}echo b >> log.txt",
+      "echo a >> log.txt{x 1B}",
+      "echo a >> log.txt{x 7F}",
+      "echo a{x FF}>> log.txt",
+  };
+  for (const char* command : commands) {
+    SCOPED_TRACE(command);
+    for (const bool trusted : {false, true}) {
+      SCOPED_TRACE(trusted ? "trusted" : "asked");
+      if (trusted) setenv("CORVIL_TRUST_COMMANDS", "1", 1);
+      std::remove((dir_.path + "/log.txt").c_str());
+      // The refusal waits for a key (x), as after a no; then Right moves on from link 2.
+      Start("<Enter><dump>x<Right>y");
+      Open(CommandPage(247, command));
+      viewer::RunViewer(0, "");
+      unsetenv("CORVIL_TRUST_COMMANDS");
+      EXPECT_EQ(LogLines(), 0);
+      EXPECT_EQ(Selected(), 3);
+      const std::string dumps = Dumps();
+      EXPECT_NE(dumps.find("║ Command refused (control character). Any key to return.."),
+                std::string::npos);
+      EXPECT_EQ(dumps.find("Run:"), std::string::npos);
+    }
+  }
+  Start("<Enter><dump>x");
+  Open(CommandPage(248, "rm -rf DIR{x 00}{x 01}{x 00} --help"));
+  viewer::RunViewer(0, "");
+  EXPECT_TRUE(testsupport::MatchesGolden("viewer_run_refused", Dumps()));
+}
+
+TEST_F(CommandLinks, TheShellReceivesTheGlyphsTheQuestionShows) {
+  // Code page 437 0x82 0xE1 0xFE are é ß ■.
+  Start("<Enter><dump>y");
+  Open(CommandPage(249, "printf %s '{x 82}{x E1}{x FE}' > out.txt"));
+  viewer::RunViewer(0, "");
+  EXPECT_EQ(testsupport::ReadHostFile(dir_.path + "/out.txt"), "\xC3\xA9\xC3\x9F\xE2\x96\xA0");
+  EXPECT_NE(Dumps().find("║ Run: printf %s 'éß■' > out.txt (Y/N)?"), std::string::npos);
+}
+
+TEST_F(CommandLinks, TheQuestionHasItsOwnColours) {
+  // Links, selected link, text and frame all blue on blue, in colour and on a monochrome
+  // display all dark (0x08, no display): the question stays black on light grey, the reverse on
+  // monochrome.
+  viewer::PageAttributes hidden = fixture::Window(10, 5, 70, 15);
+  hidden.frameColour = hidden.textColour = hidden.linkColour = hidden.currentLinkColour = 0x11;
+  hidden.monoFrameColour = hidden.monoTextColour = hidden.monoLinkColour =
+      hidden.monoCurrentLinkColour = 0x08;
+  std::string dumps;
+  for (const bool mono : {false, true}) {
+    SCOPED_TRACE(mono ? "monochrome" : "colour");
+    Start("<Enter><dump>n", mono);
+    Open(CommandPage(249, "rm -rf ~/important", hidden));
+    viewer::RunViewer(0, "");
+    dumps += Dumps();
+  }
+  EXPECT_TRUE(testsupport::MatchesGolden("viewer_run_question_colours", dumps));
+}
+
+TEST_F(CommandLinks, KeysTypedAheadNeverAnswerTheQuestion) {
+  // A key typed at a key-waiting test (<poll 1>: here the flush when the question is shown) was
+  // pressed before the question showed and is dropped; the script then ends, which answers no.
+  struct Case {
+    const char* keys;
+    int ran;
+  };
+  const Case cases[] = {
+      {"<Enter>y", 1},
+      {"<Enter><poll 1>y", 0},
+      {"<Enter><poll 1>y<poll 1>y", 0},
+      {"<Enter><poll 1>yy", 1},  // the second y is pressed while the question shows
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    std::remove((dir_.path + "/log.txt").c_str());
+    Start(c.keys);
+    Open(CommandPage(249, "echo a >> log.txt"));
+    viewer::RunViewer(0, "");
+    EXPECT_EQ(LogLines(), c.ran);
+  }
 }
 
 TEST_F(CommandLinks, AskedOncePerFileAndRun) {
@@ -129,6 +219,27 @@ TEST_F(CommandLinks, CommandPromptAndShell) {
   Open(fixture::OneCategory({TextPage("Shell", "{L 255 250}DOS prompt{/L}")}));
   viewer::RunViewer(0, "");
   EXPECT_EQ(LogLines(), 1);
+}
+
+TEST_F(CommandLinks, KeysTypedAheadNeverReachTheCommandPrompts) {
+  const fixture::File shell = fixture::OneCategory({TextPage("Shell", "{L 255 250}DOS prompt{/L}")});
+  // An Enter typed ahead of the code-250 prompt would start the shell with an empty line.
+  // (The last keys end the shell that the Enter would start.)
+  Start("<Enter><poll 1><Enter>echo b >> log.txt<Enter>x<Enter>exit<Enter>");
+  Open(shell);
+  viewer::RunViewer(0, "");
+  EXPECT_EQ(LogLines(), 1);
+  std::string dumps = Dumps();
+  EXPECT_EQ(dumps.find("DOS shell - type EXIT to return"), std::string::npos);
+  // At the shell's own prompt a typed-ahead q would become part of the line.
+  std::remove((dir_.path + "/log.txt").c_str());
+  Start("<Enter><Enter><poll 1>qecho c >> log.txt<Enter>exit<dump><Enter><Esc>");
+  Open(shell);
+  viewer::RunViewer(0, "");
+  EXPECT_EQ(LogLines(), 1);
+  dumps = Dumps();
+  EXPECT_NE(dumps.find(" >exit"), std::string::npos);
+  EXPECT_EQ(dumps.find("qecho"), std::string::npos);
 }
 
 TEST_F(CommandLinks, PrintLinksPrintTheirScope) {
