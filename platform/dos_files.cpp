@@ -350,6 +350,9 @@ DosError ReadFile(FileHandle handle, void* buffer, uint32_t count, uint32_t& got
   while (got < count) {
     const ssize_t n = ::read(*fd, bytes + got, count - got);
     if (n < 0 && errno == EINTR) continue;
+    // A FIFO (open without blocking) whose writer has sent nothing more ends here, keeping
+    // what came before, as one with no writer does.
+    if (n < 0 && errno == EAGAIN) break;
     if (n < 0) return FromErrno(errno);
     if (n == 0) break;
     got += static_cast<uint32_t>(n);

@@ -1,5 +1,6 @@
 // DOS files over host files, in a temporary directory: name mapping, error numbers, handles,
 // directory search and fault injection.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -113,7 +114,7 @@ TEST_F(DosFiles, CreatesInLowerCaseAndReadsBackBinaryBytes) {
   EXPECT_EQ(platform::CloseFile(file), DosError::InvalidHandle);
 }
 
-TEST_F(DosFiles, AFifoWithNoWriterReadsAsEmptyInsteadOfHanging) {
+TEST_F(DosFiles, AFifoReadsWhatWasSentInsteadOfHanging) {
   ASSERT_EQ(::mkfifo(Host("pipe.hlp").c_str(), 0600), 0);
   FileHandle file = platform::noFile;
   ASSERT_EQ(platform::OpenFile("PIPE.HLP", platform::OpenMode::Read, file), DosError::Ok);
@@ -122,6 +123,17 @@ TEST_F(DosFiles, AFifoWithNoWriterReadsAsEmptyInsteadOfHanging) {
   EXPECT_EQ(platform::ReadFile(file, buffer, sizeof buffer, got), DosError::Ok);
   EXPECT_EQ(got, 0u);
   EXPECT_EQ(platform::CloseFile(file), DosError::Ok);
+  // With a writer that has sent less than asked for: what it sent, then the end for now.
+  const int writer = ::open(Host("pipe.hlp").c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::write(writer, "abc", 3), 3);
+  ASSERT_EQ(platform::OpenFile("PIPE.HLP", platform::OpenMode::Read, file), DosError::Ok);
+  EXPECT_EQ(platform::ReadFile(file, buffer, sizeof buffer, got), DosError::Ok);
+  EXPECT_EQ(std::string_view(buffer, got), "abc");
+  EXPECT_EQ(platform::ReadFile(file, buffer, sizeof buffer, got), DosError::Ok);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(platform::CloseFile(file), DosError::Ok);
+  ::close(writer);
 }
 
 TEST_F(DosFiles, GivesTheDosErrorNumbers) {
