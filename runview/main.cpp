@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/input.h"
 #include "console/path_names.h"
@@ -32,7 +31,6 @@ constexpr std::string_view usageLines[] = {
 static_assert(std::size(usageLines) == 12);
 
 constexpr std::size_t maxName = console::maxPathName;  // a path of any depth the host allows
-constexpr std::size_t maxScriptLine = 255;
 
 constexpr std::string_view helpText =
     "Usage: runview [OPTION]... HELPFILE[.hlp] [SCRIPT[.shw]]\n"
@@ -143,51 +141,29 @@ void OpenIfNeeded(Program& program) {
   EndProgram(program, true, opened && !viewer::Engine().readError ? 0 : exitError);
 }
 
-// The lines of a text file (CR LF or LF ends a line; a final ^Z ends the text).
-bool ReadLines(std::string_view name, std::vector<std::string>& lines) {
-  platform::FileHandle file = platform::noFile;
-  if (platform::OpenFile(name, platform::OpenMode::Read, file) != platform::DosError::Ok) {
-    return false;
-  }
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    uint32_t got = 0;
-    if (platform::ReadFile(file, buffer, sizeof buffer, got) != platform::DosError::Ok) break;
-    text.append(buffer, got);
-    if (got < sizeof buffer) break;
-  }
-  (void)platform::CloseFile(file);
-  if (std::size_t eof = text.find('\x1A'); eof != std::string::npos) text.resize(eof);
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line.substr(0, std::min(line.size(), maxScriptLine)));
-    start = end + 1;
-  }
-  return true;
-}
-
 [[noreturn]] void SlideShow(Program& program) {
   if (program.clearOnEntry) console::ClearFullScreen(program.startAttribute);
   std::string scriptName = WithExtension(program.dataName, ".shw");
-  std::vector<std::string> lines;
-  if (!ReadLines(scriptName, lines)) {
+  viewer::SlideScript script;
+  if (platform::OpenFile(scriptName, platform::OpenMode::Read, script.file) !=
+      platform::DosError::Ok) {
     // The script as the user named it, with the extension that was looked for.
     platform::WriteStandardOutput(
         "Error with input file: " + WithExtension(program.dataArgument, ".shw") + "\n");
     platform::ExitProgram(exitError);
   }
   console::SaveScreen();
+  // The title line is read and ignored; Esc while a long one is skipped ends the show.
+  std::string title;
+  if (viewer::ReadSlideLine(script, program.escAsBack, title) == viewer::ScriptRead::Stopped) {
+    EndProgram(program, true, 0);
+  }
   OpenIfNeeded(program);
   if (!viewer::Engine().helpFileOpen) platform::ExitProgram(exitError);
-  const std::vector<std::string> slides(lines.begin() + (lines.empty() ? 0 : 1), lines.end());
   const bool restore =
-      viewer::PlaySlideShow(slides, program.escAsBack) == viewer::SlideShowEnd::RestoreScreen;
-  EndProgram(program, restore, viewer::Engine().readError ? exitError : 0);
+      viewer::PlaySlideShow(script, program.escAsBack) == viewer::SlideShowEnd::RestoreScreen;
+  (void)platform::CloseFile(script.file);
+  EndProgram(program, restore, viewer::Engine().readError || script.failed ? exitError : 0);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The runtime viewer's normal loop and its slide show.
 #include "viewer/runtime.h"
 
+#include <algorithm>
+
 #include "console/input.h"
 #include "viewer/viewer.h"
 
@@ -12,11 +14,36 @@ constexpr uint8_t keyEsc = 27;
 constexpr uint8_t keyCtrlR = 18;
 constexpr uint8_t scanAltX = 45;
 
+constexpr std::size_t maxScriptLine = 255;  // bytes of a script line that are examined
+constexpr char endOfText = '\x1A';
+
 // A key read during a slide's wait: true when it ends the show.
 bool KeyEndsShow(bool escAsBack) {
   platform::KeyCode key = platform::ReadKey();
   if (escAsBack) return key.character == 0 && key.scanCode == scanAltX;
   return key.character == keyEsc;
+}
+
+// Refills the buffer once it is used up; false when nothing more can be read (the end, or
+// a failure, which script.failed tells).
+bool Refill(SlideScript& script) {
+  if (script.next < script.filled) return true;
+  if (script.ended) return false;
+  uint32_t got = 0;
+  const auto size = static_cast<uint32_t>(script.buffer.size());
+  if (platform::ReadFile(script.file, script.buffer.data(), size, got) != platform::DosError::Ok) {
+    script.failed = true;
+    script.ended = true;
+    return false;
+  }
+  script.next = 0;
+  script.filled = got;
+  const char* z = std::find(script.buffer.data(), script.buffer.data() + got, endOfText);
+  if (got < size || z != script.buffer.data() + got) {
+    script.ended = true;
+    script.filled = static_cast<uint32_t>(z - script.buffer.data());
+  }
+  return script.filled > 0;
 }
 
 }  // namespace
@@ -68,11 +95,44 @@ bool SlideActionKeys(uint16_t action, std::string& keys) {
   return true;
 }
 
-SlideShowEnd PlaySlideShow(std::span<const std::string> lines, bool escAsBack) {
+ScriptRead ReadSlideLine(SlideScript& script, bool escAsBack, std::string& line) {
+  // One byte beyond the ones a line can use: a CR before the LF, or the sign of a longer line.
+  constexpr std::size_t keep = maxScriptLine + 1;
+  line.clear();
+  bool any = false;       // a byte of this line was met
+  bool skipping = false;  // the line has more bytes than are kept
+  for (;;) {
+    if (!Refill(script)) {
+      if (script.failed) return ScriptRead::Failed;
+      if (!any) return ScriptRead::End;
+      break;
+    }
+    if (skipping && platform::KeyWaiting() && KeyEndsShow(escAsBack)) return ScriptRead::Stopped;
+    any = true;
+    const char* from = script.buffer.data() + script.next;
+    const char* to = script.buffer.data() + script.filled;
+    const char* feed = std::find(from, to, '\n');
+    const auto length = static_cast<std::size_t>(feed - from);
+    const std::size_t room = keep - line.size();
+    line.append(from, std::min(length, room));
+    if (length > room) skipping = true;
+    script.next = static_cast<uint32_t>(feed - script.buffer.data());
+    if (feed != to) {
+      ++script.next;
+      break;
+    }
+  }
+  if (!skipping && !line.empty() && line.back() == '\r') line.pop_back();
+  line.resize(std::min(line.size(), maxScriptLine));
+  return ScriptRead::Line;
+}
+
+SlideShowEnd PlaySlideShow(SlideScript& script, bool escAsBack) {
   std::string pendingKeys;
-  for (const std::string& line : lines) {
+  std::string line;
+  while (ReadSlideLine(script, escAsBack, line) == ScriptRead::Line) {
     uint16_t delay = 0, action = 0;
-    ParseSlideLine(line.substr(0, 255), delay, action);
+    ParseSlideLine(line, delay, action);
     RunViewer(255, pendingKeys);
     if (Engine().readError) break;
     // A key pressed before or during the wait is read at once: Esc (Alt-X with escAsBack)

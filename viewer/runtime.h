@@ -3,9 +3,11 @@
 // the file and puts the screen back.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <span>
 #include <string>
+
+#include "platform/platform.h"
 
 namespace viewer {
 
@@ -26,7 +28,32 @@ enum class SlideShowEnd : uint8_t {
   LeaveScreen = 1,    // action 15
 };
 
-// Plays the script lines after its title line on the open file in display-only mode.
-SlideShowEnd PlaySlideShow(std::span<const std::string> lines, bool escAsBack);
+// A slide-show script read line by line through one fixed buffer, so that a script of any size,
+// or a device that never ends, takes no more memory than that; a pipe is read as it comes.
+struct SlideScript {
+  platform::FileHandle file = platform::noFile;  // open for reading; closed by the caller
+  std::array<char, 4096> buffer{};
+  uint32_t next = 0;    // the next unread byte of buffer
+  uint32_t filled = 0;  // bytes read into buffer
+  bool ended = false;   // the end of the file or a ^Z has been met
+  bool failed = false;  // a read failed (and the script ended there)
+};
+
+enum class ScriptRead : uint8_t {
+  Line = 0,     // line holds the next line
+  End = 1,      // no line is left
+  Failed = 2,   // the file could not be read
+  Stopped = 3,  // the key that ends the show was pressed while an over-long line was skipped
+};
+
+// Reads the next line: CR LF or LF ends a line; ^Z or the end of the file ends the text, and a
+// last line without an ending still counts. The first 255 bytes of a line are kept; the rest is
+// skipped while the keyboard is polled: a waiting key is read, as during a slide's wait, and
+// Esc (Alt-X with escAsBack) gives Stopped.
+ScriptRead ReadSlideLine(SlideScript& script, bool escAsBack, std::string& line);
+
+// Plays the rest of the script (the lines after its title line) on the open file in
+// display-only mode.
+SlideShowEnd PlaySlideShow(SlideScript& script, bool escAsBack);
 
 }  // namespace viewer

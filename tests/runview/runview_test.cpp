@@ -1,7 +1,10 @@
 // runview as a program: started headless from a key file, its screen dumps and standard output
 // compared with what the command line and the slide show must give.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -162,6 +165,43 @@ TEST_F(RunviewProgram, SlideShowRunsAndReportsAMissingScript) {
   ProgramRun odd = Start("demo \"$(printf 'caf\\303\\251\\033[2J')\"", "");
   EXPECT_EQ(odd.status, 1);
   EXPECT_EQ(odd.output, "Error with input file: caf\u00E9\\x1b[2J.shw\n");
+}
+
+TEST_F(RunviewProgram, SlideShowScriptsFromAPipeOrADeviceThatNeverEnds) {
+  WriteHelp("demo.hlp", fixture::OneCategory({TextPage("S1", "{L 1 2}Go{/L}"),
+                                               TextPage("S2", "Slide two")}));
+  // A named pipe: what its writer has sent is read (a pipe is opened without waiting for a
+  // writer, so this one holds its write end open while the show runs).
+  ASSERT_EQ(::mkfifo((dir_.path + "/pipe.shw").c_str(), 0600), 0);
+  const int pipe = ::open((dir_.path + "/pipe.shw").c_str(), O_RDWR);
+  ASSERT_GE(pipe, 0);
+  const std::string_view script = "Title\r\n300 9\r\n100 15\r\n";
+  ASSERT_EQ(::write(pipe, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+  ProgramRun piped = Start("demo pipe", "");
+  ::close(pipe);
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_NE(piped.dumps.find("Slide two"), std::string::npos);
+  // /dev/zero is one endless title line: skipped while the keyboard is polled, until Esc.
+  ASSERT_EQ(::symlink("/dev/zero", (dir_.path + "/zero.shw").c_str()), 0);
+  ProgramRun zero = Start("demo zero", "<poll 20><Esc>");
+  EXPECT_EQ(zero.status, 0);
+  EXPECT_EQ(zero.dumps.find("S1"), std::string::npos);
+}
+
+TEST_F(RunviewProgram, KeysTypedDuringASlideNeverAnswerTheRunQuestion) {
+  // The first y cuts the slide's wait short; the second, typed with it, is dropped when the
+  // question shows, so the command does not run and the show waits for an answer.
+  WriteHelp("demo.hlp", fixture::OneCategory({TextPage(
+                            "S1", "{L 255 249}[echo ran > ran.txt]Run it{/L}")}));
+  testsupport::WriteHostFile(dir_.path + "/show.shw", "Title\r\n300 1\r\n100 15\r\n");
+  ProgramRun ahead = Start("demo show", "<wait 500>y<poll 1>y");
+  EXPECT_EQ(ahead.status, 3) << "the script ran out at the question";
+  EXPECT_NE(ahead.dumps.find(" Run: echo ran > ran.txt (Y/N)? "), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir_.path + "/ran.txt"));
+  // A y pressed while the question shows answers it.
+  ProgramRun asked = Start("demo show", "<wait 500>yy");
+  EXPECT_EQ(asked.status, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir_.path + "/ran.txt"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "viewer/runtime.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "viewer/session.h"
 #include "viewer/viewer.h"
@@ -50,6 +51,72 @@ TEST(SlideScript, LinesAndActions) {
   }
 }
 
+// Opens the host file name as a slide-show script.
+viewer::SlideScript OpenScript(const std::string& name) {
+  viewer::SlideScript script;
+  EXPECT_EQ(platform::OpenFile(name, platform::OpenMode::Read, script.file), platform::DosError::Ok);
+  return script;
+}
+
+// Every line of a script file, as the show reads them.
+std::vector<std::string> ScriptLines(std::string_view bytes) {
+  testsupport::WriteHostFile("script.shw", bytes);
+  viewer::SlideScript script = OpenScript("script.shw");
+  std::vector<std::string> lines;
+  std::string line;
+  while (viewer::ReadSlideLine(script, false, line) == viewer::ScriptRead::Line) {
+    lines.push_back(line);
+  }
+  (void)platform::CloseFile(script.file);
+  return lines;
+}
+
+using ScriptReader = fixture::ViewerSession;
+
+TEST_F(ScriptReader, ReadsLineByLineKeepingTheBytesALineCanUse) {
+  const std::string x255(255, 'x');
+  const std::string long5000 = std::string(5000, 'y') + "\r\n";  // past the reader's buffer
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"CR LF and LF", "T\r\n300 9\n\r\n7", {"T", "300 9", "", "7"}},
+      {"^Z ends the text", "T\r\n1 2\r\n\x1A" "3 4\r\n", {"T", "1 2"}},
+      {"empty", "", {}},
+      {"255 bytes and CR LF", x255 + "\r\n5", {x255, "5"}},
+      {"longer lines are cut", x255 + "zz\r\n5", {x255, "5"}},
+      {"a line past the buffer", "T\r\n" + long5000 + "9 14\r\n", {"T", std::string(255, 'y'), "9 14"}},
+      {"^Z past the buffer", long5000 + std::string(5000, 'w') + "\x1A\n1", {std::string(255, 'y'), std::string(255, 'w')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start("");
+    EXPECT_EQ(ScriptLines(c.bytes), c.lines);
+  }
+}
+
+TEST_F(ScriptReader, ALineThatNeverEndsIsSkippedUntilTheKeyThatEndsTheShow) {
+  // /dev/zero is one endless line: its bytes are skipped with the keyboard polled, and the
+  // reader takes no memory for them. A letter is read and the skipping goes on.
+  struct Case {
+    const char* keys;
+    bool escAsBack;
+  };
+  const Case cases[] = {{"<poll 3>q<poll 3><Esc>", false}, {"<poll 2><Esc><poll 5><A-x>", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Start(c.keys);
+    viewer::SlideScript script = OpenScript("C:\\DEV\\ZERO");
+    std::string line;
+    EXPECT_EQ(viewer::ReadSlideLine(script, c.escAsBack, line), viewer::ScriptRead::Stopped);
+    EXPECT_EQ(line.size(), 256u);
+    EXPECT_FALSE(platform::ScriptExhausted());
+    (void)platform::CloseFile(script.file);
+  }
+}
+
 // Page 1 has three links on three rows; pages 2 and 3 follow.
 fixture::File Slides() {
   return fixture::OneCategory({TextPage("S1", "{L 1 2}Two{/L}\n{L 1 3}Three{/L}\n{L 1 3}Also{/L}"),
@@ -59,7 +126,7 @@ fixture::File Slides() {
 TEST_F(SlideShow, PlaysUnderVirtualTime) {
   struct Case {
     const char* name;
-    std::vector<std::string> lines;
+    std::string script;  // the lines after the title line
     const char* keys;
     bool escAsBack;
     uint64_t ms;   // virtual time the show took
@@ -69,32 +136,35 @@ TEST_F(SlideShow, PlaysUnderVirtualTime) {
   };
   using End = viewer::SlideShowEnd;
   const Case cases[] = {
-      {"300 9 shows page 1 for 3 s, the next call turns the page", {"300 9", "100 14"}, "",
+      {"300 9 shows page 1 for 3 s, the next call turns the page", "300 9\r\n100 14\r\n", "",
        false, 4000, 2, 1, End::RestoreScreen},
-      {"action 15 leaves the page", {"300 9", "100 15"}, "", false, 4000, 2, 1,
+      {"action 15 leaves the page", "300 9\r\n100 15\r\n", "", false, 4000, 2, 1,
        End::LeaveScreen},
-      {"the last line's action is never carried out", {"300 9", "100 9"}, "", false, 4000, 2, 1,
+      {"the last line's action is never carried out", "300 9\r\n100 9\r\n", "", false, 4000, 2, 1,
        End::RestoreScreen},
-      {"action 0 after 5 presses Down again", {"10 5", "10 0", "10 14"}, "", false, 300, 1, 3,
+      {"action 0 after 5 presses Down again", "10 5\r\n10 0\r\n10 14\r\n", "", false, 300, 1, 3,
        End::RestoreScreen},
-      {"a letter cuts the wait short", {"300 9", "100 15"}, "<wait 500>q", false, 1500, 2, 1,
+      {"a letter cuts the wait short", "300 9\r\n100 15\r\n", "<wait 500>q", false, 1500, 2, 1,
        End::LeaveScreen},
-      {"Esc ends the show", {"300 9", "100 15"}, "<wait 500><Esc>", false, 500, 1, 1,
+      {"Esc ends the show", "300 9\r\n100 15\r\n", "<wait 500><Esc>", false, 500, 1, 1,
        End::RestoreScreen},
-      {"Esc with /X only cuts the wait", {"300 9", "100 15"}, "<wait 500><Esc>", true, 1500, 2,
+      {"Esc with /X only cuts the wait", "300 9\r\n100 15\r\n", "<wait 500><Esc>", true, 1500, 2,
        1, End::LeaveScreen},
-      {"Alt-X with /X ends the show", {"300 9", "100 15"}, "<wait 500><A-x>", true, 500, 1, 1,
+      {"Alt-X with /X ends the show", "300 9\r\n100 15\r\n", "<wait 500><A-x>", true, 500, 1, 1,
        End::RestoreScreen},
-      {"Enter follows the selected link", {"0 1", "0 15"}, "", false, 0, 2, 1,
+      {"Enter follows the selected link", "0 1\r\n0 15\r\n", "", false, 0, 2, 1,
        End::LeaveScreen},
-      {"no lines: nothing is shown", {}, "", false, 0, 1, 1, End::RestoreScreen},
+      {"no lines: nothing is shown", "", "", false, 0, 1, 1, End::RestoreScreen},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Start(c.keys);
     Open(Slides());
+    testsupport::WriteHostFile("show.shw", c.script);
+    viewer::SlideScript script = OpenScript("show.shw");
     const uint64_t before = platform::Milliseconds();
-    EXPECT_EQ(viewer::PlaySlideShow(c.lines, c.escAsBack), c.end);
+    EXPECT_EQ(viewer::PlaySlideShow(script, c.escAsBack), c.end);
+    (void)platform::CloseFile(script.file);
     EXPECT_EQ(platform::Milliseconds() - before, c.ms);
     EXPECT_EQ(Page(), c.page);
     EXPECT_EQ(viewer::Engine().navigation.pageLink[1], c.selected);
