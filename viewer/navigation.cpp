@@ -167,6 +167,9 @@ Answer AskToRun(std::string_view command) {
 void RunLinkCommand(int link, uint8_t code) {
   ViewerEngine& e = Engine();
   std::string command = LinkText(link, true);
+  // The command processor skips the blanks in front of a command: the question shows the
+  // command without them, as it runs.
+  command.erase(0, command.find_first_not_of(' '));
   uint8_t result = 1;
   const bool asked = !TrustCommands() && !Allowed(command);
   const Answer answer = AskToRun(command);

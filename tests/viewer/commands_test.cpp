@@ -120,9 +120,10 @@ TEST_F(CommandLinks, ACommandThatCannotRunAsShownIsRefused) {
 }
 
 TEST_F(CommandLinks, TheShellReceivesTheGlyphsTheQuestionShows) {
-  // Code page 437 0x82 0xE1 0xFE are é ß ■.
+  // Code page 437 0x82 0xE1 0xFE are é ß ■. The blanks in front, which the command processor
+  // skips, are not shown either.
   Start("<Enter><dump>y");
-  Open(CommandPage(249, "printf %s '{x 82}{x E1}{x FE}' > out.txt"));
+  Open(CommandPage(249, "{R 3 sp}printf %s '{x 82}{x E1}{x FE}' > out.txt"));
   viewer::RunViewer(0, "");
   EXPECT_EQ(testsupport::ReadHostFile(dir_.path + "/out.txt"), "\xC3\xA9\xC3\x9F\xE2\x96\xA0");
   EXPECT_NE(Dumps().find("║ Run: printf %s 'éß■' > out.txt (Y/N)?"), std::string::npos);
