@@ -111,7 +111,9 @@ void RemoveWork() {
 
 // Every followed link starts a child process, whose start costs time in proportion to this
 // process's memory: a small quarantine of freed memory keeps that small.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+extern "C" const char* __asan_default_options() {
+  return "quarantine_size_mb=16";
+}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char dir[] = "/dev/shm/fuzz_commands_XXXXXX";
@@ -180,8 +182,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string received = ReadWhole(recordPath, ran);
     const char* fault = nullptr;
     if (!MayRun(command)) {
-      if (ran) fault = "a command with a control byte ran";
-      else if (!ShownOnScreen(dump, "Command refused (control character).")) fault = "no refusal shown";
+      if (ran) {
+        fault = "a command with a control byte ran";
+      } else if (!ShownOnScreen(dump, "Command refused (control character).")) {
+        fault = "no refusal shown";
+      }
     } else if (ran) {
       if (!ShownOnScreen(dump, " Run: " + received + " (Y/N)? ")) fault = "ran what was not shown";
     } else if (command.find_first_not_of(' ') != std::string::npos &&

@@ -168,8 +168,8 @@ TEST_F(RunviewProgram, SlideShowRunsAndReportsAMissingScript) {
 }
 
 TEST_F(RunviewProgram, SlideShowScriptsFromAPipeOrADeviceThatNeverEnds) {
-  WriteHelp("demo.hlp", fixture::OneCategory({TextPage("S1", "{L 1 2}Go{/L}"),
-                                               TextPage("S2", "Slide two")}));
+  WriteHelp("demo.hlp",
+            fixture::OneCategory({TextPage("S1", "{L 1 2}Go{/L}"), TextPage("S2", "Slide two")}));
   // A named pipe: what its writer has sent is read (a pipe is opened without waiting for a
   // writer, so this one holds its write end open while the show runs).
   ASSERT_EQ(::mkfifo((dir_.path + "/pipe.shw").c_str(), 0600), 0);
@@ -191,8 +191,8 @@ TEST_F(RunviewProgram, SlideShowScriptsFromAPipeOrADeviceThatNeverEnds) {
 TEST_F(RunviewProgram, KeysTypedDuringASlideNeverAnswerTheRunQuestion) {
   // The first y cuts the slide's wait short; the second, typed with it, is dropped when the
   // question shows, so the command does not run and the show waits for an answer.
-  WriteHelp("demo.hlp", fixture::OneCategory({TextPage(
-                            "S1", "{L 255 249}[echo ran > ran.txt]Run it{/L}")}));
+  WriteHelp("demo.hlp",
+            fixture::OneCategory({TextPage("S1", "{L 255 249}[echo ran > ran.txt]Run it{/L}")}));
   testsupport::WriteHostFile(dir_.path + "/show.shw", "Title\r\n300 1\r\n100 15\r\n");
   ProgramRun ahead = Start("demo show", "<wait 500>y<poll 1>y");
   EXPECT_EQ(ahead.status, 3) << "the script ran out at the question";

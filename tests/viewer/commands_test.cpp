@@ -29,10 +29,10 @@ class CommandLinks : public fixture::ViewerSession {
   // ordinary links.
   static fixture::File CommandPage(int code, const std::string& command,
                                    viewer::PageAttributes window = fixture::Window(10, 5, 70, 15)) {
-    return fixture::OneCategory({TextPage(
-        "Commands", "{L 255 " + std::to_string(code) + "}[" + command +
-                        "]Run it{/L}\n{L 1 1}Second{/L}\n{L 1 1}Third{/L}",
-        window)});
+    return fixture::OneCategory({TextPage("Commands",
+                                          "{L 255 " + std::to_string(code) + "}[" + command +
+                                              "]Run it{/L}\n{L 1 1}Second{/L}\n{L 1 1}Third{/L}",
+                                          window)});
   }
 
   // Lines the commands appended to log.txt.
@@ -223,7 +223,8 @@ TEST_F(CommandLinks, CommandPromptAndShell) {
 }
 
 TEST_F(CommandLinks, KeysTypedAheadNeverReachTheCommandPrompts) {
-  const fixture::File shell = fixture::OneCategory({TextPage("Shell", "{L 255 250}DOS prompt{/L}")});
+  const fixture::File shell =
+      fixture::OneCategory({TextPage("Shell", "{L 255 250}DOS prompt{/L}")});
   // An Enter typed ahead of the code-250 prompt would start the shell with an empty line.
   // (The last keys end the shell that the Enter would start.)
   Start("<Enter><poll 1><Enter>echo b >> log.txt<Enter>x<Enter>exit<Enter>");

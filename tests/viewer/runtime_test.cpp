@@ -54,7 +54,8 @@ TEST(SlideScript, LinesAndActions) {
 // Opens the host file name as a slide-show script.
 viewer::SlideScript OpenScript(const std::string& name) {
   viewer::SlideScript script;
-  EXPECT_EQ(platform::OpenFile(name, platform::OpenMode::Read, script.file), platform::DosError::Ok);
+  EXPECT_EQ(platform::OpenFile(name, platform::OpenMode::Read, script.file),
+            platform::DosError::Ok);
   return script;
 }
 
@@ -83,12 +84,16 @@ TEST_F(ScriptReader, ReadsLineByLineKeepingTheBytesALineCanUse) {
   };
   const Case cases[] = {
       {"CR LF and LF", "T\r\n300 9\n\r\n7", {"T", "300 9", "", "7"}},
-      {"^Z ends the text", "T\r\n1 2\r\n\x1A" "3 4\r\n", {"T", "1 2"}},
+      {"^Z ends the text", "T\r\n1 2\r\n" + std::string(1, '\x1A') + "3 4\r\n", {"T", "1 2"}},
       {"empty", "", {}},
       {"255 bytes and CR LF", x255 + "\r\n5", {x255, "5"}},
       {"longer lines are cut", x255 + "zz\r\n5", {x255, "5"}},
-      {"a line past the buffer", "T\r\n" + long5000 + "9 14\r\n", {"T", std::string(255, 'y'), "9 14"}},
-      {"^Z past the buffer", long5000 + std::string(5000, 'w') + "\x1A\n1", {std::string(255, 'y'), std::string(255, 'w')}},
+      {"a line past the buffer",
+       "T\r\n" + long5000 + "9 14\r\n",
+       {"T", std::string(255, 'y'), "9 14"}},
+      {"^Z past the buffer",
+       long5000 + std::string(5000, 'w') + "\x1A\n1",
+       {std::string(255, 'y'), std::string(255, 'w')}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,10 +141,9 @@ TEST_F(SlideShow, PlaysUnderVirtualTime) {
   };
   using End = viewer::SlideShowEnd;
   const Case cases[] = {
-      {"300 9 shows page 1 for 3 s, the next call turns the page", "300 9\r\n100 14\r\n", "",
-       false, 4000, 2, 1, End::RestoreScreen},
-      {"action 15 leaves the page", "300 9\r\n100 15\r\n", "", false, 4000, 2, 1,
-       End::LeaveScreen},
+      {"300 9 shows page 1 for 3 s, the next call turns the page", "300 9\r\n100 14\r\n", "", false,
+       4000, 2, 1, End::RestoreScreen},
+      {"action 15 leaves the page", "300 9\r\n100 15\r\n", "", false, 4000, 2, 1, End::LeaveScreen},
       {"the last line's action is never carried out", "300 9\r\n100 9\r\n", "", false, 4000, 2, 1,
        End::RestoreScreen},
       {"action 0 after 5 presses Down again", "10 5\r\n10 0\r\n10 14\r\n", "", false, 300, 1, 3,
@@ -148,12 +152,11 @@ TEST_F(SlideShow, PlaysUnderVirtualTime) {
        End::LeaveScreen},
       {"Esc ends the show", "300 9\r\n100 15\r\n", "<wait 500><Esc>", false, 500, 1, 1,
        End::RestoreScreen},
-      {"Esc with /X only cuts the wait", "300 9\r\n100 15\r\n", "<wait 500><Esc>", true, 1500, 2,
-       1, End::LeaveScreen},
+      {"Esc with /X only cuts the wait", "300 9\r\n100 15\r\n", "<wait 500><Esc>", true, 1500, 2, 1,
+       End::LeaveScreen},
       {"Alt-X with /X ends the show", "300 9\r\n100 15\r\n", "<wait 500><A-x>", true, 500, 1, 1,
        End::RestoreScreen},
-      {"Enter follows the selected link", "0 1\r\n0 15\r\n", "", false, 0, 2, 1,
-       End::LeaveScreen},
+      {"Enter follows the selected link", "0 1\r\n0 15\r\n", "", false, 0, 2, 1, End::LeaveScreen},
       {"no lines: nothing is shown", "", "", false, 0, 1, 1, End::RestoreScreen},
   };
   for (const Case& c : cases) {
