@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # runview's slide show in a real terminal (tmux): the keyboard cuts a slide's wait short, Esc
 # ends the show; with /X Esc only cuts the wait and Alt-X ends it. Afterwards the shell's screen
-# is back and the terminal restored.
+# is back and the terminal restored. Keys typed before the Run question of a command link shows
+# never answer it.
 set -u
 BUILD=$(cd "${1:-build}" && pwd)
 RUNVIEW=$BUILD/runview
@@ -50,4 +51,25 @@ wait_equal yes screen_has "$SECOND" || fail "Esc with /X did not cut the wait"
 T send-keys -t app M-x
 wait_equal yes screen_has 'status=0' || fail "Alt-X did not end the show"
 wait_equal "0 1" flags || fail "terminal not restored after Alt-X"
+
+# Two y typed at once during a slide's wait: the first cuts the wait short and the show follows
+# the command link; the second was typed ahead and is dropped, so the question stays up and the
+# command has not run until a y is pressed while it shows.
+printf '%s\r\n' '!CATEGORY=Show "  Commands  "' \
+  'Press: ~(SPECIAL,249)[echo ran > ran.txt]Run it~' >"$WORK/run.hls"
+"$BUILD/corvilc" --quiet "$WORK/run.hls" || fail "cannot compile the command link"
+printf 'Run a command\r\n6000 1\r\n6000 14\r\n' >"$WORK/run.shw"
+QUESTION=' Run: echo ran > ran.txt (Y/N)? '
+ran() { [ -e "$WORK/ran.txt" ] && echo yes; }
+T send-keys -t app "clear; $RUNVIEW '$WORK/run.hlp' run; echo status=\$?" Enter
+wait_equal yes screen_has 'Run it' || fail "the command show did not start"
+T send-keys -t app yy
+wait_equal yes screen_has "$QUESTION" || fail "the question did not show"
+sleep 0.5
+screen_has "$QUESTION" >/dev/null || fail "a typed-ahead y answered the question"
+[ "$(ran)" != yes ] || fail "the command ran on a key typed before the question"
+T send-keys -t app y
+wait_equal yes ran || fail "a y pressed at the question did not run the command"
+T send-keys -t app Escape
+wait_equal yes screen_has 'status=0' || fail "the command show did not end"
 echo "runview slides: ok"

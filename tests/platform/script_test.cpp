@@ -106,9 +106,9 @@ TEST(ScriptKeys, PollTypesTheKeyAtTheNthKeyWaitingTest) {
 // the program reads is never dropped.
 TEST(ScriptKeys, FlushDropsOnlyKeysTypedAhead) {
   struct Case {
-    const char* keys;    // 'a' is read first, then the delay passes and the keyboard is flushed
+    const char* keys;  // 'a' is read first, then the delay passes and the keyboard is flushed
     uint32_t delayMs;
-    uint8_t nextRead;    // the key read after the flush (Esc: the script is used up)
+    uint8_t nextRead;  // the key read after the flush (Esc: the script is used up)
   };
   const Case cases[] = {
       {"a<poll 1>b", 0, 27},
