@@ -210,6 +210,9 @@ TEST_F(CommandLines, HostNamesADosNameCannotSpellOpenThatVeryFile) {
       {"Mixed.hls", "mixed.hlp", "mixed.hlp: 1 category, 1 page, 70 bytes written\n"},
       {"caf\xC3\xA9.hls", "caf\xC3\xA9.hlp",
        "caf\xC3\xA9.hlp: 1 category, 1 page, 70 bytes written\n"},
+      // The compiled file of a source reached through its alias takes the source's host stem.
+      {"my file.hls", "my file.hlp", "my file.hlp: 1 category, 1 page, 70 bytes written\n"},
+      {"a+b.hls", "a+b.hlp", "a+b.hlp: 1 category, 1 page, 70 bytes written\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);

@@ -43,7 +43,6 @@ struct Options {
   compiler::InputEncoding encoding = compiler::InputEncoding::Detect;
   std::string source;  // as the user gave them, for messages
   std::string output;
-  bool outputDerived = false;  // output named after the source, not given
 };
 
 void Error(std::string_view text) {
@@ -138,7 +137,7 @@ void PrintReport(const compiler::CompileReport& report, const Options& options,
     // The message ends with the output's DOS name: show the host name instead.
     std::string message = OneLine(report.message);
     const std::string& output = report.fileName;
-    std::string shown = options.outputDerived ? platform::UserPath(output, cwd) : options.output;
+    std::string shown = options.output.empty() ? platform::UserPath(output, cwd) : options.output;
     std::size_t at = message.rfind(output);
     if (!output.empty() && at != std::string::npos) message = message.substr(0, at) + shown;
     Error("corvilc: error: " + message + "\n");
@@ -171,12 +170,6 @@ int main(int argc, char** argv) {
   const std::string cwd = platform::HostCurrentPath();
   std::string source, output;
   if (!DosName(options.source, source)) return exitCompileError;
-  // The compiled file is named after the source as the user gave it, so a host name that only
-  // an alias reaches gives its own name to the output too.
-  if (options.output.empty() && !options.check) {
-    options.output = compiler::WithoutExtension(options.source) + ".hlp";
-    options.outputDerived = true;
-  }
   if (!options.output.empty() && !DosName(options.output, output)) return exitCompileError;
   if (source.find_first_of("*?") != std::string::npos) {
     return Usage("the source name may not hold wildcards");
