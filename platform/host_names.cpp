@@ -26,50 +26,14 @@ char UpperAscii(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// The length of the valid UTF-8 sequence at text[i] and its code point; 0 when the bytes there
-// are not one (a stray continuation, an overlong form, a surrogate, beyond U+10FFFF, cut short).
-std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& codePoint) {
-  const auto lead = static_cast<uint8_t>(text[i]);
-  if (lead < 0x80) {
-    codePoint = lead;
-    return 1;
-  }
-  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (length == 0 || lead > 0xF4 || i + length > text.size()) return 0;
-  char32_t c = lead & (length == 2 ? 0x1Fu : length == 3 ? 0x0Fu : 0x07u);
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto b = static_cast<uint8_t>(text[i + k]);
-    if ((b & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (b & 0x3Fu);
-  }
-  const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  codePoint = c;
-  return length;
-}
-
 // The code-page-437 form of a host name: its letters' code-page bytes when it is UTF-8, its bytes
 // as they are when it is not (the file services find such a name byte for byte). False when a
 // UTF-8 character has no code-page form.
 bool Cp437Name(std::string_view utf8, std::string& out) {
   out.clear();
-  for (std::size_t i = 0; i < utf8.size();) {
-    char32_t c = 0;
-    const std::size_t length = DecodeUtf8(utf8, i, c);
-    uint8_t b = 0;
-    if (length == 0) {
-      out = std::string(utf8);
-      return true;
-    }
-    if (c < 0x80) {
-      b = static_cast<uint8_t>(c);
-    } else if (!Cp437FromUnicode(c, b)) {
-      return false;
-    }
-    out.push_back(static_cast<char>(b));
-    i += length;
-  }
-  return true;
+  const Utf8Conversion conversion = Cp437FromUtf8(utf8, out);
+  if (conversion.status == Utf8Status::Invalid) out = std::string(utf8);
+  return conversion.status != Utf8Status::NoForm;
 }
 
 bool IsStop(char c) {
@@ -83,14 +47,14 @@ void AliasParts(std::string_view name, std::string& stem, std::string& extension
   std::string cp437;
   for (std::size_t i = 0; i < name.size();) {
     char32_t c = 0;
-    std::size_t length = DecodeUtf8(name, i, c);
-    uint8_t b = '_';
-    if (length == 0) {
-      length = 1;
-    } else if (c < 0x80) {
-      b = static_cast<uint8_t>(c);
-    } else if (!Cp437FromUnicode(c, b)) {
-      b = '_';
+    std::size_t length = 1;
+    uint8_t b = '_';  // a byte that is not UTF-8, or a character without a code-page form
+    if (DecodeUtf8(name.substr(i), c, length)) {
+      if (c < 0x80) {
+        b = static_cast<uint8_t>(c);
+      } else if (!Cp437FromUnicode(c, b)) {
+        b = '_';
+      }
     }
     cp437.push_back(UpperAscii(static_cast<char>(b)));
     i += length;
@@ -328,8 +292,8 @@ std::string ShownText(std::string_view text) {
   };
   for (std::size_t i = 0; i < text.size();) {
     char32_t c = 0;
-    const std::size_t length = DecodeUtf8(text, i, c);
-    if (length == 0) {
+    std::size_t length = 1;
+    if (!DecodeUtf8(text.substr(i), c, length)) {
       escape(static_cast<uint8_t>(text[i]));
       ++i;
       continue;
