@@ -242,6 +242,12 @@ bool StartScript(std::string_view keys, ScriptEnd atEnd, std::string& error, boo
   return true;
 }
 
+void StartOffscreen() {
+  ScriptSettings settings;
+  settings.atEnd = ScriptEnd::ReturnEsc;
+  UseScript(std::move(settings), "");
+}
+
 bool ScriptExhausted() { return state.script != nullptr && state.script->Exhausted(); }
 
 std::vector<std::string> TakeScriptDumps() {

@@ -38,6 +38,11 @@ enum class ScriptEnd : uint8_t {
 bool StartScript(std::string_view keys, ScriptEnd atEnd, std::string& error,
                  bool monochrome = false, std::string_view timeOfDay = {});
 
+// Starts the script front end with no keys and no dump file, for tools that draw screens into
+// video memory without showing them: a colour display, every read gives Esc, and nothing is
+// written when the program ends.
+void StartOffscreen();
+
 // True once a test script has been read past its end (ScriptEnd::ReturnEsc).
 bool ScriptExhausted();
 

@@ -157,6 +157,11 @@ void DrawPage() {
   uint32_t length = 0;
   FetchPage(e.currentPage, length);
   if (e.readError) return;
+  DrawFetchedPage();
+}
+
+void DrawFetchedPage() {
+  ViewerEngine& e = Engine();
   e.imageRows = e.y2 - e.y1 - 1;
   e.imageColumns = e.x2 - e.x1 - 1;
   for (auto& row : e.pageImage) row.fill(ImageCell{' ', e.textColour});

@@ -11,8 +11,6 @@ namespace viewer {
 
 namespace {
 
-enum class OpenResult : uint8_t { Ok = 0, NotFound = 1, NotValid = 2, ReadFailed = 3 };
-
 std::span<const uint8_t> BufferSpan(const uint8_t* data, uint32_t size) { return {data, size}; }
 
 // Reads exactly count bytes at position.
@@ -38,7 +36,7 @@ void KeepWindowOnScreen(uint8_t& x1, uint8_t& y1, uint8_t& x2, uint8_t& y2) {
 
 // Opens name and loads its header and category table into the engine. A file that is not a
 // valid help file (wrong magic, too short, counts or tables outside the limits, a first-page
-// table that is not ascending within the pages) is closed again.
+// table that is not ascending within the pages) is closed again. Shows nothing.
 OpenResult TryOpen(std::string_view name) {
   ViewerEngine& e = Engine();
   platform::FileHandle file = platform::noFile;
@@ -76,8 +74,6 @@ OpenResult TryOpen(std::string_view name) {
   }
   if (!valid) {
     (void)platform::CloseFile(file);
-    // A long path is shortened at its left, so that the box keeps the file's own name in view.
-    console::MessageBox(console::ShortenLeft(name, 40) + " - Not a valid Corvil file");
     return OpenResult::NotValid;
   }
   e.file = file;
@@ -92,6 +88,11 @@ OpenResult TryOpen(std::string_view name) {
   e.categoryTableOffset = header.categoryTableOffset;
   e.pageIndexOffset = header.pageIndexOffset;
   return OpenResult::Ok;
+}
+
+void ShowNotValid(std::string_view name) {
+  // A long path is shortened at its left, so that the box keeps the file's own name in view.
+  console::MessageBox(console::ShortenLeft(name, 40) + " - Not a valid Corvil file");
 }
 
 void StartNavigation() {
@@ -117,6 +118,16 @@ void CloseHelpFile() {
   e.helpFileOpen = false;
 }
 
+OpenResult OpenHelpFileQuietly(std::string_view name) {
+  ViewerEngine& e = Engine();
+  CloseHelpFile();
+  OpenResult result = TryOpen(name);
+  if (result != OpenResult::Ok) return result;
+  e.fileName = std::string(name);
+  StartNavigation();
+  return OpenResult::Ok;
+}
+
 void OpenHelpFile(std::string& name) {
   ViewerEngine& e = Engine();
   CloseHelpFile();
@@ -125,6 +136,7 @@ void OpenHelpFile(std::string& name) {
     if (console::FileExists(local)) name = local;
   }
   OpenResult result = TryOpen(name);
+  if (result == OpenResult::NotValid) ShowNotValid(name);
   while (result == OpenResult::NotFound || result == OpenResult::NotValid) {
     console::DrawWindow("", 1, 2, console::Console().messageColour, 12, 10, 52, 2, 0, 0);
     console::WriteText(" Help file not found.  Enter path\\filename:");
@@ -133,6 +145,7 @@ void OpenHelpFile(std::string& name) {
     if (FilePart(name).find('.') == std::string_view::npos) name += ".hlp";
     result = TryOpen(name);
     if (result == OpenResult::NotFound) console::Beep();
+    if (result == OpenResult::NotValid) ShowNotValid(name);
     console::RestoreScreen();
   }
   if (result != OpenResult::Ok) return;
@@ -151,10 +164,8 @@ uint8_t FindCategory(std::string_view name) {
   return 0;
 }
 
-namespace {
-
-// Reads page p's record into the engine; false on any failure. A record outside the file,
-// overlapping the tables, shorter than its attributes or longer than 5013 bytes is refused.
+// A record outside the file, overlapping the tables, shorter than its attributes or longer than
+// 5013 bytes is refused.
 bool ReadPage(uint16_t p, uint32_t& length) {
   ViewerEngine& e = Engine();
   if (!e.helpFileOpen || p < 1 || p > e.pageCount) return false;
@@ -203,8 +214,6 @@ bool ReadPage(uint16_t p, uint32_t& length) {
       static_cast<uint16_t>(CollectLinks(BufferSpan(e.pageBuffer.data(), e.bodyLength), links));
   return true;
 }
-
-}  // namespace
 
 void FetchPage(uint16_t page, uint32_t& length) {
   ViewerEngine& e = Engine();

@@ -127,16 +127,31 @@ void ResetViewer();
 // helpFileOpen is true and name holds the name finally opened. Esc at the prompt gives up
 // (the prompt box stays on the screen for the caller to remove).
 void OpenHelpFile(std::string& name);
+// How opening a help file without asking went.
+enum class [[nodiscard]] OpenResult : uint8_t {
+  Ok = 0,
+  NotFound = 1,    // the file cannot be opened
+  NotValid = 2,    // not a compiled help file, or its header or tables are out of bounds
+  ReadFailed = 3,  // the category table cannot be read
+};
+// Opens name as OpenHelpFile does but shows nothing and asks for nothing (tools): on Ok the
+// file is open with a fresh navigation state; otherwise no file is open.
+OpenResult OpenHelpFileQuietly(std::string_view name);
 // Closes the open file, if any.
 void CloseHelpFile();
 // Loads page into pageTitle, pageBuffer, the colours and the link list; length receives the
 // body length. On failure "Error reading help file" is shown and readError set.
 void FetchPage(uint16_t page, uint32_t& length);
+// FetchPage without the message: false (readError untouched, the buffers as they were or partly
+// loaded) when the page cannot be read.
+bool ReadPage(uint16_t page, uint32_t& length);
 // 255 for "SPECIAL", the category whose name equals name exactly, or 0.
 uint8_t FindCategory(std::string_view name);
 
 // Page display.
 void DrawPage();
+// DrawPage for the page already fetched: its window, then its stages.
+void DrawFetchedPage();
 void OpenPageWindow();
 void RevealStage();
 void HighlightLink(bool selected);

@@ -1,0 +1,145 @@
+// hlp2txt: a compiled help file as plain text, one block per page, for grep, less, a README or
+// a printer without printer codes. The pages are laid out by the viewer engine itself.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/platform.h"
+#include "viewer/page_screen.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+constexpr int exitOk = 0;
+constexpr int exitRefused = 1;
+constexpr int exitUsage = 2;
+
+constexpr std::string_view usageText =
+    "Usage: hlp2txt [--links] [--cp437] FILE.hlp\n"
+    "Writes the pages of the compiled help file FILE.hlp to standard output as plain text:\n"
+    "for each page a heading line with its category, number and title, then its text lines as\n"
+    "the viewer lays them out (a page of several stages as it looks at the end).\n"
+    "\n"
+    "  -l, --links    after each link's text, show where it leads: \" [\u2192 CATEGORY:n]\"\n"
+    "      --cp437    write the bytes of code page 437 instead of UTF-8 (not to a terminal)\n"
+    "      --help     show this help and exit\n"
+    "      --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 success, 1 a file that cannot be read as a help file, 2 bad usage.\n";
+
+struct Options {
+  bool links = false;
+  bool cp437 = false;
+  std::string file;
+};
+
+void Error(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+int Usage(std::string_view problem) {
+  Error("hlp2txt: " + std::string(problem) + "\n");
+  Error("Try 'hlp2txt --help' for more information.\n");
+  return exitUsage;
+}
+
+// Parses GNU-style options; returns -1 to go on, else the exit status.
+int ParseOptions(int argc, char** argv, Options& options) {
+  bool files = false;
+  std::vector<std::string> positional;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (files || arg.empty() || arg[0] != '-' || arg == "-") {
+      positional.emplace_back(arg);
+    } else if (arg == "--") {
+      files = true;
+    } else if (arg == "--help") {
+      std::fwrite(usageText.data(), 1, usageText.size(), stdout);
+      return exitOk;
+    } else if (arg == "--version") {
+      std::printf("hlp2txt (corvil) %s\n", CORVIL_VERSION);
+      return exitOk;
+    } else if (arg == "--links" || arg == "-l") {
+      options.links = true;
+    } else if (arg == "--cp437") {
+      options.cp437 = true;
+    } else {
+      return Usage("unknown option '" + viewer::ShownHostName(arg) + "'");
+    }
+  }
+  if (positional.empty()) return Usage("no help file given");
+  if (positional.size() > 1) return Usage("only one help file can be given");
+  options.file = positional[0];
+  return -1;
+}
+
+// The text of one page's block: heading line, text lines, an empty line after.
+std::string PageBlock(const viewer::PageScreen& page, const Options& options) {
+  const viewer::ViewerEngine& e = viewer::Engine();
+  auto name = [&](uint8_t category) {
+    return std::string(e.categoryNames[category].View());
+  };
+  std::vector<std::string> labels;
+  if (options.links) {
+    // Code page 437 has its arrow only at 0x1A, the DOS end-of-file byte: "->" there.
+    const std::string arrow = options.cp437 ? "->" : "\u2192";
+    for (const viewer::ScreenLink& link : page.links) {
+      std::string label;
+      if (link.targetPage != 0) {
+        label = " [" + arrow + " " + name(link.category) + ":" +
+                std::to_string(link.targetInCategory) + "]";
+      } else if (link.category == viewer::specialCategory) {
+        label = " [" + arrow + " SPECIAL:" + std::to_string(link.code) + "]";
+      }
+      labels.push_back(label);
+    }
+  }
+  std::string heading = name(page.category) + ":" + std::to_string(page.pageInCategory);
+  std::string title = page.title;
+  while (!title.empty() && title.back() == ' ') title.pop_back();
+  while (!title.empty() && title.front() == ' ') title.erase(0, 1);
+  if (!title.empty()) heading += "  " + title;
+  std::string block = options.cp437 ? heading : platform::GlyphsUtf8(heading);
+  block += '\n';
+  for (const std::string& line : viewer::TextLines(page, labels, !options.cp437)) {
+    block += line;
+    block += '\n';
+  }
+  block += '\n';
+  return block;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  int status = ParseOptions(argc, argv, options);
+  if (status >= 0) return status;
+  if (options.cp437 && ::isatty(STDOUT_FILENO)) {
+    Error("hlp2txt: --cp437 writes raw bytes, which a terminal would take as controls; "
+          "redirect standard output to a file or a pipe\n");
+    return exitUsage;
+  }
+
+  platform::StartOffscreen();
+  viewer::InitViewer();
+  std::string error;
+  std::vector<viewer::PageScreen> pages;
+  if (!viewer::OpenForPublishing(options.file, error) || !viewer::DrawAllPages(pages, error)) {
+    Error("hlp2txt: " + viewer::ShownHostName(options.file) + ": " + error + "\n");
+    return exitRefused;
+  }
+  for (const viewer::PageScreen& page : pages) {
+    const std::string block = PageBlock(page, options);
+    if (std::fwrite(block.data(), 1, block.size(), stdout) != block.size()) break;
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    Error("hlp2txt: error writing standard output\n");
+    return exitRefused;
+  }
+  return exitOk;
+}
