@@ -1,1 +1,156 @@
-int main() { return 0; }
+// hlp2html: a compiled help file as a static web site that reads offline without any script:
+// one HTML page per help page, drawn by the viewer engine as the viewer shows it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "site.h"
+#include "viewer/page_screen.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+constexpr int exitOk = 0;
+constexpr int exitFailed = 1;
+constexpr int exitUsage = 2;
+
+constexpr std::string_view usageText =
+    "Usage: hlp2html FILE.hlp OUTDIR\n"
+    "Makes a web site of the compiled help file FILE.hlp in the folder OUTDIR (made when it\n"
+    "does not exist): index.html lists the categories and their pages, page-N.html shows page N\n"
+    "as the viewer draws it, with its links as hyperlinks. The site needs no server and no\n"
+    "script; the search box of the index uses a small script when the browser runs it.\n"
+    "\n"
+    "      --help     show this help and exit\n"
+    "      --version  show the version and exit\n"
+    "\n"
+    "Files of the site that exist in OUTDIR are replaced; nothing else there is touched.\n"
+    "Exit status: 0 success, 1 a file that cannot be read as a help file or a site that cannot\n"
+    "be written, 2 bad usage.\n";
+
+void Error(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+int Usage(std::string_view problem) {
+  Error("hlp2html: " + std::string(problem) + "\n");
+  Error("Try 'hlp2html --help' for more information.\n");
+  return exitUsage;
+}
+
+// Parses the options; returns -1 to go on, else the exit status.
+int ParseOptions(int argc, char** argv, std::vector<std::string>& positional) {
+  bool files = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (files || arg.empty() || arg[0] != '-' || arg == "-") {
+      positional.emplace_back(arg);
+    } else if (arg == "--") {
+      files = true;
+    } else if (arg == "--help") {
+      std::fwrite(usageText.data(), 1, usageText.size(), stdout);
+      return exitOk;
+    } else if (arg == "--version") {
+      std::printf("hlp2html (corvil) %s\n", CORVIL_VERSION);
+      return exitOk;
+    } else {
+      return Usage("unknown option '" + viewer::ShownHostName(arg) + "'");
+    }
+  }
+  if (positional.size() < 2) return Usage("a help file and an output folder are needed");
+  if (positional.size() > 2) return Usage("only one help file and one output folder can be given");
+  return -1;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Writes content as folder/name: into an exclusive temporary file beside it, flushed, then
+// renamed over the name in one step, so that a reader never sees a half-written page and a
+// failure leaves the old file as it was. A new file gets the mode the umask allows.
+bool WriteSiteFile(const std::string& folder, const site::SiteFile& file, std::string& error) {
+  std::string temporary = folder + "/.hlp2html-XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  const std::string target = folder + "/" + file.name;
+  struct stat existing{};
+  const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? existing.st_mode & 07777
+                                                              : 0666 & ~mask;
+  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, file.content) && ::fsync(fd) == 0;
+  if (!ok) error = std::strerror(errno);
+  if (::close(fd) != 0 && ok) {
+    error = std::strerror(errno);
+    ok = false;
+  }
+  if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
+    error = std::strerror(errno);
+    ok = false;
+  }
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> positional;
+  int status = ParseOptions(argc, argv, positional);
+  if (status >= 0) return status;
+  const std::string& helpFile = positional[0];
+  std::string folder = positional[1];
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+
+  platform::StartOffscreen();
+  viewer::InitViewer();
+  std::string error;
+  site::SiteCatalogue catalogue;
+  if (!viewer::OpenForPublishing(helpFile, error) ||
+      !viewer::DrawAllPages(catalogue.pages, error)) {
+    Error("hlp2html: " + viewer::ShownHostName(helpFile) + ": " + error + "\n");
+    return exitFailed;
+  }
+  const viewer::ViewerEngine& e = viewer::Engine();
+  catalogue.categoryNames.emplace_back();
+  for (int k = 1; k <= e.categoryCount; ++k) {
+    catalogue.categoryNames.emplace_back(e.categoryNames[static_cast<std::size_t>(k)].View());
+  }
+  viewer::CloseHelpFile();
+
+  if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+    Error("hlp2html: " + viewer::ShownHostName(folder) + ": " + std::strerror(errno) + "\n");
+    return exitFailed;
+  }
+  struct stat info{};
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    Error("hlp2html: " + viewer::ShownHostName(folder) + ": not a folder\n");
+    return exitFailed;
+  }
+  for (const site::SiteFile& file : site::BuildSite(catalogue)) {
+    if (!WriteSiteFile(folder, file, error)) {
+      Error("hlp2html: " + viewer::ShownHostName(folder + "/" + file.name) + ": " + error + "\n");
+      return exitFailed;
+    }
+  }
+  return exitOk;
+}
