@@ -6,6 +6,7 @@
 
 #include "console/input.h"
 #include "console/screen.h"
+#include "platform/codepage.h"
 #include "platform/platform.h"
 #include "viewer/help_format.h"
 #include "viewer/viewer.h"
@@ -16,8 +17,26 @@ namespace {
 
 PrintState state;
 
-constexpr std::string_view lineEnd = "\r\n";
 constexpr std::size_t flushThreshold = 4096;  // bytes held before they go to the printer
+
+// CORVIL_PRINTER_FORMAT=text: UTF-8 glyphs, LF line ends and no link codes, for a file or a
+// command that wants plain text; anything else keeps the printer's byte stream.
+bool PlainTextFormat() {
+  return platform::GetEnvironment("CORVIL_PRINTER_FORMAT") == "text";
+}
+
+std::string_view LineEnd() {
+  return state.plainText ? "\n" : "\r\n";
+}
+
+// One character of a page as it goes to the printer.
+void SendCharacter(uint8_t character) {
+  if (state.plainText) {
+    platform::AppendGlyphUtf8(character, state.pending);
+  } else {
+    state.pending.push_back(static_cast<char>(character));
+  }
+}
 
 // Sends the pending bytes; a failed write marks the printer as failed and ends printing.
 void FlushPrinter() {
@@ -42,8 +61,22 @@ uint8_t UpperKey(uint8_t key) {
   return key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 'a' + 'A') : key;
 }
 
-// Row 1 of the page window shows the message and waits until the reader presses Esc.
+// Row 1 of the page window shows the message and waits until the reader presses Esc. The
+// first time in a run, a line on standard error (shown once the screen is given back) tells how
+// to reach a printer.
 void ShowNotReady() {
+  if (!state.notReadyReported) {
+    state.notReadyReported = true;
+    if (platform::GetEnvironment("CORVIL_PRINTER").empty()) {
+      platform::WriteStandardError(
+          "Printer not ready: no lpr command was found; set CORVIL_PRINTER to a file to append "
+          "to, or to |command to pipe into.\n");
+    } else {
+      platform::WriteStandardError(
+          "Printer not ready: the file or command that CORVIL_PRINTER names cannot be written "
+          "to.\n");
+    }
+  }
   console::WriteText("\r Printer not ready. <ESC> ");
   console::ClrEol();
   while (console::ReadKeyCode() != console::keyEsc) {
@@ -114,10 +147,11 @@ void PrintPages(char scope) {
   state.abort = false;
   state.printerFailed = false;
   state.pending.clear();
+  state.plainText = PlainTextFormat();
 
   bool ready = platform::OpenPrinter() == platform::DosError::Ok;
   if (ready) {
-    Send(lineEnd);
+    Send(LineEnd());
     FlushPrinter();
     ready = !state.printerFailed;
   }
@@ -150,7 +184,7 @@ void PrintPages(char scope) {
     int needed = int{e.y2} - int{e.y1} + 3;
     if (e.linesPerPage - state.sheetLineCount < needed) {
       while (state.sheetLineCount < e.linesPerPage) {
-        Send(lineEnd);
+        Send(LineEnd());
         ++state.sheetLineCount;
       }
       state.sheetLineCount = 0;
@@ -183,22 +217,22 @@ void PrintPage(uint16_t page, uint16_t first, uint16_t last) {
     }
     switch (event.kind) {
       case BodyEventKind::Character:
-        state.pending.push_back(static_cast<char>(event.character));
+        SendCharacter(event.character);
         break;
       case BodyEventKind::LineBreak:
-        Send(lineEnd);
+        Send(LineEnd());
         ++lines;
         break;
       case BodyEventKind::Colour:
         break;
       case BodyEventKind::LinkOpen:
-        Send(e.linkOnCode);
+        if (!state.plainText) Send(e.linkOnCode);
         break;
       case BodyEventKind::LinkClose:
-        Send(e.linkOffCode);
+        if (!state.plainText) Send(e.linkOffCode);
         break;
       case BodyEventKind::Repeat:
-        state.pending.append(event.count, static_cast<char>(event.character));
+        for (int i = 0; i < event.count; ++i) SendCharacter(event.character);
         break;
       case BodyEventKind::StageEnd:
         stageEnded = true;  // only the first stage goes on paper
@@ -209,7 +243,7 @@ void PrintPage(uint16_t page, uint16_t first, uint16_t last) {
   }
   int height = int{e.y2} - int{e.y1} - 1;
   while (lines < height) {
-    Send(lineEnd);
+    Send(LineEnd());
     ++lines;
   }
   FlushPrinter();

@@ -16,6 +16,8 @@ struct PrintState {
   bool abort = false;          // the reader ended printing with Esc
   bool printerFailed = false;  // a write to the printer failed after printing began
   std::string pending;         // bytes not yet sent: they go in blocks, a few writes a page
+  bool plainText = false;      // this print job writes UTF-8 text (CORVIL_PRINTER_FORMAT=text)
+  bool notReadyReported = false;  // the line on standard error has been written this run
 };
 
 PrintState& Printing();
@@ -28,9 +30,12 @@ void ResetPrinting();
 void PrintMenu();
 
 // Prints scope 'A' (all pages), 'C' (pageFirst .. pageLast) or 'P' (the current page) with its
-// progress on the first row of the page window. When the printer cannot be opened, or its first
-// line end fails, " Printer not ready. <ESC> " waits for Esc and nothing is printed; a write that
-// fails later stops printing with the same message. Fetches the current page again at the end.
+// progress on the first row of the page window. With CORVIL_PRINTER_FORMAT=text the printer
+// gets UTF-8 glyphs with LF line ends and no link codes instead of the printer byte stream.
+// When the printer cannot be opened, or its first line end fails, " Printer not ready. <ESC> "
+// waits for Esc and nothing is printed; a write that fails later stops printing with the same
+// message; the first time in a run, one line on standard error names CORVIL_PRINTER. Fetches
+// the current page again at the end.
 void PrintPages(char scope);
 
 // Prints the first stage of page (fetching it) and pads it to the window's interior height;

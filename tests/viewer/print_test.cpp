@@ -191,6 +191,32 @@ TEST_F(Printing, PrinterNotReady) {
   }
 }
 
+TEST_F(Printing, PrinterNotReadyIsExplainedOnceOnStandardError) {
+  setenv("CORVIL_PRINTER", "/nonexistent-dir/printer", 1);
+  Start("<F2>A<Esc><F2>P<Esc><Esc>");
+  Open(fixture::OneCategory({TextPage("Printing", "Some text to print.", height10)}));
+  testing::internal::CaptureStderr();
+  viewer::RunViewer(0, "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Printer not ready: the file or command that CORVIL_PRINTER names cannot be written "
+            "to.\n");
+}
+
+TEST_F(Printing, PlainTextFormat) {
+  // The sheet feed of 66 lines a sheet and 20 a page, in UTF-8 with LF line ends: no link
+  // codes, the glyphs of bytes that are controls on a printer.
+  setenv("CORVIL_PRINTER_FORMAT", "text", 1);
+  Start("<F2>A");
+  Open(fixture::OneCategory(
+      {TextPage("1", "one {L 1 2}\x10two{/L}", height20), TextPage("2", "caf\x82\x0C", height20),
+       TextPage("3", "three", height20), TextPage("4", "{R 3 \xCD}", height20)}));
+  viewer::RunViewer(0, "");
+  unsetenv("CORVIL_PRINTER_FORMAT");
+  auto lines = [](int n) { return std::string(static_cast<std::size_t>(n), '\n'); };
+  EXPECT_EQ(Printed(), lines(1) + "one \u25BAtwo" + lines(20) + "caf\u00E9\u2640" + lines(20) +
+                           "three" + lines(20) + lines(6) + "\u2550\u2550\u2550" + lines(20));
+}
+
 TEST_F(Printing, PrinterFailingWhilePrintingStopsIt) {
   // The printer command takes ten bytes and ends; later writes fail once the pipe is full.
   setenv("CORVIL_PRINTER", "|head -c 10 >/dev/null", 1);
