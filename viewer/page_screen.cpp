@@ -164,8 +164,8 @@ bool DrawPageScreen(uint16_t page, PageScreen& out) {
   return true;
 }
 
-std::vector<std::string> TextLines(const PageScreen& screen,
-                                   const std::vector<std::string>& labels, bool utf8) {
+std::vector<std::string> TextLines(const PageScreen& screen, const std::vector<std::string>& labels,
+                                   bool utf8) {
   std::vector<std::string> lines;
   for (int row = screen.y1 + 1; row < screen.y2; ++row) {
     std::string line;

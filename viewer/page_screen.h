@@ -15,26 +15,26 @@ namespace viewer {
 
 // One link of a drawn page.
 struct ScreenLink {
-  int number = 0;           // link number on the page, 1-based, in body order
-  uint8_t category = 0;     // the category the link leads into (0 resolved; 255 special)
-  uint8_t code = 0;         // the page byte as stored (the function code of a special link)
-  bool keepScreen = false;  // the KeepScreenPrefix was present
-  uint16_t targetPage = 0;  // the page the viewer shows when it is followed; 0: inert
-  int targetInCategory = 0; // targetPage counted within its category, 1-based
-  int row = 0;              // screen row of the first visible cell, 1-based; 0: not visible
-  int column = 0;           // screen column of it
-  int length = 0;           // visible cells, cut at the right edge of the window interior
+  int number = 0;            // link number on the page, 1-based, in body order
+  uint8_t category = 0;      // the category the link leads into (0 resolved; 255 special)
+  uint8_t code = 0;          // the page byte as stored (the function code of a special link)
+  bool keepScreen = false;   // the KeepScreenPrefix was present
+  uint16_t targetPage = 0;   // the page the viewer shows when it is followed; 0: inert
+  int targetInCategory = 0;  // targetPage counted within its category, 1-based
+  int row = 0;               // screen row of the first visible cell, 1-based; 0: not visible
+  int column = 0;            // screen column of it
+  int length = 0;            // visible cells, cut at the right edge of the window interior
 };
 
 struct PageScreen {
   uint16_t page = 0;
-  uint8_t category = 0;     // the category that owns the page
-  int pageInCategory = 0;   // 1-based
-  uint16_t categoryFirst = 0, categoryLast = 0;  // the category's page range
-  std::string title;        // code page 437, the effect byte left out
-  uint8_t x1 = 1, y1 = 1, x2 = 80, y2 = 25;      // the page window, frame included
+  uint8_t category = 0;                               // the category that owns the page
+  int pageInCategory = 0;                             // 1-based
+  uint16_t categoryFirst = 0, categoryLast = 0;       // the category's page range
+  std::string title;                                  // code page 437, the effect byte left out
+  uint8_t x1 = 1, y1 = 1, x2 = 80, y2 = 25;           // the page window, frame included
   std::array<uint8_t, platform::videoBytes> cells{};  // character, attribute per cell
-  std::vector<ScreenLink> links;                 // in link order
+  std::vector<ScreenLink> links;                      // in link order
 };
 
 // A host name or command-line word for a message on standard error: control bytes become "?",
@@ -59,7 +59,7 @@ bool DrawPageScreen(uint16_t page, PageScreen& out);
 // out: as UTF-8 glyphs (every byte as its code-page-437 glyph, 0 as a space) when utf8 is set,
 // else as the bytes of the cells. labels, when not empty, holds one text per link (in the
 // output's encoding, empty for none) put after the link's visible cells.
-std::vector<std::string> TextLines(const PageScreen& screen,
-                                   const std::vector<std::string>& labels, bool utf8);
+std::vector<std::string> TextLines(const PageScreen& screen, const std::vector<std::string>& labels,
+                                   bool utf8);
 
 }  // namespace viewer

@@ -94,9 +94,9 @@ bool WriteSiteFile(const std::string& folder, const site::SiteFile& file, std::s
   const mode_t mask = ::umask(0);
   ::umask(mask);
   const std::string target = folder + "/" + file.name;
-  struct stat existing{};
-  const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? existing.st_mode & 07777
-                                                              : 0666 & ~mask;
+  struct stat existing {};
+  const mode_t mode =
+      ::stat(target.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0666 & ~mask;
   bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, file.content) && ::fsync(fd) == 0;
   if (!ok) error = std::strerror(errno);
   if (::close(fd) != 0 && ok) {
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     Error("hlp2html: " + viewer::ShownHostName(folder) + ": " + std::strerror(errno) + "\n");
     return exitFailed;
   }
-  struct stat info{};
+  struct stat info {};
   if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
     Error("hlp2html: " + viewer::ShownHostName(folder) + ": not a folder\n");
     return exitFailed;

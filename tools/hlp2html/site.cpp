@@ -119,7 +119,8 @@ std::string PagingBar(const viewer::PageScreen& page) {
     if (!rel.empty()) link += " rel=\"" + std::string(rel) + "\"";
     return link + ">" + std::string(label) + "</a>";
   };
-  std::string bar = "<nav class=\"paging\" aria-label=\"Pages\">\n<a href=\"index.html\">Index</a>\n";
+  std::string bar =
+      "<nav class=\"paging\" aria-label=\"Pages\">\n<a href=\"index.html\">Index</a>\n";
   bar += item("Contents", 1, "") + "\n";
   bar += item("First", page.page > page.categoryFirst ? page.categoryFirst : 0, "") + "\n";
   bar += item("Previous", page.page > page.categoryFirst ? page.page - 1 : 0, "prev") + "\n";
@@ -155,9 +156,10 @@ std::string IndexHtml(const SiteCatalogue& catalogue) {
                  heading);
   std::string out = Head(heading);
   out += "<main class=\"index\">\n<h1>" + heading + "</h1>\n";
-  out += "<form id=\"search\" role=\"search\" hidden>\n<label for=\"q\">Search the pages</label>\n"
-         "<input type=\"search\" id=\"q\" autocomplete=\"off\">\n</form>\n"
-         "<ol id=\"results\"></ol>\n";
+  out +=
+      "<form id=\"search\" role=\"search\" hidden>\n<label for=\"q\">Search the pages</label>\n"
+      "<input type=\"search\" id=\"q\" autocomplete=\"off\">\n</form>\n"
+      "<ol id=\"results\"></ol>\n";
   std::size_t next = 0;
   const int categoryCount = static_cast<int>(catalogue.categoryNames.size()) - 1;
   for (int k = 1; k <= categoryCount; ++k) {
@@ -174,8 +176,9 @@ std::string IndexHtml(const SiteCatalogue& catalogue) {
     out += items.empty() ? "<p>No pages.</p>\n" : "<ol>\n" + items + "</ol>\n";
     out += "</section>\n";
   }
-  out += "</main>\n<script src=\"pages.js\"></script>\n<script src=\"search.js\"></script>\n"
-         "</body>\n</html>\n";
+  out +=
+      "</main>\n<script src=\"pages.js\"></script>\n<script src=\"search.js\"></script>\n"
+      "</body>\n</html>\n";
   return out;
 }
 

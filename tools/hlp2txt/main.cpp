@@ -80,9 +80,7 @@ int ParseOptions(int argc, char** argv, Options& options) {
 // The text of one page's block: heading line, text lines, an empty line after.
 std::string PageBlock(const viewer::PageScreen& page, const Options& options) {
   const viewer::ViewerEngine& e = viewer::Engine();
-  auto name = [&](uint8_t category) {
-    return std::string(e.categoryNames[category].View());
-  };
+  auto name = [&](uint8_t category) { return std::string(e.categoryNames[category].View()); };
   std::vector<std::string> labels;
   if (options.links) {
     // Code page 437 has its arrow only at 0x1A, the DOS end-of-file byte: "->" there.
@@ -120,8 +118,9 @@ int main(int argc, char** argv) {
   int status = ParseOptions(argc, argv, options);
   if (status >= 0) return status;
   if (options.cp437 && ::isatty(STDOUT_FILENO)) {
-    Error("hlp2txt: --cp437 writes raw bytes, which a terminal would take as controls; "
-          "redirect standard output to a file or a pipe\n");
+    Error(
+        "hlp2txt: --cp437 writes raw bytes, which a terminal would take as controls; "
+        "redirect standard output to a file or a pipe\n");
     return exitUsage;
   }
 
