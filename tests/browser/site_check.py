@@ -79,6 +79,23 @@ def crawl(folder):
     return json.loads(html.unescape(match.group(1)))
 
 
+def check_styles(folder, site):
+    """Every rule and declaration of the style sheet is one the browser kept."""
+    with open(os.path.join(folder, "corvil.css"), encoding="utf-8") as f:
+        css = re.sub(r"/\*.*?\*/", "", f.read(), flags=re.S)
+    written = re.findall(r"([^{}]+)\{([^{}]*)\}", css)
+    kept = site["styles"]
+    if len(written) != len(kept):
+        fail("corvil.css: %d rules written, %d kept by the browser" % (len(written), len(kept)))
+        return
+    for (selector, declarations), (_, text) in zip(written, kept):
+        for declaration in filter(str.strip, declarations.split(";")):
+            name = declaration.split(":")[0].strip()
+            if not re.search(r"(^|; )" + re.escape(name) + ":", text):
+                fail("corvil.css: %s { %s } was dropped by the browser (kept: %s)"
+                     % (selector.strip(), declaration.strip(), text))
+
+
 def key_paths(site):
     """The keys that bring runview from its first page to each page: breadth first over the
     paging bar (PgDn, PgUp) and the links (Home, Right to the link, Enter)."""
@@ -214,6 +231,7 @@ def check_file(help_file, work):
     site = crawl(folder)
     for error in site["errors"]:
         fail("%s: crawl: %s" % (name, error))
+    check_styles(folder, site)
     reached = set(site["pages"])
     for number in range(1, page_count + 1):
         if "page-%d.html" % number not in reached:
