@@ -10,8 +10,10 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "common/command_line.h"
 #include "platform/platform.h"
 #include "site.h"
 #include "viewer/page_screen.h"
@@ -21,7 +23,6 @@ namespace {
 
 constexpr int exitOk = 0;
 constexpr int exitFailed = 1;
-constexpr int exitUsage = 2;
 
 constexpr std::string_view usageText =
     "Usage: hlp2html FILE.hlp OUTDIR\n"
@@ -38,36 +39,25 @@ constexpr std::string_view usageText =
     "be written, 2 bad usage.\n";
 
 void Error(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  tools::WriteError(text);
 }
 
-int Usage(std::string_view problem) {
-  Error("hlp2html: " + std::string(problem) + "\n");
-  Error("Try 'hlp2html --help' for more information.\n");
-  return exitUsage;
-}
-
-// Parses the options; returns -1 to go on, else the exit status.
-int ParseOptions(int argc, char** argv, std::vector<std::string>& positional) {
-  bool files = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (files || arg.empty() || arg[0] != '-' || arg == "-") {
-      positional.emplace_back(arg);
-    } else if (arg == "--") {
-      files = true;
-    } else if (arg == "--help") {
-      std::fwrite(usageText.data(), 1, usageText.size(), stdout);
-      return exitOk;
-    } else if (arg == "--version") {
-      std::printf("hlp2html (corvil) %s\n", CORVIL_VERSION);
-      return exitOk;
-    } else {
-      return Usage("unknown option '" + viewer::ShownHostName(arg) + "'");
-    }
+// Reads the command line; returns -1 to go on, else the exit status.
+int ParseOptions(int argc, char** argv, std::vector<std::string>& operands) {
+  tools::ToolWords words;
+  int status = tools::SplitWords(argc, argv, "hlp2html", usageText, CORVIL_VERSION, words);
+  if (status >= 0) return status;
+  if (!words.options.empty()) {
+    return tools::UsageError("hlp2html",
+                             "unknown option '" + viewer::ShownHostName(words.options[0]) + "'");
   }
-  if (positional.size() < 2) return Usage("a help file and an output folder are needed");
-  if (positional.size() > 2) return Usage("only one help file and one output folder can be given");
+  if (words.operands.size() < 2) {
+    return tools::UsageError("hlp2html", "a help file and an output folder are needed");
+  }
+  if (words.operands.size() > 2) {
+    return tools::UsageError("hlp2html", "only one help file and one output folder can be given");
+  }
+  operands = std::move(words.operands);
   return -1;
 }
 

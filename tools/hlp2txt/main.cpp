@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/command_line.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
 #include "viewer/page_screen.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int exitOk = 0;
 constexpr int exitRefused = 1;
-constexpr int exitUsage = 2;
 
 constexpr std::string_view usageText =
     "Usage: hlp2txt [--links] [--cp437] FILE.hlp\n"
@@ -38,42 +38,28 @@ struct Options {
 };
 
 void Error(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  tools::WriteError(text);
 }
 
-int Usage(std::string_view problem) {
-  Error("hlp2txt: " + std::string(problem) + "\n");
-  Error("Try 'hlp2txt --help' for more information.\n");
-  return exitUsage;
-}
-
-// Parses GNU-style options; returns -1 to go on, else the exit status.
+// Reads the command line; returns -1 to go on, else the exit status.
 int ParseOptions(int argc, char** argv, Options& options) {
-  bool files = false;
-  std::vector<std::string> positional;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (files || arg.empty() || arg[0] != '-' || arg == "-") {
-      positional.emplace_back(arg);
-    } else if (arg == "--") {
-      files = true;
-    } else if (arg == "--help") {
-      std::fwrite(usageText.data(), 1, usageText.size(), stdout);
-      return exitOk;
-    } else if (arg == "--version") {
-      std::printf("hlp2txt (corvil) %s\n", CORVIL_VERSION);
-      return exitOk;
-    } else if (arg == "--links" || arg == "-l") {
+  tools::ToolWords words;
+  int status = tools::SplitWords(argc, argv, "hlp2txt", usageText, CORVIL_VERSION, words);
+  if (status >= 0) return status;
+  for (const std::string& option : words.options) {
+    if (option == "--links" || option == "-l") {
       options.links = true;
-    } else if (arg == "--cp437") {
+    } else if (option == "--cp437") {
       options.cp437 = true;
     } else {
-      return Usage("unknown option '" + viewer::ShownHostName(arg) + "'");
+      return tools::UsageError("hlp2txt", "unknown option '" + viewer::ShownHostName(option) + "'");
     }
   }
-  if (positional.empty()) return Usage("no help file given");
-  if (positional.size() > 1) return Usage("only one help file can be given");
-  options.file = positional[0];
+  if (words.operands.empty()) return tools::UsageError("hlp2txt", "no help file given");
+  if (words.operands.size() > 1) {
+    return tools::UsageError("hlp2txt", "only one help file can be given");
+  }
+  options.file = words.operands[0];
   return -1;
 }
 
@@ -121,7 +107,7 @@ int main(int argc, char** argv) {
     Error(
         "hlp2txt: --cp437 writes raw bytes, which a terminal would take as controls; "
         "redirect standard output to a file or a pipe\n");
-    return exitUsage;
+    return tools::exitUsage;
   }
 
   platform::StartOffscreen();
