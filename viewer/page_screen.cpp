@@ -4,11 +4,10 @@
 #include "viewer/page_screen.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "console/screen.h"
 #include "platform/codepage.h"
+#include "platform/host_names.h"
 #include "viewer/viewer.h"
 
 namespace viewer {
@@ -16,14 +15,6 @@ namespace viewer {
 namespace {
 
 constexpr std::size_t rowBytes = 2 * platform::screenColumns;
-
-// The DOS name of a host path: absolute, with "." and ".." resolved, in the C: form.
-std::string DosNameOfHostPath(std::string_view hostPath) {
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::absolute(std::filesystem::path(hostPath), error);
-  if (error) path = std::filesystem::path(hostPath);
-  return platform::DosPath(path.lexically_normal().string());
-}
 
 void BlankScreen() {
   uint8_t* video = platform::VideoMemory();
@@ -82,16 +73,12 @@ void CollectScreenLinks(PageScreen& out) {
 
 }  // namespace
 
-std::string ShownHostName(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) {
-    if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  return out;
-}
-
 bool OpenForPublishing(std::string_view hostPath, std::string& error) {
-  const std::string name = DosNameOfHostPath(hostPath);
+  std::string name;
+  if (!platform::DosNameOfArgument(hostPath, name)) {
+    error = "the name holds a character that code page 437 does not have";
+    return false;
+  }
   switch (OpenHelpFileQuietly(name)) {
     case OpenResult::Ok:
       return true;

@@ -37,10 +37,6 @@ struct PageScreen {
   std::vector<ScreenLink> links;                      // in link order
 };
 
-// A host name or command-line word for a message on standard error: control bytes become "?",
-// so none reaches the terminal.
-std::string ShownHostName(std::string_view name);
-
 // Opens the compiled help file at the host path hostPath without asking or showing anything.
 // On failure no file is open and error holds a short message ("not a valid help file").
 bool OpenForPublishing(std::string_view hostPath, std::string& error);

@@ -75,9 +75,10 @@ class CommandLines : public ::testing::Test {
 
 TEST_F(CommandLines, HelpAndVersionNeedNoTerminal) {
   const std::string version = std::string(platform::corvilVersion);
-  for (const char* program : {"runview", "corvil", "corvilc", "keyview"}) {
+  for (const char* program : {"runview", "corvil", "corvilc", "keyview", "hlp2txt", "hlp2html"}) {
     SCOPED_TRACE(program);
-    const bool interactive = std::string(program) != "corvilc";
+    const std::string name = program;
+    const bool interactive = name != "corvilc" && name != "hlp2txt" && name != "hlp2html";
     ProgramRun help = Run(program, "--help");
     EXPECT_EQ(help.status, 0) << help.err;
     EXPECT_EQ(help.err, "");

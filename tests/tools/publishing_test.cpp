@@ -249,9 +249,6 @@ TEST_F(Publishing, CommandLinesAndRefusedFiles) {
     ToolRun help = RunTool(tool, "--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(StartsWith(help.out, "Usage: " + std::string(tool) + " ")) << help.out;
-    ToolRun version = RunTool(tool, "--version");
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, std::string(tool) + " (corvil) " CORVIL_TEST_VERSION "\n");
   }
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_names.h"
+
 namespace tools {
 
 inline constexpr int exitUsage = 2;
@@ -30,7 +32,7 @@ inline int UsageError(std::string_view tool, std::string_view problem) {
 // Splits argv into options and operands ("-" alone is an operand). --help writes usage and
 // --version the version line to standard output; both give 0. Otherwise -1: go on.
 inline int SplitWords(int argc, char** argv, std::string_view tool, std::string_view usage,
-                      std::string_view version, ToolWords& words) {
+                      ToolWords& words) {
   bool operandsOnly = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -42,8 +44,8 @@ inline int SplitWords(int argc, char** argv, std::string_view tool, std::string_
       std::fwrite(usage.data(), 1, usage.size(), stdout);
       return 0;
     } else if (arg == "--version") {
-      std::printf("%.*s (corvil) %.*s\n", static_cast<int>(tool.size()), tool.data(),
-                  static_cast<int>(version.size()), version.data());
+      const std::string line = platform::VersionLine(tool);
+      std::fwrite(line.data(), 1, line.size(), stdout);
       return 0;
     } else {
       words.options.emplace_back(arg);

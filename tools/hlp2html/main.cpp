@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/command_line.h"
+#include "platform/host_names.h"
 #include "platform/platform.h"
 #include "site.h"
 #include "viewer/page_screen.h"
@@ -45,11 +46,11 @@ void Error(std::string_view text) {
 // Reads the command line; returns -1 to go on, else the exit status.
 int ParseOptions(int argc, char** argv, std::vector<std::string>& operands) {
   tools::ToolWords words;
-  int status = tools::SplitWords(argc, argv, "hlp2html", usageText, CORVIL_VERSION, words);
+  int status = tools::SplitWords(argc, argv, "hlp2html", usageText, words);
   if (status >= 0) return status;
   if (!words.options.empty()) {
     return tools::UsageError("hlp2html",
-                             "unknown option '" + viewer::ShownHostName(words.options[0]) + "'");
+                             "unknown option '" + platform::ShownText(words.options[0]) + "'");
   }
   if (words.operands.size() < 2) {
     return tools::UsageError("hlp2html", "a help file and an output folder are needed");
@@ -117,7 +118,7 @@ int main(int argc, char** argv) {
   site::SiteCatalogue catalogue;
   if (!viewer::OpenForPublishing(helpFile, error) ||
       !viewer::DrawAllPages(catalogue.pages, error)) {
-    Error("hlp2html: " + viewer::ShownHostName(helpFile) + ": " + error + "\n");
+    Error("hlp2html: " + platform::ShownText(helpFile) + ": " + error + "\n");
     return exitFailed;
   }
   const viewer::ViewerEngine& e = viewer::Engine();
@@ -128,17 +129,17 @@ int main(int argc, char** argv) {
   viewer::CloseHelpFile();
 
   if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-    Error("hlp2html: " + viewer::ShownHostName(folder) + ": " + std::strerror(errno) + "\n");
+    Error("hlp2html: " + platform::ShownText(folder) + ": " + std::strerror(errno) + "\n");
     return exitFailed;
   }
   struct stat info {};
   if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    Error("hlp2html: " + viewer::ShownHostName(folder) + ": not a folder\n");
+    Error("hlp2html: " + platform::ShownText(folder) + ": not a folder\n");
     return exitFailed;
   }
   for (const site::SiteFile& file : site::BuildSite(catalogue)) {
     if (!WriteSiteFile(folder, file, error)) {
-      Error("hlp2html: " + viewer::ShownHostName(folder + "/" + file.name) + ": " + error + "\n");
+      Error("hlp2html: " + platform::ShownText(folder + "/" + file.name) + ": " + error + "\n");
       return exitFailed;
     }
   }

@@ -9,6 +9,7 @@
 
 #include "common/command_line.h"
 #include "platform/codepage.h"
+#include "platform/host_names.h"
 #include "platform/platform.h"
 #include "viewer/page_screen.h"
 #include "viewer/viewer.h"
@@ -44,7 +45,7 @@ void Error(std::string_view text) {
 // Reads the command line; returns -1 to go on, else the exit status.
 int ParseOptions(int argc, char** argv, Options& options) {
   tools::ToolWords words;
-  int status = tools::SplitWords(argc, argv, "hlp2txt", usageText, CORVIL_VERSION, words);
+  int status = tools::SplitWords(argc, argv, "hlp2txt", usageText, words);
   if (status >= 0) return status;
   for (const std::string& option : words.options) {
     if (option == "--links" || option == "-l") {
@@ -52,7 +53,7 @@ int ParseOptions(int argc, char** argv, Options& options) {
     } else if (option == "--cp437") {
       options.cp437 = true;
     } else {
-      return tools::UsageError("hlp2txt", "unknown option '" + viewer::ShownHostName(option) + "'");
+      return tools::UsageError("hlp2txt", "unknown option '" + platform::ShownText(option) + "'");
     }
   }
   if (words.operands.empty()) return tools::UsageError("hlp2txt", "no help file given");
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
   std::string error;
   std::vector<viewer::PageScreen> pages;
   if (!viewer::OpenForPublishing(options.file, error) || !viewer::DrawAllPages(pages, error)) {
-    Error("hlp2txt: " + viewer::ShownHostName(options.file) + ": " + error + "\n");
+    Error("hlp2txt: " + platform::ShownText(options.file) + ": " + error + "\n");
     return exitRefused;
   }
   for (const viewer::PageScreen& page : pages) {
