@@ -32,7 +32,7 @@ enum class SlideShowEnd : uint8_t {
 // or a device that never ends, takes no more memory than that; a pipe is read as it comes.
 struct SlideScript {
   platform::FileHandle file = platform::noFile;  // open for reading; closed by the caller
-  std::array<char, 4096> buffer{};
+  std::array<char, 65536> buffer{};
   uint32_t next = 0;    // the next unread byte of buffer
   uint32_t filled = 0;  // bytes read into buffer
   bool ended = false;   // the end of the file or a ^Z has been met

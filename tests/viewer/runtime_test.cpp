@@ -76,7 +76,9 @@ using ScriptReader = fixture::ViewerSession;
 
 TEST_F(ScriptReader, ReadsLineByLineKeepingTheBytesALineCanUse) {
   const std::string x255(255, 'x');
-  const std::string long5000 = std::string(5000, 'y') + "\r\n";  // past the reader's buffer
+  // Lines longer than the reader's buffer.
+  const std::size_t past = viewer::SlideScript{}.buffer.size() + 1000;
+  const std::string longLine = std::string(past, 'y') + "\r\n";
   struct Case {
     const char* name;
     std::string bytes;
@@ -89,10 +91,10 @@ TEST_F(ScriptReader, ReadsLineByLineKeepingTheBytesALineCanUse) {
       {"255 bytes and CR LF", x255 + "\r\n5", {x255, "5"}},
       {"longer lines are cut", x255 + "zz\r\n5", {x255, "5"}},
       {"a line past the buffer",
-       "T\r\n" + long5000 + "9 14\r\n",
+       "T\r\n" + longLine + "9 14\r\n",
        {"T", std::string(255, 'y'), "9 14"}},
       {"^Z past the buffer",
-       long5000 + std::string(5000, 'w') + "\x1A\n1",
+       longLine + std::string(past, 'w') + "\x1A\n1",
        {std::string(255, 'y'), std::string(255, 'w')}},
   };
   for (const Case& c : cases) {
