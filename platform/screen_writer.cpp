@@ -2,6 +2,7 @@
 // a change from the attribute the terminal draws in, exact PC colours per colour mode.
 #include "platform/screen_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -142,10 +143,12 @@ std::size_t GlyphBytes(uint8_t c) {
   return u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
 }
 
-// The character a cell shows: on a monochrome display black on black is not displayed, as in
+// What a cell shows, as the writer keeps it: character | attribute << 8. A blank drawn as 0x00
+// or a space looks the same, and on a monochrome display black on black is not displayed, as in
 // the colour modes, where its exact colours hide it the same way.
-uint8_t ShownCharacter(const ScreenWriter& w, uint8_t ch, uint8_t attr) {
-  return w.mode == ColourMode::Mono && (attr & 0x7F) == 0 ? uint8_t{' '} : ch;
+uint32_t CellKey(const ScreenWriter& w, uint8_t ch, uint8_t attr) {
+  if (BlankGlyph(ch) || (w.mode == ColourMode::Mono && (attr & 0x7F) == 0)) ch = ' ';
+  return uint32_t{ch} | uint32_t{attr} << 8;
 }
 
 uint8_t CharOf(uint32_t cell) {
@@ -204,23 +207,21 @@ std::string CursorMove(const ScreenWriter& w, int row, int column) {
 
 // Moves to (row, column), or bridges a short gap on the same row by writing the unchanged cells
 // in between again when that costs fewer bytes and needs no change of attribute.
-void MoveTo(ScreenWriter& w, const uint8_t* cells, int row, int column, std::string& out) {
+void MoveTo(ScreenWriter& w, int row, int column, std::string& out) {
   if (w.row == row && w.column == column) return;
   const std::string move = CursorMove(w, row, column);
   if (move.empty()) return;
   if (w.row == row && w.column != 0 && w.column < column && w.style >= 0) {
+    const std::size_t first = static_cast<std::size_t>((row - 1) * screenColumns + (w.column - 1));
+    const std::size_t end = first + static_cast<std::size_t>(column - w.column);
     std::size_t cost = 0;
     bool sameStyle = true;
-    for (int c = w.column; c < column && sameStyle; ++c) {
-      const std::size_t at = static_cast<std::size_t>((row - 1) * screenColumns + (c - 1));
+    for (std::size_t at = first; at < end && sameStyle; ++at) {
       if (w.shown[at] == unknownCell || AttrOf(w.shown[at]) != w.style) sameStyle = false;
-      cost += GlyphBytes(ShownCharacter(w, cells[at * 2], cells[at * 2 + 1]));
+      cost += GlyphBytes(CharOf(w.shown[at]));
     }
     if (sameStyle && cost <= move.size()) {
-      for (int c = w.column; c < column; ++c) {
-        const std::size_t at = static_cast<std::size_t>((row - 1) * screenColumns + (c - 1));
-        AppendGlyphUtf8(ShownCharacter(w, cells[at * 2], cells[at * 2 + 1]), out);
-      }
+      for (std::size_t at = first; at < end; ++at) AppendGlyphUtf8(CharOf(w.shown[at]), out);
       w.column = column;
       return;
     }
@@ -252,7 +253,7 @@ void PlaceCursor(ScreenWriter& w, const ScreenImage& frame, std::string& out) {
     w.cursorShown = 0;
     return;
   }
-  MoveTo(w, frame.cells, frame.cursorRow, frame.cursorColumn, out);
+  MoveTo(w, frame.cursorRow, frame.cursorColumn, out);
   const int shape = CursorShapeOf(frame.cursorStart, frame.cursorEnd);
   if (w.cursorShapes && shape != w.cursorShape) {
     out += "\x1b[";
@@ -262,6 +263,228 @@ void PlaceCursor(ScreenWriter& w, const ScreenImage& frame, std::string& out) {
   }
   if (w.cursorShown != 1) out += "\x1b[?25h";
   w.cursorShown = 1;
+}
+
+using Cells = std::array<uint32_t, screenCells>;
+
+constexpr std::size_t RowStart(int row) {  // row 0-based
+  return static_cast<std::size_t>(row * screenColumns);
+}
+
+// About the bytes one colour change costs in a mode, for choosing between ways to draw.
+std::size_t ColourCost(ColourMode mode) {
+  switch (mode) {
+    case ColourMode::TrueColour:
+      return 19;
+    case ColourMode::Ansi256:
+      return 11;
+    default:
+      return 5;
+  }
+}
+
+// About the bytes that bring the cells have[from..79] of a row to want: the glyphs of the cells
+// that differ, a cursor move (or the cells in between) per gap, a colour change per change of
+// attribute. An estimate for choosing between ways to draw, not what is sent.
+std::size_t RowCost(ColourMode mode, const uint32_t* want, const uint32_t* have, int from = 0) {
+  constexpr std::size_t moveCost = 6;
+  std::size_t cost = 0;
+  std::size_t gap = moveCost;  // bytes to reach the next changed cell
+  uint32_t attr = unknownCell;
+  for (int c = from; c < screenColumns; ++c) {
+    const auto i = static_cast<std::size_t>(c);
+    if (want[i] == have[i]) {
+      gap += GlyphBytes(CharOf(want[i]));
+      continue;
+    }
+    cost += std::min(gap, moveCost);
+    gap = 0;
+    if (AttrOf(want[i]) != attr) {
+      cost += ColourCost(mode);
+      attr = AttrOf(want[i]);
+    }
+    cost += GlyphBytes(CharOf(want[i]));
+  }
+  return cost;
+}
+
+// A row's cells as one number; a row with a cell the terminal may not show as kept is never
+// equal to any other.
+constexpr uint64_t unknownRow = ~uint64_t{0};
+uint64_t RowHash(const uint32_t* cells) {
+  uint64_t hash = 1469598103934665603u;
+  for (int c = 0; c < screenColumns; ++c) {
+    const uint32_t cell = cells[c];
+    if (cell == unknownCell) return unknownRow;
+    hash = (hash ^ cell) * 1099511628211u;
+  }
+  return hash == unknownRow ? 0 : hash;
+}
+
+// Moves the 0-based rows top..bottom of the terminal by lines (> 0 up, < 0 down) with a scroll
+// region and delete or insert lines at its top, and the writer's picture with them: the rows
+// that come in are not known. Setting and resetting the region homes the cursor on some
+// terminals only, so its place is not known either.
+void AppendRowMove(ScreenWriter& w, int top, int bottom, int lines, std::string& out) {
+  out += "\x1b[";
+  AppendNumber(out, top + 1);
+  out.push_back(';');
+  AppendNumber(out, bottom + 1);
+  out.push_back('r');
+  // The Linux console has no SU/SD, but every terminal of the VT102 kind has DL/IL, and they
+  // keep to the scroll region.
+  out += "\x1b[";
+  AppendNumber(out, top + 1);
+  out.push_back('H');
+  AppendCsi(out, lines > 0 ? lines : -lines, lines > 0 ? 'M' : 'L');
+  out += "\x1b[r";
+  w.row = 0;
+  w.column = 0;
+  if (lines > 0) {
+    for (int row = top; row <= bottom; ++row) {
+      const int from = row + lines;
+      for (int c = 0; c < screenColumns; ++c) {
+        w.shown[RowStart(row) + static_cast<std::size_t>(c)] =
+            from <= bottom ? w.shown[RowStart(from) + static_cast<std::size_t>(c)] : unknownCell;
+      }
+    }
+  } else {
+    for (int row = bottom; row >= top; --row) {
+      const int from = row + lines;
+      for (int c = 0; c < screenColumns; ++c) {
+        w.shown[RowStart(row) + static_cast<std::size_t>(c)] =
+            from >= top ? w.shown[RowStart(from) + static_cast<std::size_t>(c)] : unknownCell;
+      }
+    }
+  }
+}
+
+// Finds rows of the new frame that the terminal shows higher or lower (a deleted or inserted
+// line, a scrolled page) by their hashes, and scrolls each band of them into place while that
+// saves bytes: a band of rows that all moved by the same count, weighed against the rows that
+// its scroll region uncovers and that must then be drawn whole.
+void MoveRows(ScreenWriter& w, const Cells& want, std::string& out) {
+  std::array<uint64_t, screenRows> wantHash{}, haveHash{};
+  for (int r = 0; r < screenRows; ++r) {
+    wantHash[static_cast<std::size_t>(r)] = RowHash(&want[RowStart(r)]);
+    haveHash[static_cast<std::size_t>(r)] = RowHash(&w.shown[RowStart(r)]);
+  }
+  // Nothing to look for unless a changed row is found elsewhere on the terminal.
+  bool found = false;
+  for (std::size_t r = 0; r < screenRows && !found; ++r) {
+    if (wantHash[r] == haveHash[r]) continue;
+    found = std::find(haveHash.begin(), haveHash.end(), wantHash[r]) != haveHash.end();
+  }
+  if (!found) return;
+  std::array<std::size_t, screenRows> cost{};
+  std::array<long, screenRows> whole{};  // -1 until needed
+  whole.fill(-1);
+  for (int r = 0; r < screenRows; ++r) {
+    const auto i = static_cast<std::size_t>(r);
+    if (wantHash[i] != haveHash[i])
+      cost[i] = RowCost(w.mode, &want[RowStart(r)], &w.shown[RowStart(r)]);
+  }
+  const auto wholeCost = [&](int r) {
+    const auto i = static_cast<std::size_t>(r);
+    if (whole[i] < 0) {
+      std::array<uint32_t, screenColumns> unknown;
+      unknown.fill(unknownCell);
+      whole[i] = static_cast<long>(RowCost(w.mode, &want[RowStart(r)], unknown.data()));
+    }
+    return whole[i];
+  };
+  constexpr long moveBytes = 18;  // region, cursor, delete or insert, region reset
+  constexpr int maxMoves = 6;
+  const uint64_t* wantHashes = wantHash.data();
+  const uint64_t* haveHashes = haveHash.data();
+  const std::size_t* costs = cost.data();
+  for (int pass = 0; pass < maxMoves; ++pass) {
+    long bestSaving = 0;
+    int bestTop = 0, bestBottom = 0, bestLines = 0;
+    for (int lines = 1 - screenRows; lines < screenRows; ++lines) {
+      if (lines == 0) continue;
+      int start = -1;
+      for (int r = std::max(0, -lines); r <= screenRows; ++r) {
+        const int from = r + lines;
+        const bool match = r < screenRows && from < screenRows && haveHashes[from] != unknownRow &&
+                           wantHashes[r] == haveHashes[from];
+        if (match) {
+          if (start < 0) start = r;
+          continue;
+        }
+        if (start < 0) {
+          if (from >= screenRows) break;
+          continue;
+        }
+        // Rows start..r-1 are found lines away; the region reaches over their old places, and
+        // the rows it uncovers are drawn whole.
+        const int top = lines > 0 ? start : start + lines;
+        const int bottom = lines > 0 ? r - 1 + lines : r - 1;
+        const int uncoveredFirst = lines > 0 ? r : top;
+        const int uncoveredLast = lines > 0 ? bottom : start - 1;
+        long saving = -moveBytes;
+        for (int k = start; k < r; ++k) saving += static_cast<long>(costs[k]);
+        for (int k = uncoveredFirst; k <= uncoveredLast && saving > bestSaving; ++k) {
+          saving -= wholeCost(k) - static_cast<long>(costs[k]);
+        }
+        if (saving > bestSaving) {
+          bestSaving = saving;
+          bestTop = top;
+          bestBottom = bottom;
+          bestLines = lines;
+        }
+        start = -1;
+        if (from >= screenRows) break;
+      }
+    }
+    if (bestSaving <= 0) return;
+    AppendRowMove(w, bestTop, bestBottom, bestLines, out);
+    for (int r = bestTop; r <= bestBottom; ++r) {
+      const auto i = static_cast<std::size_t>(r);
+      haveHash[i] = RowHash(&w.shown[RowStart(r)]);
+      cost[i] = RowCost(w.mode, &want[RowStart(r)], &w.shown[RowStart(r)]);
+    }
+  }
+}
+
+// A row whose cells from its first change on are the terminal's cells moved right (inserted
+// text) or left (deleted text) is shifted with insert or delete characters at that change,
+// where that and the cells still to draw cost fewer bytes than drawing them all. The cells the
+// shift uncovers are not known. The cursor stays where the shift was made.
+void ShiftRow(ScreenWriter& w, const uint32_t* want, int row, std::string& out) {
+  uint32_t* have = &w.shown[RowStart(row)];
+  int first = 0;
+  while (first < screenColumns && want[first] == have[first]) ++first;
+  int last = screenColumns - 1;
+  while (last > first && want[last] == have[last]) --last;
+  if (last - first < 2) return;
+  constexpr int maxShift = 16;
+  constexpr std::size_t shiftBytes = 10;  // cursor move and the shift itself
+  std::size_t best = RowCost(w.mode, want, have, first);
+  int bestShift = 0;  // > 0 insert, < 0 delete
+  std::array<uint32_t, screenColumns> shifted{}, bestCells{};
+  for (int n = 1; n <= maxShift && n <= last - first; ++n) {
+    for (const int shift : {n, -n}) {
+      if (shift > 0 ? !w.insertCharacters : !w.deleteCharacters) continue;
+      // Only worth a look when the cell just past the change already lines up.
+      if (shift > 0 ? want[first + n] != have[first] : want[first] != have[first + n]) continue;
+      for (int c = 0; c < screenColumns; ++c) {
+        const int from = c < first ? c : c - shift;
+        const bool kept = from >= (c < first ? 0 : first) && from < screenColumns;
+        shifted[static_cast<std::size_t>(c)] = kept ? have[from] : unknownCell;
+      }
+      const std::size_t cost = shiftBytes + RowCost(w.mode, want, shifted.data(), first);
+      if (cost < best) {
+        best = cost;
+        bestShift = shift;
+        bestCells = shifted;
+      }
+    }
+  }
+  if (bestShift == 0) return;
+  MoveTo(w, row + 1, first + 1, out);
+  AppendCsi(out, bestShift > 0 ? bestShift : -bestShift, bestShift > 0 ? '@' : 'P');
+  std::copy(bestCells.begin(), bestCells.end(), have);
 }
 
 }  // namespace
@@ -310,22 +533,23 @@ void WriteFrame(ScreenWriter& w, const ScreenImage& frame, std::string& out) {
     w.style = -1;
     w.known = true;
   }
+  Cells want;
+  uint32_t* to = want.data();
+  for (const uint8_t* cell = frame.cells; cell < frame.cells + 2 * screenCells; cell += 2) {
+    *to++ = CellKey(w, cell[0], cell[1]);
+  }
+  if (w.lineMoves) MoveRows(w, want, out);
   for (int row = 1; row <= screenRows; ++row) {
+    const uint32_t* wantRow = want.data() + RowStart(row - 1);
+    uint32_t* shownRow = w.shown.data() + RowStart(row - 1);
+    if (w.insertCharacters || w.deleteCharacters) ShiftRow(w, wantRow, row - 1, out);
     for (int column = 1; column <= screenColumns; ++column) {
-      const std::size_t at = static_cast<std::size_t>((row - 1) * screenColumns + (column - 1));
-      const uint8_t ch = frame.cells[at * 2];
-      const uint8_t attr = frame.cells[at * 2 + 1];
-      const uint32_t cell = uint32_t{ch} | uint32_t{attr} << 8;
-      const uint32_t was = w.shown[at];
-      // A blank drawn as 0x00 or a space looks the same.
-      if (was == cell || (was != unknownCell && AttrOf(was) == attr && BlankGlyph(CharOf(was)) &&
-                          BlankGlyph(ch))) {
-        continue;
-      }
-      MoveTo(w, frame.cells, row, column, out);
-      SetStyle(w, attr, out);
-      AppendGlyphUtf8(ShownCharacter(w, ch, attr), out);
-      w.shown[at] = cell;
+      const auto c = static_cast<std::size_t>(column - 1);
+      if (shownRow[c] == wantRow[c]) continue;
+      MoveTo(w, row, column, out);
+      SetStyle(w, AttrOf(wantRow[c]), out);
+      AppendGlyphUtf8(CharOf(wantRow[c]), out);
+      shownRow[c] = wantRow[c];
       // Autowrap is off: after the last column the cursor stays there, or on a wider
       // terminal moves one on; either way its column is no longer known.
       w.column = column == screenColumns ? 0 : column + 1;
@@ -335,43 +559,13 @@ void WriteFrame(ScreenWriter& w, const ScreenImage& frame, std::string& out) {
 }
 
 void WriteScroll(ScreenWriter& w, int x1, int y1, int x2, int y2, int lines, std::string& out) {
-  if (!w.known || x1 != 1 || x2 != screenColumns || y1 < 1 || y2 > screenRows || y1 >= y2) {
+  if (!w.known || !w.lineMoves || x1 != 1 || x2 != screenColumns || y1 < 1 || y2 > screenRows ||
+      y1 >= y2) {
     return;
   }
   const int height = y2 - y1 + 1;
   if (lines == 0 || lines >= height || -lines >= height) return;
-  out += "\x1b[";
-  AppendNumber(out, y1);
-  out.push_back(';');
-  AppendNumber(out, y2);
-  out.push_back('r');
-  // Delete or insert lines at the region's top: the Linux console has no SU/SD, but every
-  // terminal of the VT102 kind has DL/IL, and they keep to the scroll region.
-  out += "\x1b[";
-  AppendNumber(out, y1);
-  out.push_back('H');
-  AppendCsi(out, lines > 0 ? lines : -lines, lines > 0 ? 'M' : 'L');
-  out += "\x1b[r";
-  w.row = 0;  // setting and resetting the region homes the cursor on some terminals only
-  w.column = 0;
-  const auto rowStart = [](int row) { return static_cast<std::size_t>((row - 1) * screenColumns); };
-  if (lines > 0) {
-    for (int row = y1; row <= y2; ++row) {
-      for (int c = 0; c < screenColumns; ++c) {
-        const int from = row + lines;
-        w.shown[rowStart(row) + static_cast<std::size_t>(c)] =
-            from <= y2 ? w.shown[rowStart(from) + static_cast<std::size_t>(c)] : unknownCell;
-      }
-    }
-  } else {
-    for (int row = y2; row >= y1; --row) {
-      for (int c = 0; c < screenColumns; ++c) {
-        const int from = row + lines;
-        w.shown[rowStart(row) + static_cast<std::size_t>(c)] =
-            from >= y1 ? w.shown[rowStart(from) + static_cast<std::size_t>(c)] : unknownCell;
-      }
-    }
-  }
+  AppendRowMove(w, y1 - 1, y2 - 1, lines, out);
 }
 
 std::string TerminalSetupBytes() {

@@ -35,6 +35,13 @@ struct ScreenWriter {
   int cursorShown = -1;      // 1 visible, 0 hidden, -1 not known
   int cursorShape = -1;      // the DECSCUSR value last sent; -1 none
   bool cursorShapes = true;  // the terminal knows DECSCUSR (the Linux console does not)
+  // Edits the terminal can do for the writer (terminfo csr with il and dl, ich, dch): rows that
+  // moved are scrolled within a region, and a row whose text moved sideways is shifted with
+  // insert or delete characters, where that costs fewer bytes than drawing the cells again.
+  // Inserting pushes cells past column 80, so it needs a terminal exactly 80 columns wide.
+  bool lineMoves = true;
+  bool insertCharacters = true;
+  bool deleteCharacters = true;
 };
 
 // Sets the colour mode (and whether cursor shapes are sent) and forgets what the terminal shows.
@@ -44,8 +51,9 @@ void ResetScreenWriter(ScreenWriter& writer, ColourMode mode, bool cursorShapes 
 // frame starts with SGR 0 and a clear and draws every cell.
 void InvalidateScreenWriter(ScreenWriter& writer);
 
-// Appends the bytes that turn the terminal's screen into frame: the changed cells, then the
-// cursor placed (or hidden when its row is beyond 25 or its shape says so).
+// Appends the bytes that turn the terminal's screen into frame: rows found again higher or
+// lower scrolled into place, rows whose text moved sideways shifted, then the changed cells,
+// then the cursor placed (or hidden when its row is beyond 25 or its shape says so).
 void WriteFrame(ScreenWriter& writer, const ScreenImage& frame, std::string& out);
 
 // The BIOS scroll service has scrolled the 1-based rectangle by lines (> 0 up, < 0 down).

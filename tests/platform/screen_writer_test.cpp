@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,23 +25,31 @@ constexpr std::array<uint32_t, 16> vgaRgb = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
+// A colour as a terminal would hold it: 0 the default, else its kind and value.
+constexpr uint32_t sgrColour = 1u << 24, cubeColour = 2u << 24, rgbColour = 3u << 24;
+
 // The rendition of one cell as a terminal would hold it.
 struct Pen {
-  std::string fg = "default";
-  std::string bg = "default";
+  uint32_t fg = 0;
+  uint32_t bg = 0;
   bool bold = false, underline = false, blink = false, reverse = false;
-  bool operator==(const Pen&) const = default;
+  // The pen as one number, for comparing screens quickly.
+  uint64_t Key() const {
+    const uint64_t flags =
+        (bold ? 1u : 0u) | (underline ? 2u : 0u) | (blink ? 4u : 0u) | (reverse ? 8u : 0u);
+    return fg | uint64_t{bg} << 26 | flags << 52;
+  }
 };
 
 struct ModelCell {
-  char32_t glyph = ' ';
-  Pen pen;
-  bool operator==(const ModelCell&) const = default;
+  uint64_t glyph = ' ';
+  uint64_t pen = 0;  // Pen::Key
 };
 
 // A terminal of 25 rows and 80 columns (autowrap off) that understands exactly the writer's
 // allow-list: CUP, CHA, VPA, cursor steps, SGR, erase display, scroll region, insert and
-// delete lines, cursor show/hide and shape, CR, LF. Anything else is recorded as a fault.
+// delete lines, insert and delete characters, cursor show/hide and shape, CR, LF. Anything
+// else is recorded as a fault.
 struct TerminalModel {
   std::array<ModelCell, 2000> cells{};
   int row = 1, column = 1;
@@ -47,35 +57,37 @@ struct TerminalModel {
   Pen pen;
   bool cursorVisible = true;
   std::vector<std::string> faults;
+  int lineEdits = 0;       // insert or delete lines received
+  int characterEdits = 0;  // insert or delete characters received
 
   ModelCell& At(int r, int c) { return cells[static_cast<std::size_t>((r - 1) * 80 + (c - 1))]; }
 
   void Scroll(int n) {  // n > 0 up, < 0 down, inside the region
-    for (int k = 0; k < (n > 0 ? n : -n); ++k) {
-      if (n > 0) {
-        for (int r = top; r < bottom; ++r)
-          for (int c = 1; c <= 80; ++c) At(r, c) = At(r + 1, c);
-        for (int c = 1; c <= 80; ++c) At(bottom, c) = ModelCell{' ', pen};
-      } else {
-        for (int r = bottom; r > top; --r)
-          for (int c = 1; c <= 80; ++c) At(r, c) = At(r - 1, c);
-        for (int c = 1; c <= 80; ++c) At(top, c) = ModelCell{' ', pen};
-      }
+    const int height = bottom - top + 1;
+    const int k = std::min(n > 0 ? n : -n, height);
+    ModelCell* first = &At(top, 1);
+    const auto rowCells = [](int rows) { return static_cast<std::size_t>(rows * 80); };
+    if (n > 0) {
+      std::memmove(first, first + rowCells(k), rowCells(height - k) * sizeof(ModelCell));
+      std::fill(first + rowCells(height - k), first + rowCells(height), ModelCell{' ', pen.Key()});
+    } else {
+      std::memmove(first + rowCells(k), first, rowCells(height - k) * sizeof(ModelCell));
+      std::fill(first, first + rowCells(k), ModelCell{' ', pen.Key()});
     }
   }
 
-  static std::string Colour(const std::vector<int>& p, std::size_t& i, bool& ok) {
+  static uint32_t Colour(const std::vector<int>& p, std::size_t& i, bool& ok) {
     if (i + 2 < p.size() && p[i + 1] == 5) {
       i += 2;
-      return "256:" + std::to_string(p[i]);
+      return cubeColour | static_cast<uint32_t>(p[i]);
     }
     if (i + 4 < p.size() && p[i + 1] == 2) {
       const uint32_t rgb = static_cast<uint32_t>(p[i + 2] << 16 | p[i + 3] << 8 | p[i + 4]);
       i += 4;
-      return "rgb:" + std::to_string(rgb);
+      return rgbColour | rgb;
     }
     ok = false;
-    return "";
+    return 0;
   }
 
   void Sgr(const std::vector<int>& p) {
@@ -101,9 +113,9 @@ struct TerminalModel {
       else if (v == 27)
         pen.reverse = false;
       else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97))
-        pen.fg = "sgr:" + std::to_string(v);
+        pen.fg = sgrColour | static_cast<uint32_t>(v);
       else if (v >= 40 && v <= 47)
-        pen.bg = "sgr:" + std::to_string(v);
+        pen.bg = sgrColour | static_cast<uint32_t>(v);
       else if (v == 38)
         pen.fg = Colour(p, i, ok);
       else if (v == 48)
@@ -174,7 +186,7 @@ struct TerminalModel {
         break;
       case 'J':
         if (arg(0, 0) != 2) faults.push_back("erase " + seq);
-        for (ModelCell& c : cells) c = ModelCell{' ', pen};
+        for (ModelCell& c : cells) c = ModelCell{' ', pen.Key()};
         break;
       case 'r':
         top = arg(0, 1);
@@ -188,11 +200,26 @@ struct TerminalModel {
           faults.push_back("line edit outside the scroll region");
           break;
         }
+        ++lineEdits;
         const int savedTop = top;
         top = row;
         Scroll(final == 'M' ? arg(0, 1) : -arg(0, 1));
         top = savedTop;
         column = 1;
+        break;
+      }
+      case '@':    // insert blanks at the cursor: the cells after it move right, the last ones
+      case 'P': {  // go; delete: they move left, blanks come in at the end; the cursor stays
+        ++characterEdits;
+        const int n = std::min(arg(0, 1), 81 - column);
+        const int shift = final == '@' ? n : -n;
+        std::array<ModelCell, 80> before{};
+        for (int c = 1; c <= 80; ++c) before[static_cast<std::size_t>(c - 1)] = At(row, c);
+        for (int c = column; c <= 80; ++c) {
+          const int from = c - shift;
+          At(row, c) = from >= column && from <= 80 ? before[static_cast<std::size_t>(from - 1)]
+                                                    : ModelCell{' ', pen.Key()};
+        }
         break;
       }
       default:
@@ -211,7 +238,7 @@ struct TerminalModel {
       faults.push_back("write past the last column");
       return;
     }
-    At(row, column) = ModelCell{cp, pen};
+    At(row, column) = ModelCell{cp, pen.Key()};
     if (column < 80) ++column;  // autowrap off: the cursor stays in the last column
   }
 
@@ -281,22 +308,23 @@ Pen ExpectedPen(ColourMode mode, uint8_t attr) {
   const int fg = attr & 0x0F;
   const int bg = (attr >> 4) & 0x07;
   pen.blink = (attr & 0x80) != 0;
+  const auto at = [](int pc) { return static_cast<std::size_t>(pc); };
   switch (mode) {
     case ColourMode::TrueColour:
-      pen.fg = "rgb:" + std::to_string(vgaRgb[static_cast<std::size_t>(fg)]);
-      pen.bg = "rgb:" + std::to_string(vgaRgb[static_cast<std::size_t>(bg)]);
+      pen.fg = rgbColour | vgaRgb[at(fg)];
+      pen.bg = rgbColour | vgaRgb[at(bg)];
       break;
     case ColourMode::Ansi256:
-      pen.fg = "256:" + std::to_string(cube256[static_cast<std::size_t>(fg)]);
-      pen.bg = "256:" + std::to_string(cube256[static_cast<std::size_t>(bg)]);
+      pen.fg = cubeColour | static_cast<uint32_t>(cube256[at(fg)]);
+      pen.bg = cubeColour | static_cast<uint32_t>(cube256[at(bg)]);
       break;
     case ColourMode::Ansi16:
-      pen.fg = "sgr:" + std::to_string(sgr16Foreground[static_cast<std::size_t>(fg)]);
-      pen.bg = "sgr:" + std::to_string(sgr16Foreground[static_cast<std::size_t>(bg)] + 10);
+      pen.fg = sgrColour | static_cast<uint32_t>(sgr16Foreground[at(fg)]);
+      pen.bg = sgrColour | static_cast<uint32_t>(sgr16Foreground[at(bg)] + 10);
       break;
     case ColourMode::Ansi8:
-      pen.fg = "sgr:" + std::to_string(sgr16Foreground[static_cast<std::size_t>(fg & 7)]);
-      pen.bg = "sgr:" + std::to_string(sgr16Foreground[static_cast<std::size_t>(bg)] + 10);
+      pen.fg = sgrColour | static_cast<uint32_t>(sgr16Foreground[at(fg & 7)]);
+      pen.bg = sgrColour | static_cast<uint32_t>(sgr16Foreground[at(bg)] + 10);
       pen.bold = fg >= 8;
       break;
     case ColourMode::Mono:
@@ -325,17 +353,34 @@ struct Frame {
   }
 };
 
+// The pens of the 256 attributes in each mode, by mode number.
+const std::array<std::array<uint64_t, 256>, 5> expectedPens = [] {
+  std::array<std::array<uint64_t, 256>, 5> pens{};
+  for (std::size_t m = 0; m < pens.size(); ++m) {
+    for (std::size_t a = 0; a < 256; ++a) {
+      pens[m][a] = ExpectedPen(static_cast<ColourMode>(m), static_cast<uint8_t>(a)).Key();
+    }
+  }
+  return pens;
+}();
+
 // Compares the model's screen with the frame cell by cell; returns the first difference.
 std::string FirstDifference(const TerminalModel& model, const Frame& frame, ColourMode mode) {
-  for (int i = 0; i < 2000; ++i) {
-    const uint8_t ch = frame.cells[static_cast<std::size_t>(i * 2)];
-    const uint8_t attr = frame.cells[static_cast<std::size_t>(i * 2 + 1)];
+  std::array<ModelCell, 2000> want;
+  const uint8_t* cells = frame.cells.data();
+  const uint64_t* pens = expectedPens[static_cast<std::size_t>(mode)].data();
+  const char16_t* glyphs = cp437Glyphs.data();
+  ModelCell* to = want.data();
+  for (int i = 0; i < 2000; ++i, cells += 2) {
     // A monochrome display does not show black on black.
-    const bool hidden = mode == ColourMode::Mono && (attr & 0x7F) == 0;
-    const ModelCell want{cp437Glyphs[hidden ? ' ' : ch], ExpectedPen(mode, attr)};
-    if (!(model.cells[static_cast<std::size_t>(i)] == want)) {
+    const bool hidden = mode == ColourMode::Mono && (cells[1] & 0x7F) == 0;
+    to[i] = ModelCell{glyphs[hidden ? ' ' : cells[0]], pens[cells[1]]};
+  }
+  if (std::memcmp(want.data(), model.cells.data(), sizeof want) == 0) return "";
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    if (want[i].glyph != model.cells[i].glyph || want[i].pen != model.cells[i].pen) {
       return "cell " + std::to_string(i % 80 + 1) + "," + std::to_string(i / 80 + 1) + " char " +
-             std::to_string(ch) + " attr " + std::to_string(attr);
+             std::to_string(frame.cells[i * 2]) + " attr " + std::to_string(frame.cells[i * 2 + 1]);
     }
   }
   return "";
@@ -428,6 +473,140 @@ TEST(ScreenWriter, RandomFramesAndScrollsAlwaysMatchVideoMemory) {
       std::string again;
       WriteFrame(writer, frame.image, again);
       ASSERT_EQ(again, "") << "an unchanged frame sends nothing";
+    }
+  }
+}
+
+// Edits a program makes to a framed text window (rows 2..24, border in columns 1 and 80):
+// lines deleted or inserted, text typed or deleted in a row, a page moved, cells changed.
+struct TextScreen {
+  Frame frame;
+  std::mt19937& random;
+
+  int Pick(int low, int high) {
+    return low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1));
+  }
+  uint8_t& Char(int column, int row) {
+    return frame.cells[static_cast<std::size_t>((row - 1) * 160 + (column - 1) * 2)];
+  }
+  uint8_t& Attr(int column, int row) {
+    return frame.cells[static_cast<std::size_t>((row - 1) * 160 + (column - 1) * 2 + 1)];
+  }
+
+  // Words in the text colour, some in a link colour, blanks to the end; the border around.
+  void TextRow(int row) {
+    const int length = Pick(0, 78);
+    frame.Set(1, row, 0xB3, 0x1F);
+    frame.Set(80, row, 0xB3, 0x1F);
+    uint8_t attr = 0x1E;
+    for (int c = 2; c <= 79; ++c) {
+      if (c - 2 >= length) {
+        frame.Set(c, row, ' ', 0x1E);
+        continue;
+      }
+      const bool gap = random() % 6 == 0;
+      if (gap && random() % 4 == 0) attr = attr == 0x1E ? 0x1A : 0x1E;
+      frame.Set(c, row, gap ? ' ' : static_cast<uint8_t>('a' + random() % 26), attr);
+    }
+  }
+  void Fill() {
+    for (int r = 1; r <= 25; ++r) TextRow(r);
+  }
+  // Rows top..bottom move by lines (> 0 up), new text comes in where they leave.
+  void MoveBand(int top, int bottom, int lines) {
+    const std::array<uint8_t, 4000> before = frame.cells;
+    for (int r = top; r <= bottom; ++r) {
+      const int from = r + lines;
+      if (from < top || from > bottom) {
+        TextRow(r);
+        continue;
+      }
+      std::copy_n(before.begin() + (from - 1) * 160, 160, frame.cells.begin() + (r - 1) * 160);
+    }
+  }
+  // n cells typed (> 0) or deleted (< 0) at column, inside the border.
+  void ShiftText(int row, int column, int n) {
+    std::array<uint8_t, 160> line{};
+    std::copy_n(frame.cells.begin() + (row - 1) * 160, 160, line.begin());
+    for (int c = column; c <= 79; ++c) {
+      const int from = c - n;
+      if (from >= column && from <= 79) {
+        Char(c, row) = line[static_cast<std::size_t>((from - 1) * 2)];
+        Attr(c, row) = line[static_cast<std::size_t>((from - 1) * 2 + 1)];
+      } else {
+        Char(c, row) = n > 0 ? static_cast<uint8_t>('A' + random() % 26) : ' ';
+        Attr(c, row) = 0x1E;
+      }
+    }
+  }
+  void Edit() {
+    switch (random() % 8) {
+      case 0:
+      case 1: {  // a line deleted or inserted, or a page moved, in a band of the window
+        const int top = Pick(1, 20);
+        const int bottom = Pick(top + 1, 25);
+        const int lines = Pick(1, std::min(12, bottom - top));
+        MoveBand(top, bottom, random() % 2 ? lines : -lines);
+        break;
+      }
+      case 2:
+      case 3:
+        ShiftText(Pick(1, 25), Pick(2, 78), random() % 2 ? Pick(1, 5) : -Pick(1, 5));
+        break;
+      case 4:
+        TextRow(Pick(1, 25));
+        break;
+      case 5:  // blank rows that equal each other
+        for (int r = Pick(1, 25), n = Pick(1, 6); n > 0 && r <= 25; --n, ++r) {
+          for (int c = 1; c <= 80; ++c) frame.Set(c, r, ' ', 0x1E);
+        }
+        break;
+      default:
+        for (int k = Pick(1, 10); k > 0; --k) {
+          frame.Set(Pick(1, 80), Pick(1, 25), static_cast<uint8_t>(random()),
+                    random() % 3 == 0 ? static_cast<uint8_t>(random()) : uint8_t{0x1E});
+        }
+        break;
+    }
+  }
+};
+
+// 100,000 frame pairs of random edits in every colour mode, with and without insert
+// characters (a terminal wider than 80 columns): after every frame the terminal shows exactly
+// video memory, and the writer has used line and character edits along the way.
+TEST(ScreenWriter, RandomEditsWithRowMovesAndShiftsMatchVideoMemory) {
+  std::mt19937 random(1207);
+  constexpr int framesPerRun = 10000;
+  for (const ColourMode mode : allModes) {
+    for (const bool insertCharacters : {true, false}) {
+      SCOPED_TRACE("mode " + std::to_string(static_cast<int>(mode)) +
+                   (insertCharacters ? " with" : " without") + " insert characters");
+      ScreenWriter writer;
+      ResetScreenWriter(writer, mode);
+      writer.insertCharacters = insertCharacters;
+      TerminalModel model;
+      TextScreen screen{Frame(), random};
+      screen.frame.image.cells = screen.frame.cells.data();
+      screen.Fill();
+      screen.frame.image.cursorRow = 26;
+      for (int step = 0; step < framesPerRun; ++step) {
+        for (int edits = screen.Pick(1, 3); edits > 0; --edits) screen.Edit();
+        screen.frame.image.cursorColumn = screen.Pick(1, 80);
+        screen.frame.image.cursorRow = screen.Pick(1, 26);
+        std::string out;
+        WriteFrame(writer, screen.frame.image, out);
+        model.Feed(out);
+        ASSERT_TRUE(model.faults.empty()) << model.faults.front() << " at step " << step;
+        ASSERT_EQ(FirstDifference(model, screen.frame, mode), "") << "at step " << step;
+        if (screen.frame.image.cursorRow <= 25) {
+          ASSERT_EQ(model.row, screen.frame.image.cursorRow) << "at step " << step;
+          ASSERT_EQ(model.column, screen.frame.image.cursorColumn) << "at step " << step;
+        }
+      }
+      EXPECT_GT(model.lineEdits, framesPerRun / 10);
+      if (insertCharacters) {
+        EXPECT_GT(model.characterEdits, framesPerRun / 20);
+      }
     }
   }
 }
