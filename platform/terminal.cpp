@@ -148,6 +148,7 @@ class TerminalFrontend final : public Frontend {
   termios raw_{};
   ColourMode mode_ = ColourMode::Ansi16;
   bool cursorShapes_ = true;
+  bool insertCharacter_ = true;  // the terminal has insert characters
   ScreenWriter writer_;
   KeyDecoder decoder_;
   std::deque<DecodedKey> queue_;
@@ -216,6 +217,9 @@ bool TerminalFrontend::Open(std::string& error) {
   // The Linux console would print the final byte of a cursor-shape sequence.
   cursorShapes_ = term.compare(0, 5, "linux") != 0;
   ResetScreenWriter(writer_, mode_, cursorShapes_);
+  writer_.lineMoves = caps.lineEdits;
+  writer_.deleteCharacters = caps.deleteCharacter;
+  insertCharacter_ = caps.insertCharacter;
 
   for (std::size_t i = 0; i < cells_.size(); i += 2) {
     cells_[i] = ' ';
@@ -310,6 +314,8 @@ void TerminalFrontend::CheckSize() {
     columns_ = size.ws_col;
   }
   tooSmall_ = columns_ < screenColumns || rows_ < screenRows;
+  // Inserting characters pushes cells beyond column 80, where a wider terminal would show them.
+  writer_.insertCharacters = insertCharacter_ && columns_ == screenColumns;
 }
 
 // Everything again: the notice while the terminal is too small, else the whole screen.

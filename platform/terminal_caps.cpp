@@ -47,6 +47,13 @@ TerminalCaps ReadTerminalCaps(const std::string& term) {
   caps.colours = tigetnum("colors");
   if (caps.colours < 0) caps.colours = -1;
   caps.directColour = tigetflag("RGB") == 1 || tigetflag("Tc") == 1;
+  const auto has = [](const char* name) {
+    const char* value = tigetstr(name);
+    return value != nullptr && value != reinterpret_cast<const char*>(-1) && *value != '\0';
+  };
+  caps.lineEdits = has("csr") && (has("il") || has("il1")) && (has("dl") || has("dl1"));
+  caps.insertCharacter = has("ich") || has("ich1");
+  caps.deleteCharacter = has("dch") || has("dch1");
   for (const std::string& name : KeyCapabilityNames()) {
     const char* value = tigetstr(name.c_str());
     if (value == nullptr || value == reinterpret_cast<const char*>(-1) || *value == '\0') continue;

@@ -103,6 +103,10 @@ TEST(Terminal, TerminfoEntriesAndDecoderOptions) {
   ASSERT_TRUE(xterm.found);
   EXPECT_EQ(xterm.colours, 256);
   EXPECT_FALSE(DecoderOptionsFor("xterm-256color", xterm, "").vt220ShiftFunctionKeys);
+  EXPECT_TRUE(xterm.lineEdits && xterm.insertCharacter && xterm.deleteCharacter);
+  const TerminalCaps dumb = ReadTerminalCaps("dumb");  // a printing terminal edits nothing
+  ASSERT_TRUE(dumb.found);
+  EXPECT_FALSE(dumb.lineEdits || dumb.insertCharacter || dumb.deleteCharacter);
   EXPECT_FALSE(ReadTerminalCaps("no-such-terminal-here").found);
   EXPECT_FALSE(ReadTerminalCaps("").found);
 
