@@ -539,6 +539,7 @@ void WriteFrame(ScreenWriter& w, const ScreenImage& frame, std::string& out) {
     *to++ = CellKey(w, cell[0], cell[1]);
   }
   if (w.lineMoves) MoveRows(w, want, out);
+  constexpr int minErase = 6;  // "ESC [ n X" costs 4 or 5 bytes
   for (int row = 1; row <= screenRows; ++row) {
     const uint32_t* wantRow = want.data() + RowStart(row - 1);
     uint32_t* shownRow = w.shown.data() + RowStart(row - 1);
@@ -546,6 +547,19 @@ void WriteFrame(ScreenWriter& w, const ScreenImage& frame, std::string& out) {
     for (int column = 1; column <= screenColumns; ++column) {
       const auto c = static_cast<std::size_t>(column - 1);
       if (shownRow[c] == wantRow[c]) continue;
+      if (CharOf(wantRow[c]) == ' ' && w.eraseCharacters && w.mode != ColourMode::Mono) {
+        int end = column;
+        while (end < screenColumns && wantRow[end] == wantRow[c]) ++end;
+        const int count = end - column + 1;
+        if (count >= minErase) {
+          MoveTo(w, row, column, out);
+          SetStyle(w, AttrOf(wantRow[c]), out);
+          AppendCsi(out, count, 'X');  // the cursor stays
+          std::fill(shownRow + c, shownRow + end, wantRow[c]);
+          column = end;
+          continue;
+        }
+      }
       MoveTo(w, row, column, out);
       SetStyle(w, AttrOf(wantRow[c]), out);
       AppendGlyphUtf8(CharOf(wantRow[c]), out);

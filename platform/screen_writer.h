@@ -42,6 +42,9 @@ struct ScreenWriter {
   bool lineMoves = true;
   bool insertCharacters = true;
   bool deleteCharacters = true;
+  // A run of blanks in one attribute is erased (ECH) rather than written, in the colour modes
+  // of a terminal that erases in the current background colour (terminfo ech and bce).
+  bool eraseCharacters = true;
 };
 
 // Sets the colour mode (and whether cursor shapes are sent) and forgets what the terminal shows.

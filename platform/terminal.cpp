@@ -219,6 +219,7 @@ bool TerminalFrontend::Open(std::string& error) {
   ResetScreenWriter(writer_, mode_, cursorShapes_);
   writer_.lineMoves = caps.lineEdits;
   writer_.deleteCharacters = caps.deleteCharacter;
+  writer_.eraseCharacters = caps.eraseCharacters;
   insertCharacter_ = caps.insertCharacter;
 
   for (std::size_t i = 0; i < cells_.size(); i += 2) {

@@ -18,9 +18,10 @@ struct TerminalCaps {
   int colours = -1;           // "colors", -1 when absent
   bool directColour = false;  // the "RGB" or "Tc" flag
   // Edits of the VT102 kind (an unknown terminal is taken to have them, as xterm does):
-  bool lineEdits = true;                                  // "csr" with "il"/"il1" and "dl"/"dl1"
-  bool insertCharacter = true;                            // "ich" or "ich1"
-  bool deleteCharacter = true;                            // "dch" or "dch1"
+  bool lineEdits = true;        // "csr" with "il"/"il1" and "dl"/"dl1"
+  bool insertCharacter = true;  // "ich" or "ich1"
+  bool deleteCharacter = true;  // "dch" or "dch1"
+  bool eraseCharacters = true;  // "ech" with "bce": erased cells take the background colour
   std::vector<std::pair<std::string, std::string>> keys;  // capability name, its string
 };
 

@@ -54,6 +54,7 @@ TerminalCaps ReadTerminalCaps(const std::string& term) {
   caps.lineEdits = has("csr") && (has("il") || has("il1")) && (has("dl") || has("dl1"));
   caps.insertCharacter = has("ich") || has("ich1");
   caps.deleteCharacter = has("dch") || has("dch1");
+  caps.eraseCharacters = has("ech") && tigetflag("bce") == 1;
   for (const std::string& name : KeyCapabilityNames()) {
     const char* value = tigetstr(name.c_str());
     if (value == nullptr || value == reinterpret_cast<const char*>(-1) || *value == '\0') continue;

@@ -48,7 +48,7 @@ struct ModelCell {
 
 // A terminal of 25 rows and 80 columns (autowrap off) that understands exactly the writer's
 // allow-list: CUP, CHA, VPA, cursor steps, SGR, erase display, scroll region, insert and
-// delete lines, insert and delete characters, cursor show/hide and shape, CR, LF. Anything
+// delete lines, insert, delete and erase characters, cursor show/hide and shape, CR, LF. Anything
 // else is recorded as a fault.
 struct TerminalModel {
   std::array<ModelCell, 2000> cells{};
@@ -208,6 +208,10 @@ struct TerminalModel {
         column = 1;
         break;
       }
+      case 'X':  // erase characters from the cursor on, in the pen; the cursor stays
+        for (int c = column; c < column + arg(0, 1) && c <= 80; ++c)
+          At(row, c) = ModelCell{' ', pen.Key()};
+        break;
       case '@':    // insert blanks at the cursor: the cells after it move right, the last ones
       case 'P': {  // go; delete: they move left, blanks come in at the end; the cursor stays
         ++characterEdits;

@@ -103,10 +103,13 @@ TEST(Terminal, TerminfoEntriesAndDecoderOptions) {
   ASSERT_TRUE(xterm.found);
   EXPECT_EQ(xterm.colours, 256);
   EXPECT_FALSE(DecoderOptionsFor("xterm-256color", xterm, "").vt220ShiftFunctionKeys);
-  EXPECT_TRUE(xterm.lineEdits && xterm.insertCharacter && xterm.deleteCharacter);
+  EXPECT_TRUE(xterm.lineEdits && xterm.insertCharacter && xterm.deleteCharacter &&
+              xterm.eraseCharacters);
+  EXPECT_FALSE(ReadTerminalCaps("screen").eraseCharacters) << "erases in the default colour";
   const TerminalCaps dumb = ReadTerminalCaps("dumb");  // a printing terminal edits nothing
   ASSERT_TRUE(dumb.found);
-  EXPECT_FALSE(dumb.lineEdits || dumb.insertCharacter || dumb.deleteCharacter);
+  EXPECT_FALSE(dumb.lineEdits || dumb.insertCharacter || dumb.deleteCharacter ||
+               dumb.eraseCharacters);
   EXPECT_FALSE(ReadTerminalCaps("no-such-terminal-here").found);
   EXPECT_FALSE(ReadTerminalCaps("").found);
 
