@@ -447,11 +447,13 @@ void MoveRows(ScreenWriter& w, const Cells& want, std::string& out) {
   }
 }
 
-// A row whose cells from its first change on are the terminal's cells moved right (inserted
-// text) or left (deleted text) is shifted with insert or delete characters at that change,
-// where that and the cells still to draw cost fewer bytes than drawing them all. The cells the
-// shift uncovers are not known. The cursor stays where the shift was made.
+// A row whose changed cells are the terminal's cells moved right (inserted text) or left
+// (deleted text) is shifted with insert or delete characters at its first change, where that
+// and the cells still to draw cost fewer bytes than drawing them all. Where the cells after the
+// last change stay (a border, a status field), the shift is undone behind that change with the
+// opposite edit, so that they need not be drawn again. The cells a shift uncovers are not known.
 void ShiftRow(ScreenWriter& w, const uint32_t* want, int row, std::string& out) {
+  if (!w.insertCharacters && !w.deleteCharacters) return;
   uint32_t* have = &w.shown[RowStart(row)];
   int first = 0;
   while (first < screenColumns && want[first] == have[first]) ++first;
@@ -462,28 +464,50 @@ void ShiftRow(ScreenWriter& w, const uint32_t* want, int row, std::string& out) 
   constexpr std::size_t shiftBytes = 10;  // cursor move and the shift itself
   std::size_t best = RowCost(w.mode, want, have, first);
   int bestShift = 0;  // > 0 insert, < 0 delete
+  bool bestKeepsTail = false;
   std::array<uint32_t, screenColumns> shifted{}, bestCells{};
+  const bool both = w.insertCharacters && w.deleteCharacters;
   for (int n = 1; n <= maxShift && n <= last - first; ++n) {
     for (const int shift : {n, -n}) {
-      if (shift > 0 ? !w.insertCharacters : !w.deleteCharacters) continue;
       // Only worth a look when the cell just past the change already lines up.
       if (shift > 0 ? want[first + n] != have[first] : want[first] != have[first + n]) continue;
-      for (int c = 0; c < screenColumns; ++c) {
-        const int from = c < first ? c : c - shift;
-        const bool kept = from >= (c < first ? 0 : first) && from < screenColumns;
-        shifted[static_cast<std::size_t>(c)] = kept ? have[from] : unknownCell;
-      }
-      const std::size_t cost = shiftBytes + RowCost(w.mode, want, shifted.data(), first);
-      if (cost < best) {
-        best = cost;
-        bestShift = shift;
-        bestCells = shifted;
+      for (const bool keepTail : {false, true}) {
+        if (keepTail ? !both || last == screenColumns - 1
+                     : (shift > 0 ? !w.insertCharacters : !w.deleteCharacters)) {
+          continue;
+        }
+        const int end = keepTail ? last : screenColumns - 1;  // the cells that move
+        for (int c = 0; c < screenColumns; ++c) {
+          const int from = c < first || c > end ? c : c - shift;
+          const bool kept = from >= (c < first || c > end ? 0 : first) && from <= end;
+          shifted[static_cast<std::size_t>(c)] = kept || c > end ? have[from] : unknownCell;
+        }
+        const std::size_t cost =
+            (keepTail ? 2 : 1) * shiftBytes + RowCost(w.mode, want, shifted.data(), first);
+        if (cost < best) {
+          best = cost;
+          bestShift = shift;
+          bestKeepsTail = keepTail;
+          bestCells = shifted;
+        }
       }
     }
   }
   if (bestShift == 0) return;
+  const int n = bestShift > 0 ? bestShift : -bestShift;
+  const int behind = last - n + 2;  // 1-based column where the tail is held in place
+  if (bestKeepsTail && bestShift > 0) {
+    MoveTo(w, row + 1, behind, out);
+    AppendCsi(out, n, 'P');
+  }
   MoveTo(w, row + 1, first + 1, out);
-  AppendCsi(out, bestShift > 0 ? bestShift : -bestShift, bestShift > 0 ? '@' : 'P');
+  AppendCsi(out, n, bestShift > 0 ? '@' : 'P');
+  if (bestKeepsTail && bestShift < 0) {
+    // A plain move: the cells on the way are no longer those the writer keeps.
+    out += CursorMove(w, row + 1, behind);
+    w.column = behind;
+    AppendCsi(out, n, '@');
+  }
   std::copy(bestCells.begin(), bestCells.end(), have);
 }
 
