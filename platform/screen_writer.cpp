@@ -143,19 +143,36 @@ std::size_t GlyphBytes(uint8_t c) {
   return u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
 }
 
-// What a cell shows, as the writer keeps it: character | attribute << 8. A blank drawn as 0x00
-// or a space looks the same, and on a monochrome display black on black is not displayed, as in
-// the colour modes, where its exact colours hide it the same way.
-uint32_t CellKey(const ScreenWriter& w, uint8_t ch, uint8_t attr) {
-  if (BlankGlyph(ch) || (w.mode == ColourMode::Mono && (attr & 0x7F) == 0)) ch = ' ';
-  return uint32_t{ch} | uint32_t{attr} << 8;
-}
-
 uint8_t CharOf(uint32_t cell) {
   return static_cast<uint8_t>(cell & 0xFF);
 }
 uint8_t AttrOf(uint32_t cell) {
   return static_cast<uint8_t>((cell >> 8) & 0xFF);
+}
+
+// In the colour modes a blank shows only its background and blink (which the Linux console
+// shows as a bright background), not its foreground or the bold that brightens it.
+constexpr uint8_t blankLook = 0xF0;
+
+// What a cell shows, as the writer keeps it: character | attribute << 8. A blank drawn as 0x00
+// or a space looks the same, a blank in a colour mode keeps only the bits it shows, and on a
+// monochrome display black on black is not displayed, as in the colour modes, where its exact
+// colours hide it the same way.
+uint32_t CellKey(const ScreenWriter& w, uint8_t ch, uint8_t attr) {
+  if (BlankGlyph(ch) || (w.mode == ColourMode::Mono && (attr & 0x7F) == 0)) {
+    ch = ' ';
+    if (w.mode != ColourMode::Mono) attr &= blankLook;
+  }
+  return uint32_t{ch} | uint32_t{attr} << 8;
+}
+
+// Whether the terminal's attribute draws cell as it looks.
+bool DrawsAs(const ScreenWriter& w, uint32_t cell) {
+  if (w.style < 0) return false;
+  if (CharOf(cell) == ' ' && w.mode != ColourMode::Mono) {
+    return (w.style & blankLook) == AttrOf(cell);
+  }
+  return w.style == AttrOf(cell);
 }
 
 // "ESC [ n X" with n omitted when it is 1.
@@ -217,7 +234,7 @@ void MoveTo(ScreenWriter& w, int row, int column, std::string& out) {
     std::size_t cost = 0;
     bool sameStyle = true;
     for (std::size_t at = first; at < end && sameStyle; ++at) {
-      if (w.shown[at] == unknownCell || AttrOf(w.shown[at]) != w.style) sameStyle = false;
+      if (w.shown[at] == unknownCell || !DrawsAs(w, w.shown[at])) sameStyle = false;
       cost += GlyphBytes(CharOf(w.shown[at]));
     }
     if (sameStyle && cost <= move.size()) {
@@ -231,8 +248,13 @@ void MoveTo(ScreenWriter& w, int row, int column, std::string& out) {
   w.column = column;
 }
 
-void SetStyle(ScreenWriter& w, uint8_t attr, std::string& out) {
-  if (w.style == attr) return;
+// Makes the terminal draw cell as it looks; a blank keeps whatever foreground is set.
+void SetStyle(ScreenWriter& w, uint32_t cell, std::string& out) {
+  if (DrawsAs(w, cell)) return;
+  uint8_t attr = AttrOf(cell);
+  if (CharOf(cell) == ' ' && w.mode != ColourMode::Mono && w.style >= 0) {
+    attr = static_cast<uint8_t>((w.style & ~blankLook) | attr);
+  }
   AppendAttributeChange(w.mode, w.style, attr, out);
   w.style = attr;
 }
@@ -572,12 +594,13 @@ void WriteFrame(ScreenWriter& w, const ScreenImage& frame, std::string& out) {
       const auto c = static_cast<std::size_t>(column - 1);
       if (shownRow[c] == wantRow[c]) continue;
       if (CharOf(wantRow[c]) == ' ' && w.eraseCharacters && w.mode != ColourMode::Mono) {
-        int end = column;
+        int end = column;  // 0-based end of the run of blanks that need drawing
         while (end < screenColumns && wantRow[end] == wantRow[c]) ++end;
+        while (shownRow[end - 1] == wantRow[c]) --end;
         const int count = end - column + 1;
         if (count >= minErase) {
           MoveTo(w, row, column, out);
-          SetStyle(w, AttrOf(wantRow[c]), out);
+          SetStyle(w, wantRow[c], out);
           AppendCsi(out, count, 'X');  // the cursor stays
           std::fill(shownRow + c, shownRow + end, wantRow[c]);
           column = end;
@@ -585,7 +608,7 @@ void WriteFrame(ScreenWriter& w, const ScreenImage& frame, std::string& out) {
         }
       }
       MoveTo(w, row, column, out);
-      SetStyle(w, AttrOf(wantRow[c]), out);
+      SetStyle(w, wantRow[c], out);
       AppendGlyphUtf8(CharOf(wantRow[c]), out);
       shownRow[c] = wantRow[c];
       // Autowrap is off: after the last column the cursor stays there, or on a wider

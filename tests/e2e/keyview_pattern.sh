@@ -83,10 +83,14 @@ for r, line in enumerate(rows):
         want_ch = glyphs[code]
         if mode == "mono" and attr & 0x7F == 0: want_ch = " "  # black on black: not displayed
         if want_ch == "\u00a0" and ch == " ": want_ch = " "
-        if (ch, look) != (want_ch, expected(attr)):
+        want_look = expected(attr)
+        if want_ch == " " and mode != "mono":
+            # A blank shows its background and blink only: its foreground and bold may be any.
+            look, want_look = look[1:3], want_look[1:3]
+        if (ch, look) != (want_ch, want_look):
             if faults < 10:
                 print(f"cell {c + 1},{r + 1} code {code} attr {attr:02X}: got {ch!r} {look},"
-                      f" want {want_ch!r} {expected(attr)}")
+                      f" want {want_ch!r} {want_look}")
             faults += 1
 print(f"{mode}: {faults} cells wrong")
 sys.exit(1 if faults else 0)

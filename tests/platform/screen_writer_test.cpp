@@ -381,8 +381,13 @@ std::string FirstDifference(const TerminalModel& model, const Frame& frame, Colo
     to[i] = ModelCell{glyphs[hidden ? ' ' : cells[0]], pens[cells[1]]};
   }
   if (std::memcmp(want.data(), model.cells.data(), sizeof want) == 0) return "";
+  // In the colour modes a blank shows its background and blink, not its foreground or bold.
+  const uint64_t blankShows =
+      mode == ColourMode::Mono ? ~uint64_t{0} : ~(uint64_t{1} << 52 | ((uint64_t{1} << 26) - 1));
   for (std::size_t i = 0; i < want.size(); ++i) {
-    if (want[i].glyph != model.cells[i].glyph || want[i].pen != model.cells[i].pen) {
+    const uint64_t shows = want[i].glyph == ' ' ? blankShows : ~uint64_t{0};
+    if (want[i].glyph != model.cells[i].glyph ||
+        ((want[i].pen ^ model.cells[i].pen) & shows) != 0) {
       return "cell " + std::to_string(i % 80 + 1) + "," + std::to_string(i / 80 + 1) + " char " +
              std::to_string(frame.cells[i * 2]) + " attr " + std::to_string(frame.cells[i * 2 + 1]);
     }
@@ -650,6 +655,57 @@ TEST(ScreenWriter, SmallChangesCostFewBytes) {
   out.clear();
   WriteScroll(writer, 2, 3, 79, 25, 1, out);
   EXPECT_EQ(out, "");
+}
+
+// Row moves, shifts and erased blanks without any hint from the program: a deleted line, a
+// typed and a deleted character in a framed row, blanks in another foreground.
+TEST(ScreenWriter, EditsFoundInTheFrames) {
+  ScreenWriter writer;
+  ResetScreenWriter(writer, ColourMode::Ansi256);
+  Frame frame;
+  for (int r = 1; r <= 25; ++r) {
+    frame.Set(1, r, 0xB3, 0x1F);
+    frame.Set(80, r, 0xB3, 0x1F);
+    for (int c = 2; c <= 79; ++c) {
+      frame.Set(c, r, c < 40 + r ? static_cast<uint8_t>('a' + (r * 7 + c) % 26) : ' ', 0x1E);
+    }
+  }
+  frame.image.cursorRow = 26;
+  std::string out;
+  WriteFrame(writer, frame.image, out);
+
+  // Row 3 deleted from rows 3..24: one scroll, then row 24 drawn (its blanks erased).
+  out.clear();
+  std::copy(frame.cells.begin() + 3 * 160, frame.cells.begin() + 24 * 160,
+            frame.cells.begin() + 2 * 160);
+  for (int c = 2; c <= 79; ++c) frame.Set(c, 24, c < 10 ? 'n' : ' ', 0x1E);
+  WriteFrame(writer, frame.image, out);
+  EXPECT_EQ(out.substr(0, 17), "\x1b[3;24r\x1b[3H\x1b[M\x1b[r");
+  EXPECT_LE(out.size(), 17u + 55u) << "the border, the new text, the blanks erased";
+
+  // A character typed at column 10 of row 5 (text up to column 44): what follows the text,
+  // blanks and the border, stays in place.
+  out.clear();
+  for (int c = 79; c > 10; --c) {
+    frame.Set(c, 5, frame.cells[static_cast<std::size_t>(4 * 160 + (c - 2) * 2)], 0x1E);
+  }
+  frame.Set(10, 5, 'X', 0x1E);
+  WriteFrame(writer, frame.image, out);
+  EXPECT_EQ(out, "\x1b[5;46H\x1b[P\x1b[10G\x1b[@\x1b[38;5;227mX");
+
+  // The same character deleted again.
+  out.clear();
+  for (int c = 10; c < 79; ++c) {
+    frame.Set(c, 5, frame.cells[static_cast<std::size_t>(4 * 160 + c * 2)], 0x1E);
+  }
+  WriteFrame(writer, frame.image, out);
+  EXPECT_EQ(out, "\x1b[D\x1b[P\x1b[46G\x1b[@ ");
+
+  // Blanks whose foreground differs look the same: no colour change for them.
+  out.clear();
+  for (int c = 60; c <= 79; ++c) frame.Set(c, 10, c % 2 ? ' ' : 'z', c % 2 ? 0x17 : 0x1E);
+  WriteFrame(writer, frame.image, out);
+  EXPECT_EQ(out.find("\x1b[38"), std::string::npos) << out.substr(1);
 }
 
 // The attribute changes per mode, as sequences.
