@@ -580,45 +580,68 @@ struct TextScreen {
   }
 };
 
-// 100,000 frame pairs of random edits in every colour mode, with and without insert
-// characters (a terminal wider than 80 columns): after every frame the terminal shows exactly
-// video memory, and the writer has used line and character edits along the way.
-TEST(ScreenWriter, RandomEditsWithRowMovesAndShiftsMatchVideoMemory) {
-  std::mt19937 random(1207);
-  constexpr int framesPerRun = 10000;
-  for (const ColourMode mode : allModes) {
-    for (const bool insertCharacters : {true, false}) {
-      SCOPED_TRACE("mode " + std::to_string(static_cast<int>(mode)) +
-                   (insertCharacters ? " with" : " without") + " insert characters");
-      ScreenWriter writer;
-      ResetScreenWriter(writer, mode);
-      writer.insertCharacters = insertCharacters;
-      TerminalModel model;
-      TextScreen screen{Frame(), random};
-      screen.frame.image.cells = screen.frame.cells.data();
-      screen.Fill();
-      screen.frame.image.cursorRow = 26;
-      for (int step = 0; step < framesPerRun; ++step) {
-        for (int edits = screen.Pick(1, 3); edits > 0; --edits) screen.Edit();
-        screen.frame.image.cursorColumn = screen.Pick(1, 80);
-        screen.frame.image.cursorRow = screen.Pick(1, 26);
-        std::string out;
-        WriteFrame(writer, screen.frame.image, out);
-        model.Feed(out);
-        ASSERT_TRUE(model.faults.empty()) << model.faults.front() << " at step " << step;
-        ASSERT_EQ(FirstDifference(model, screen.frame, mode), "") << "at step " << step;
-        if (screen.frame.image.cursorRow <= 25) {
-          ASSERT_EQ(model.row, screen.frame.image.cursorRow) << "at step " << step;
-          ASSERT_EQ(model.column, screen.frame.image.cursorColumn) << "at step " << step;
-        }
-      }
-      EXPECT_GT(model.lineEdits, framesPerRun / 10);
-      if (insertCharacters) {
-        EXPECT_GT(model.characterEdits, framesPerRun / 20);
-      }
+// 100,000 frame pairs of random edits, 10,000 in each colour mode on a terminal with every
+// edit and on one without insert and erase characters (wider than 80 columns, no background
+// colour erase): after every frame the terminal shows exactly video memory, and the writer has
+// used line and character edits along the way. One case per mode and terminal, so that they
+// run side by side.
+struct RandomEditsCase {
+  ColourMode mode;
+  bool allEdits;
+};
+
+class ScreenWriterRandomEdits : public ::testing::TestWithParam<RandomEditsCase> {};
+
+TEST_P(ScreenWriterRandomEdits, RowMovesAndShiftsMatchVideoMemory) {
+  const ColourMode mode = GetParam().mode;
+  const bool allEdits = GetParam().allEdits;
+  std::mt19937 random(1207u + static_cast<unsigned>(mode) * 2u + (allEdits ? 1u : 0u));
+  constexpr int frames = 10000;
+  ScreenWriter writer;
+  ResetScreenWriter(writer, mode);
+  writer.insertCharacters = allEdits;
+  writer.eraseCharacters = allEdits;
+  TerminalModel model;
+  TextScreen screen{Frame(), random};
+  screen.frame.image.cells = screen.frame.cells.data();
+  screen.Fill();
+  screen.frame.image.cursorRow = 26;
+  for (int step = 0; step < frames; ++step) {
+    for (int edits = screen.Pick(1, 3); edits > 0; --edits) screen.Edit();
+    screen.frame.image.cursorColumn = screen.Pick(1, 80);
+    screen.frame.image.cursorRow = screen.Pick(1, 26);
+    std::string out;
+    WriteFrame(writer, screen.frame.image, out);
+    model.Feed(out);
+    ASSERT_TRUE(model.faults.empty()) << model.faults.front() << " at step " << step;
+    ASSERT_EQ(FirstDifference(model, screen.frame, mode), "") << "at step " << step;
+    if (screen.frame.image.cursorRow <= 25) {
+      ASSERT_EQ(model.row, screen.frame.image.cursorRow) << "at step " << step;
+      ASSERT_EQ(model.column, screen.frame.image.cursorColumn) << "at step " << step;
     }
   }
+  EXPECT_GT(model.lineEdits, frames / 10);
+  EXPECT_GT(model.characterEdits, frames / 20);
 }
+
+std::string RandomEditsName(const ::testing::TestParamInfo<RandomEditsCase>& param) {
+  const std::array<std::string, 5> names = {"Mono", "Ansi8", "Ansi16", "Ansi256", "TrueColour"};
+  return names[static_cast<std::size_t>(param.param.mode)] +
+         (param.param.allEdits ? "AllEdits" : "NoInsertNoErase");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMode, ScreenWriterRandomEdits,
+                         ::testing::Values(RandomEditsCase{ColourMode::Mono, true},
+                                           RandomEditsCase{ColourMode::Mono, false},
+                                           RandomEditsCase{ColourMode::Ansi8, true},
+                                           RandomEditsCase{ColourMode::Ansi8, false},
+                                           RandomEditsCase{ColourMode::Ansi16, true},
+                                           RandomEditsCase{ColourMode::Ansi16, false},
+                                           RandomEditsCase{ColourMode::Ansi256, true},
+                                           RandomEditsCase{ColourMode::Ansi256, false},
+                                           RandomEditsCase{ColourMode::TrueColour, true},
+                                           RandomEditsCase{ColourMode::TrueColour, false}),
+                         RandomEditsName);
 
 // What small changes cost: one cell, ten cells in a new attribute, a scrolled band.
 TEST(ScreenWriter, SmallChangesCostFewBytes) {
