@@ -258,6 +258,10 @@ void TerminalFrontend::Release() {
     std::string out = onAlternate ? "\x1b[?1049l" : "";
     ScreenWriter fresh;
     ResetScreenWriter(fresh, mode_, cursorShapes_);
+    fresh.eraseCharacters = writer_.eraseCharacters;  // the same terminal's edits
+    fresh.lineMoves = writer_.lineMoves;
+    fresh.insertCharacters = writer_.insertCharacters;
+    fresh.deleteCharacters = writer_.deleteCharacters;
     keptImage_.cells = kept_.data();
     WriteFrame(fresh, keptImage_, out);
     Send(out + TerminalRestoreOnNormalBytes(cursorShapes_));
