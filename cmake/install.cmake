@@ -54,7 +54,8 @@ install(TARGETS ${corvil_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET examples)
   install(FILES ${example_outputs} DESTINATION ${corvil_data_dir})
 endif()
-file(GLOB demo_files ${CMAKE_SOURCE_DIR}/examples/demo*.hls ${CMAKE_SOURCE_DIR}/examples/demo*.shw)
+file(GLOB demo_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/demo*.hls
+     ${CMAKE_SOURCE_DIR}/examples/demo*.shw)
 install(FILES ${demo_files} DESTINATION ${corvil_data_dir})
 
 # Man pages and bash completions, one of each per program. The pages get the version and the
