@@ -90,6 +90,8 @@ std::string HexDigits(uint32_t value, int width) {
 // Converts a line of a UTF-8 source to code page 437 (at most maxLineLength + 1 characters);
 // false after reporting the first character that cannot be converted.
 bool ConvertUtf8Line(IncludeLevel& level, std::string& line) {
+  // The editor's cursor goes to the byte of the character in error.
+  const bool bytes = level.fromEditor;
   std::string converted;
   const platform::Utf8Conversion r =
       platform::Cp437FromUtf8(line, converted, ControlGlyphIsText, maxLineLength + 1);
@@ -100,12 +102,12 @@ bool ConvertUtf8Line(IncludeLevel& level, std::string& line) {
   }
   if (r.status == platform::Utf8Status::NoForm) {
     Fail("character U+" + HexDigits(r.codePoint, 4) + " has no code-page-437 form",
-         ErrorCode::Syntax, static_cast<int>(r.characters));
+         ErrorCode::Syntax, static_cast<int>(bytes ? r.offset : r.characters));
     return false;
   }
   if (r.status == platform::Utf8Status::Invalid) {
     Fail("byte 0x" + HexDigits(r.byte, 2) + " is not UTF-8", ErrorCode::Syntax,
-         static_cast<int>(r.characters));
+         static_cast<int>(bytes ? r.offset : r.characters));
     return false;
   }
   line = std::move(converted);
@@ -170,12 +172,17 @@ void ReadEditorLine(IncludeLevel& level, std::string& line) {
   std::size_t from = std::min<std::size_t>(state.editorPosition, text.size());
   std::size_t lf = text.find('\n', from);
   std::size_t end = lf == std::string_view::npos ? text.size() : lf + 1;
+  if (state.editor.utf8 && from == 0 &&
+      text.substr(0, platform::utf8ByteOrderMark.size()) == platform::utf8ByteOrderMark) {
+    from = std::min(end, platform::utf8ByteOrderMark.size());
+  }
   for (std::size_t i = from; i < end; ++i) {
     if (text[i] != '\r' && text[i] != '\n') line.push_back(text[i]);
   }
-  if (line.size() > maxLineLength) line.resize(maxLineLength);
   state.editorPosition = static_cast<uint32_t>(end);
   if (state.editorPosition >= text.size()) level.ended = true;
+  if (state.editor.utf8 && !ConvertUtf8Line(level, line)) return;
+  if (line.size() > maxLineLength) line.resize(maxLineLength);
 }
 
 // Decides how a newly opened source file is read: with detection, the file (up to its ^Z) is

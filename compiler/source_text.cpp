@@ -38,6 +38,7 @@ EditorSource EditorControlSource(editor::EditorControl& control) {
     source.text =
         std::string_view(reinterpret_cast<const char*>(control.textStart), control.textLength);
   }
+  source.utf8 = control.fileFormat.unconverted;
   source.getCursor = ControlCursor;
   source.setCursor = SetControlCursor;
   source.context = &control;

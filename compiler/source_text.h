@@ -22,6 +22,8 @@ struct EditorSource {
   uint32_t (*getCursor)(void* context) = nullptr;
   void (*setCursor)(void* context, uint32_t offset) = nullptr;
   void* context = nullptr;
+  // The text is UTF-8 (a UTF-8 file the editor keeps as its bytes), else code page 437.
+  bool utf8 = false;
 };
 
 // A plain editor text for tests and tools: the record owns the bytes and the cursor.

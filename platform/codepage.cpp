@@ -193,6 +193,7 @@ Utf8Conversion Cp437FromUtf8(std::string_view utf8, std::string& out, bool (*tex
     }
     char32_t c = 0;
     std::size_t length = 0;
+    result.offset = i;
     if (!DecodeUtf8(utf8.substr(i), c, length)) {
       result.status = Utf8Status::Invalid;
       result.byte = first;
@@ -209,6 +210,7 @@ Utf8Conversion Cp437FromUtf8(std::string_view utf8, std::string& out, bool (*tex
     i += length;
     ++result.characters;
   }
+  result.offset = i;
   return result;
 }
 

@@ -45,6 +45,7 @@ enum class Utf8Status : uint8_t { Ok = 0, Invalid = 1, NoForm = 2 };
 struct Utf8Conversion {
   Utf8Status status = Utf8Status::Ok;
   std::size_t characters = 0;  // characters converted before the one that failed
+  std::size_t offset = 0;      // bytes of UTF-8 they took
   char32_t codePoint = 0;      // the character that has no form (NoForm)
   uint8_t byte = 0;            // the first byte of the sequence that is not UTF-8 (Invalid)
 };

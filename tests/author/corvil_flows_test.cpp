@@ -320,6 +320,30 @@ TEST(CorvilFlows, Utf8FilesShowTheirCharacters) {
   EXPECT_TRUE(testsupport::MatchesGolden("author_utf8_unconverted", run.dumps[0] + run.dumps[1]));
 }
 
+// The text of a UTF-8 file that the editor keeps as its bytes compiles as UTF-8, as corvilc
+// would compile the file: the character without a form is the error, and the cursor goes to it.
+TEST(CorvilFlows, AUtf8TextKeptAsBytesCompilesAsUtf8) {
+  struct Case {
+    const char* name;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"without a byte-order mark", "!CATEGORY=A\n\xC3\xA9 \xE2\x82\xAC\n"},
+      {"with one", "\xEF\xBB\xBF!CATEGORY=A\n\xC3\xA9 \xE2\x82\xAC\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = FreshDirectory("corvil-utf8");
+    testsupport::WriteHostFile(dir + "/odd.hls", c.file);
+    const auto run = RunCorvil(dir, "odd.hls", "<Esc><A-r><dump><Esc><dump>");
+    ASSERT_EQ(run.dumps.size(), 3u) << run.output;
+    EXPECT_TRUE(Shows(run.dumps[0], "Line 2. character U+20AC has no code-page-437 form"))
+        << DumpText(run.dumps[0]);
+    EXPECT_TRUE(Shows(run.dumps[1], "Line 2    Col 4 ")) << Row(run.dumps[1], 3);
+    EXPECT_FALSE(Exists(dir + "/odd.hlp"));
+  }
+}
+
 // A block file is written as the edited file is: its line ends as they are, a ^Z only when the
 // edited file has one.
 TEST(CorvilFlows, BlockFilesWrittenFromTheEditor) {
