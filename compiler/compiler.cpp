@@ -59,6 +59,8 @@ bool Refill(IncludeLevel& level) {
   }
   level.bufferStart = 0;
   level.bufferEnd = got;
+  level.checkedTo = 0;
+  level.filePosition += got;
   if (got < readBlock) level.atFileEnd = true;
   const void* eof = std::memchr(level.buffer.data(), endOfFileChar, got);
   if (eof != nullptr) {
@@ -72,6 +74,50 @@ bool HasBufferedBytes(IncludeLevel& level) {
   if (level.bufferStart < level.bufferEnd) return true;
   if (!Refill(level)) return false;
   return level.bufferStart < level.bufferEnd;
+}
+
+// While a file's encoding is open, looks at the buffered bytes: at the first byte outside ASCII
+// the rest of the file (up to its ^Z) is read through to tell whether it is UTF-8, and reading
+// goes on where it was. False after reporting a failed read.
+bool DecideEncoding(IncludeLevel& level) {
+  const char* data = level.buffer.data();
+  std::size_t i = std::max(level.checkedTo, level.bufferStart);
+  // Eight bytes at a time while none has its top bit set.
+  constexpr uint64_t topBits = 0x8080808080808080u;
+  for (uint64_t word = 0; i + 8 <= level.bufferEnd; i += 8) {
+    std::memcpy(&word, data + i, 8);
+    if ((word & topBits) != 0) break;
+  }
+  while (i < level.bufferEnd && static_cast<uint8_t>(data[i]) < 0x80) ++i;
+  level.checkedTo = i;
+  if (i == level.bufferEnd) return true;  // ASCII so far
+  platform::Utf8Detector detector;
+  platform::FeedUtf8Detector(detector, std::string_view(data + i, level.bufferEnd - i));
+  bool ok = true;
+  if (!level.atFileEnd) {
+    std::vector<char> block(readBlock);
+    while (detector.valid) {
+      uint32_t got = 0;
+      if (platform::ReadFile(level.file, block.data(), readBlock, got) != platform::DosError::Ok) {
+        ok = false;
+        break;
+      }
+      const void* eof = std::memchr(block.data(), endOfFileChar, got);
+      const std::size_t n =
+          eof != nullptr ? static_cast<std::size_t>(static_cast<const char*>(eof) - block.data())
+                         : got;
+      platform::FeedUtf8Detector(detector, std::string_view(block.data(), n));
+      if (eof != nullptr || got < readBlock) break;
+    }
+    if (ok) ok = platform::SeekFile(level.file, level.filePosition) == platform::DosError::Ok;
+  }
+  if (!ok) {
+    Fail("Error reading " + state.currentName, ErrorCode::Fatal);
+    return false;
+  }
+  level.utf8 = platform::IsUtf8Text(detector);
+  level.decided = true;
+  return true;
 }
 
 // Code-page-437 control codes that a UTF-8 source may write as their glyphs: all but the link
@@ -121,6 +167,7 @@ bool ConvertUtf8Line(IncludeLevel& level, std::string& line) {
 void ReadFileLine(IncludeLevel& level, std::string& line) {
   if (level.atStart) {
     level.atStart = false;
+    if (HasBufferedBytes(level) && !level.decided && !DecideEncoding(level)) return;
     if (level.utf8 && HasBufferedBytes(level) &&
         std::string_view(level.buffer.data() + level.bufferStart,
                          level.bufferEnd - level.bufferStart)
@@ -132,8 +179,6 @@ void ReadFileLine(IncludeLevel& level, std::string& line) {
   if (state.pass == 1 && HasBufferedBytes(level)) {
     skip = level.buffer[level.bufferStart] != '!';
   }
-  // A UTF-8 character takes up to four bytes.
-  const std::size_t limit = (maxLineLength + 1) * (level.utf8 ? 4 : 1);
   bool first = true;
   while (true) {
     if (!first && state.interactive) {
@@ -142,6 +187,9 @@ void ReadFileLine(IncludeLevel& level, std::string& line) {
     }
     first = false;
     if (!HasBufferedBytes(level)) break;
+    if (!level.decided && !DecideEncoding(level)) return;
+    // A UTF-8 character takes up to four bytes.
+    const std::size_t limit = (maxLineLength + 1) * (level.utf8 ? 4 : 1);
     const char* start = level.buffer.data() + level.bufferStart;
     std::size_t available = level.bufferEnd - level.bufferStart;
     const void* lf = std::memchr(start, '\n', available);
@@ -185,37 +233,13 @@ void ReadEditorLine(IncludeLevel& level, std::string& line) {
   if (line.size() > maxLineLength) line.resize(maxLineLength);
 }
 
-// Decides how a newly opened source file is read: with detection, the file (up to its ^Z) is
-// read through once and then read again from its start. False after reporting a failed read.
-bool ChooseEncoding(IncludeLevel& level, std::string_view name) {
+// Decides how a newly opened source file is read. With detection the decision waits for the
+// first byte outside ASCII (ASCII reads the same either way): see DecideEncoding.
+void ChooseEncoding(IncludeLevel& level) {
   level.utf8 = state.inputEncoding == InputEncoding::Utf8;
   // A device or FIFO cannot be read twice: it is read as code page 437.
-  if (state.inputEncoding != InputEncoding::Detect || !platform::IsRegularFile(level.file)) {
-    return true;
-  }
-  platform::Utf8Detector detector;
-  std::vector<char> block(readBlock);
-  bool ok = true;
-  for (;;) {
-    uint32_t got = 0;
-    if (platform::ReadFile(level.file, block.data(), readBlock, got) != platform::DosError::Ok) {
-      ok = false;
-      break;
-    }
-    const void* eof = std::memchr(block.data(), endOfFileChar, got);
-    const std::size_t n =
-        eof != nullptr ? static_cast<std::size_t>(static_cast<const char*>(eof) - block.data())
-                       : got;
-    platform::FeedUtf8Detector(detector, std::string_view(block.data(), n));
-    if (!detector.valid || eof != nullptr || got < readBlock) break;
-  }
-  if (!ok || platform::SeekFile(level.file, 0) != platform::DosError::Ok) {
-    CloseLevel(level);
-    Fail("Error reading " + std::string(name), ErrorCode::Fatal);
-    return false;
-  }
-  level.utf8 = platform::IsUtf8Text(detector);
-  return true;
+  level.decided =
+      state.inputEncoding != InputEncoding::Detect || !platform::IsRegularFile(level.file);
 }
 
 void ReadSourceLine(std::string& line) {
@@ -286,7 +310,7 @@ void IncludeFile(std::string_view line) {
       Fail("Not a regular file: " + next.name, ErrorCode::Fatal);
       return;
     }
-    if (!ChooseEncoding(next, next.name)) return;
+    ChooseEncoding(next);
   }
   ++state.level;
   Current() = std::move(next);
@@ -530,7 +554,7 @@ bool ChooseSource() {
         platform::DosError::Ok) {
       main.file = platform::noFile;  // shows as "Error reading " at the first read
     }
-    if (!ChooseEncoding(main, sourceFile)) return false;
+    ChooseEncoding(main);
   }
   state.runFileName =
       state.outputOverride.empty() ? OutputNameFor(sourceFile) : state.outputOverride;

@@ -27,7 +27,10 @@ struct IncludeLevel {
   std::size_t bufferStart = 0, bufferEnd = 0;
   bool atFileEnd = false;  // the last read reached the end of the file (or a ^Z)
   bool utf8 = false;       // the file is UTF-8: its lines are converted to code page 437
-  bool atStart = true;     // nothing read yet (a UTF-8 byte-order mark is skipped there)
+  bool decided = true;     // utf8 is known (detection waits for the first non-ASCII byte)
+  std::size_t checkedTo = 0;  // the buffer holds only ASCII up to here (while undecided)
+  uint32_t filePosition = 0;  // bytes read from the file so far
+  bool atStart = true;        // nothing read yet (a UTF-8 byte-order mark is skipped there)
 };
 
 // How the compiler reads the bytes of source files (the editor's text is code page 437).
