@@ -252,6 +252,33 @@ TEST_F(CorvilcTest, Utf8AndCodePage437TwinsCompileAlike) {
   EXPECT_FALSE(Read("demo.hlp") == first);
 }
 
+// The whole file decides: a UTF-8 character far into a file, past the first block read, makes
+// it UTF-8; one byte that is not UTF-8 there makes a file code page 437 from its first line.
+TEST_F(CorvilcTest, TheWholeFileDecidesItsEncoding) {
+  std::string remarks;
+  while (remarks.size() < 150000) remarks += "!REM " + std::string(70, 'r') + "\n";
+  struct Case {
+    const char* name;
+    std::string source;
+    std::string twin;  // the same compiled with --input-encoding=cp437
+  };
+  const Case cases[] = {
+      {"UTF-8 late in the file", "!CATEGORY=A\n" + remarks + "caf\xC3\xA9\n",
+       "!CATEGORY=A\n" + remarks + "caf\x82\n"},
+      {"not UTF-8 late in the file", "!CATEGORY=A\ncaf\xC3\xA9\n" + remarks + "\x82\n",
+       "!CATEGORY=A\ncaf\xC3\xA9\n" + remarks + "\x82\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("twin.hls", c.twin);
+    ASSERT_EQ(Corvilc("-q --input-encoding=cp437 twin.hls").status, 0);
+    Write("doc.hls", c.source);
+    ToolRun r = Corvilc("-q doc.hls");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Read("doc.hlp") == Read("twin.hlp"));
+  }
+}
+
 TEST_F(CorvilcTest, FailuresAndChecksLeaveAnOldFileUntouched) {
   Write("guide.hlp", "old contents");
   Write("guide.hls", "!CATEGORY=A\r\n");
