@@ -174,8 +174,9 @@ void RunLinkCommand(int link, uint8_t code) {
   const bool asked = !TrustCommands() && !Allowed(command);
   const Answer answer = AskToRun(command);
   if (answer == Answer::No) {
-    // Not run: the wait below (a failure for codes 247 and 249) shows on the question's row.
-    console::TextAttr(e.currentLinkColour);
+    // Not run: the wait below (a failure for codes 247 and 249) shows on the question's row, in
+    // the question's colours, so the file cannot hide it either.
+    console::TextAttr(questionAttribute);
     console::GotoXY(1, 1);
     console::ClrEol();
   } else if (answer == Answer::Run) {
