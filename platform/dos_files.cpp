@@ -11,6 +11,7 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/host_names.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "platform/signals.h"
 
 namespace platform {
 namespace {
@@ -31,6 +33,7 @@ struct FilesState {
   bool initialised = false;
   FileFault fault;
   uint32_t calls = 0;  // file operations since the last SetFileFault
+  int lastErrno = 0;   // host error of the last failed operation, 0 for none
 };
 
 FilesState files;
@@ -56,16 +59,19 @@ FaultKind CountCall() {
 bool FaultError(FaultKind kind, DosError& error) {
   if (kind == FaultKind::DiskFull) {
     error = DosError::DiskFull;
+    files.lastErrno = ENOSPC;
     return true;
   }
   if (kind == FaultKind::AccessDenied) {
     error = DosError::AccessDenied;
+    files.lastErrno = EACCES;
     return true;
   }
   return false;
 }
 
 DosError FromErrno(int number) {
+  files.lastErrno = number;
   switch (number) {
     case ENOENT:
       return DosError::FileNotFound;
@@ -128,9 +134,10 @@ std::string Join(const std::string& directory, std::string_view name) {
 // The entry of directory whose name is name: the exact name when it exists, else the name in
 // lower case (the form this layer creates names in), else the first one (in name order) that
 // differs only in case. False when there is none; isDirectory tells what the entry is. The
-// direct probes spare listing the directory for the names programs usually give.
-bool MatchComponent(const std::string& directory, std::string_view name, std::string& found,
-                    bool& isDirectory) {
+// direct probes spare listing the directory for the names programs usually give; the listing,
+// when one is needed, is read once into listing and serves every later lookup there.
+bool MatchComponent(const std::string& directory, std::string_view name, HostListing& listing,
+                    std::string& found, bool& isDirectory) {
   struct stat info{};
   const std::string hostName = Cp437ToHostName(name);
   std::string lower = hostName;
@@ -146,24 +153,25 @@ bool MatchComponent(const std::string& directory, std::string_view name, std::st
       return true;
     }
   }
-  DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) return false;
+  if (!listing.read) {
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) return false;
+    listing.read = true;
+    while (const dirent* entry = ::readdir(dir)) listing.names.emplace_back(entry->d_name);
+    ::closedir(dir);
+  }
   bool any = false;
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view candidate = entry->d_name;
-    names.emplace_back(candidate);
+  for (const std::string& candidate : listing.names) {
     const bool same = SameIgnoringCase(candidate, name) ||
                       SameIgnoringCase(HostNameToCp437(candidate), name);
     if (same && (!any || candidate < found)) {
-      found = std::string(candidate);
+      found = candidate;
       any = true;
     }
   }
-  ::closedir(dir);
   if (!any && name.find('~') != std::string_view::npos) {
     // A short alias stands for the entry whose name a DOS name cannot spell.
-    for (const NameAlias& alias : AliasesIn(directory, std::move(names))) {
+    for (const NameAlias& alias : AliasesIn(directory, listing.names)) {
       if (SameIgnoringCase(alias.alias, name)) {
         found = alias.hostName;
         any = true;
@@ -173,6 +181,12 @@ bool MatchComponent(const std::string& directory, std::string_view name, std::st
   }
   isDirectory = any && IsHostDirectory(Join(directory, found));
   return any;
+}
+
+bool MatchComponent(const std::string& directory, std::string_view name, std::string& found,
+                    bool& isDirectory) {
+  HostListing listing;
+  return MatchComponent(directory, name, listing, found, isDirectory);
 }
 
 // DOS date and time of a host time stamp, in local time, within what DOS can hold.
@@ -233,8 +247,87 @@ DosError OpenHost(const std::string& path, int flags, FileHandle& handle) {
 
 }  // namespace
 
+FaultKind CountFileCall() {
+  return CountCall();
+}
+
+bool FaultAsError(FaultKind kind, DosError& error) {
+  return FaultError(kind, error);
+}
+
+DosError ErrorFromErrno(int number) {
+  return FromErrno(number);
+}
+
+std::string LastErrorText() {
+  return files.lastErrno == 0 ? std::string() : std::string(std::strerror(files.lastErrno));
+}
+
+DosError LocateEntry(std::string_view dosName, HostListing& listing, std::string& directory,
+                     std::string& entry, bool& exists) {
+  exists = false;
+  std::string_view name = dosName;
+  std::string_view drive;
+  if (name.size() >= 2 && name[1] == ':') {
+    if (UpperAscii(name[0]) != 'C') return DosError::PathNotFound;
+    drive = name.substr(0, 2);
+    name.remove_prefix(2);
+  }
+  if (name.find('\0') != std::string_view::npos) return DosError::FileNotFound;
+  const std::size_t cut = name.find_last_of("\\/");
+  const std::string_view last = cut == std::string_view::npos ? name : name.substr(cut + 1);
+  if (last.empty() || last == "." || last == "..") return DosError::FileNotFound;
+  if (cut == std::string_view::npos) {
+    directory = HostCurrentPath();
+  } else {
+    const std::string dirName = std::string(drive) + std::string(name.substr(0, cut + 1));
+    if (DosError mapped = HostPath(dirName, false, directory); mapped != DosError::Ok) {
+      return mapped == DosError::FileNotFound ? DosError::PathNotFound : mapped;
+    }
+  }
+  if (!IsHostDirectory(directory)) return DosError::PathNotFound;
+  bool isDirectory = false;
+  if (MatchComponent(directory, last, listing, entry, isDirectory)) {
+    exists = true;
+    return isDirectory ? DosError::AccessDenied : DosError::Ok;
+  }
+  std::string lower(last);
+  for (char& c : lower) c = LowerAscii(c);
+  entry = Cp437ToHostName(lower);
+  return DosError::Ok;
+}
+
+bool FindEntry(const std::string& directory, std::string_view hostName, HostListing& listing,
+               std::string& found) {
+  bool isDirectory = false;
+  return MatchComponent(directory, HostNameToCp437(hostName), listing, found, isDirectory);
+}
+
+DosError AdoptHostFile(int fd, FileHandle& handle) {
+  EnsureInitialised();
+  handle = noFile;
+  for (std::size_t i = 0; i < files.hostFiles.size(); ++i) {
+    if (files.hostFiles[i] < 0) {
+      files.hostFiles[i] = fd;
+      handle = firstHandle + static_cast<int>(i);
+      return DosError::Ok;
+    }
+  }
+  return DosError::TooManyOpenFiles;
+}
+
+int HostDescriptor(FileHandle handle) {
+  const int* slot = Slot(handle);
+  return slot == nullptr ? -1 : *slot;
+}
+
+void ReleaseHandle(FileHandle handle) {
+  if (int* slot = Slot(handle)) *slot = -1;
+}
+
 void CloseAllFiles() {
   EnsureInitialised();
+  RemovePendingFiles();
   for (int& fd : files.hostFiles) {
     if (fd >= 0) ::close(fd);
     fd = -1;

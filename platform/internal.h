@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace platform {
 
 // True when a and b differ at most in the case of ASCII letters.
@@ -42,6 +44,34 @@ void CloseAllFiles();
 void ResetDevices();
 // No file fault, call count 0.
 void ResetFileFaults();
+
+// Counts one file operation for fault injection and tells which fault it is to meet; the second
+// gives the error a fault means for an operation that is not a write (false: none).
+FaultKind CountFileCall();
+bool FaultAsError(FaultKind kind, DosError& error);
+// The DOS error for a host errno, remembered for LastErrorText.
+DosError ErrorFromErrno(int number);
+
+// The names of one host directory, read at most once for all the lookups of one operation.
+struct HostListing {
+  bool read = false;
+  std::vector<std::string> names;
+};
+// The host directory and the entry a DOS file name stands for: entry is the exact host name
+// when one matches (exists true), else the name in lower case as it would be created. The
+// directory is resolved as HostPath does; the last component by exact-case probes first, the
+// listing only when they find nothing.
+DosError LocateEntry(std::string_view dosName, HostListing& listing, std::string& directory,
+                     std::string& entry, bool& exists);
+// The entry of directory matching hostName without regard to case, under the same rule (an
+// exact match wins, then the lower-case name, then the first in name order).
+bool FindEntry(const std::string& directory, std::string_view hostName, HostListing& listing,
+               std::string& found);
+// Takes a host descriptor into a DOS handle (TooManyOpenFiles when none is free: fd is then
+// left open); the descriptor behind a handle (-1 for none); frees a handle without closing.
+DosError AdoptHostFile(int fd, FileHandle& handle);
+int HostDescriptor(FileHandle handle);
+void ReleaseHandle(FileHandle handle);
 
 // Hands the terminal to a child program (held output is written first) and takes it back.
 void SuspendFrontend();

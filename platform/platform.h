@@ -235,6 +235,64 @@ char CurrentDrive();
 std::string CurrentDirectory();
 DosError ChangeDirectory(std::string_view dosName);
 
+// The host's own text for the error of the last file operation that failed ("Permission
+// denied"), for messages that say why; empty when no host error happened yet.
+std::string LastErrorText();
+
+// Replacing a file whole, so that its name always holds either the previous content or the new
+// one, complete. The new content is written through handle into a temporary file beside the
+// file replaced; only FinishReplace puts it under the name.
+enum class ReplaceStep : uint8_t {
+  None = 0,
+  Flush = 1,
+  Close = 2,
+  Backup = 3,
+  Rename = 4,
+  DirectoryFlush = 5
+};
+struct FileReplace {
+  FileHandle handle = noFile;                // write (and seek) the new content here
+  ReplaceStep failedAt = ReplaceStep::None;  // the step of FinishReplace that failed
+  std::string targetPath;     // host file replaced: the name's entry, symbolic links followed
+  std::string temporaryPath;  // the temporary file, in the target's directory
+  std::string backupPath;     // where the previous version stays; empty for none
+  bool targetExists = false;  // a previous version is there
+  int removeSlot = -1;        // the temporary's slot for removal on an ending signal
+};
+
+// Starts replacing the DOS file dosName. A file that exists is written under its exact host name,
+// and where that name is a symbolic link, the file it points to is replaced and the link stays;
+// a new name is created in lower case. The temporary file is created exclusively
+// (O_CREAT|O_EXCL|O_NOFOLLOW) under a random name in the target's directory, with the previous
+// file's mode, owner and group (as far as the process may set them). With keepBackup the
+// previous version is to stay as the .BAK beside the name: an existing backup under its own host
+// name, else the name's stem with BAK, in capitals when what BAK replaces (the extension, or the
+// stem where there is none) has no small letter, else bak. A file named like its own backup gets
+// none. The lookups of the name and the backup share at most one directory listing, and exact
+// probes spare it. AccessDenied for a target that is a directory, not a regular file, or may not
+// be written. On failure nothing is created and replace is left empty.
+DosError BeginReplace(std::string_view dosName, bool keepBackup, FileReplace& replace);
+// Flushes the new content to the disk and closes it, makes the .BAK a hard link to the previous
+// file (a copy where the file system has no hard links), renames the temporary file over the
+// target in one step, then flushes the directory. A failure before the rename removes the
+// temporary file and leaves the previous file as it was; a failure of the last flush is
+// reported with the new content already in place. The handle is closed in every case.
+DosError FinishReplace(FileReplace& replace);
+// Closes and removes the temporary file; the previous file stays as it was.
+void AbandonReplace(FileReplace& replace);
+
+// What a DOS name stands for on the host, to tell whether two names are one file: the device
+// and inode where the file exists (symbolic links followed), else the resolved path it would
+// have.
+struct FileIdentity {
+  bool exists = false;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  std::string hostPath;  // resolved host path
+};
+DosError IdentifyFile(std::string_view dosName, FileIdentity& identity);
+bool SameFile(const FileIdentity& a, const FileIdentity& b);
+
 // Fault injection for tests: every file operation above counts as one call. From call number
 // `call` (1-based, counted since the last SetFileFault), the kind of fault is returned: once
 // for that call only, or for every call from it on.

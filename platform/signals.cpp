@@ -42,6 +42,26 @@ struct SignalState {
 
 SignalState signalState;
 
+// Files to remove on an ending signal. A slot's path is complete before its flag is set, and the
+// flag is cleared before the path changes, so a handler never sees half a name.
+constexpr std::size_t removableSlots = 4;
+struct RemovableFiles {
+  char paths[removableSlots][removablePathBytes] = {};
+  volatile sig_atomic_t armed[removableSlots] = {};
+  bool handlersChecked = false;
+};
+
+RemovableFiles removable;
+
+void UnlinkRemovable() {
+  for (std::size_t i = 0; i < removableSlots; ++i) {
+    if (removable.armed[i]) {
+      ::unlink(removable.paths[i]);
+      removable.armed[i] = 0;
+    }
+  }
+}
+
 void WriteAll(int fd, const char* bytes, std::size_t length) {
   while (length > 0) {
     const ssize_t n = ::write(fd, bytes, length);
@@ -96,10 +116,17 @@ void OnEnding(int sig) {
     errno = savedErrno;
     return;  // the child's own signal
   }
+  UnlinkRemovable();
   if (!signalState.childRunning) RestoreTerminal();
   ::tcflush(signalState.ttyFd, TCIFLUSH);
   DieBy(sig);
   errno = savedErrno;
+}
+
+// The ending signals' handler when no terminal is set up (a batch tool, a headless run).
+void OnEndingRemove(int sig) {
+  UnlinkRemovable();
+  DieBy(sig);
 }
 
 void OnFatal(int sig, siginfo_t* info, void*) {
@@ -249,6 +276,38 @@ bool TakeResumed() {
   if (!signalState.resumed) return false;
   signalState.resumed = 0;
   return true;
+}
+
+int RemoveOnSignal(std::string_view hostPath) {
+  if (hostPath.size() >= removablePathBytes) return -1;
+  if (!removable.handlersChecked) {
+    removable.handlersChecked = true;
+    for (const int sig : endingSignals) {
+      struct sigaction current {};
+      if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+          (current.sa_flags & SA_SIGINFO) == 0) {
+        Install(sig, OnEndingRemove, 0);
+      }
+    }
+  }
+  for (std::size_t i = 0; i < removableSlots; ++i) {
+    if (removable.armed[i]) continue;
+    std::memcpy(removable.paths[i], hostPath.data(), hostPath.size());
+    removable.paths[i][hostPath.size()] = '\0';
+    removable.armed[i] = 1;
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void ForgetRemoveOnSignal(int slot) {
+  if (slot >= 0 && static_cast<std::size_t>(slot) < removableSlots) {
+    removable.armed[static_cast<std::size_t>(slot)] = 0;
+  }
+}
+
+void RemovePendingFiles() {
+  UnlinkRemovable();
 }
 
 }  // namespace platform

@@ -37,4 +37,16 @@ void DrainSignalWake();
 bool TakeResized();
 bool TakeResumed();
 
+// Temporary files that a signal ending the program (INT, TERM, HUP, QUIT) removes first, so that
+// an interrupted write leaves nothing behind. The path is copied into a fixed slot (at most
+// removablePathBytes - 1 bytes); the handlers only unlink what the slots hold. Without the
+// terminal's handlers, handlers that only remove the files and then die by the signal are put
+// in for those signals whose action is the default. Returns the slot, or -1 when none is free.
+constexpr std::size_t removablePathBytes = 4096;
+int RemoveOnSignal(std::string_view hostPath);
+// Frees a slot (the file was renamed into place or removed).
+void ForgetRemoveOnSignal(int slot);
+// Removes the files of every slot now and frees them (an exit path that is not a signal).
+void RemovePendingFiles();
+
 }  // namespace platform

@@ -91,13 +91,15 @@ TEST_F(EditorFiles, SaveWritesTheTextAndCtrlZAndKeepsTheBackup) {
   EXPECT_FALSE(editor::TextModified(control));
   EXPECT_EQ(ReadHostFile(Host("notes.hls")), "old!\x1A");
   EXPECT_EQ(ReadHostFile(Host("notes.bak")), "old\x1A");
-  EXPECT_FALSE(Exists("notes.$$$"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path),
+                          std::filesystem::directory_iterator()),
+            2);  // no temporary file left
 
-  // Without a backup the previous version is not kept.
+  // Without a backup the previous version is not kept, and the backup there stays as it was.
   SetText("new");
   EXPECT_EQ(editor::SaveText(control, false), editor::SaveResult::Ok);
   EXPECT_EQ(ReadHostFile(Host("notes.hls")), "new\x1A");
-  EXPECT_FALSE(Exists("notes.bak"));
+  EXPECT_EQ(ReadHostFile(Host("notes.bak")), "old\x1A");
 
   // A new file saved for the first time, straight after loading, ends with one ^Z.
   ASSERT_EQ(editor::LoadText(control, "fresh"), editor::LoadResult::CannotOpen);
@@ -198,26 +200,31 @@ TEST_F(EditorFiles, SaveResultsNameTheFailingStep) {
   SetText("x");
   std::snprintf(control.fileName, editor::fileNameBytes, "%s",
                 (platform::DosPath(dir.path) + "\\R.HLS").c_str());
-  // Call order of a save to a new name: create temp, write, write ^Z, flush, close, look for
-  // the old file, rename.
+  // Call order of a save to a new name: create the temporary file, write, write ^Z, flush,
+  // close, rename, flush the directory.
   const struct {
     uint32_t call;
     editor::SaveResult result;
+    bool written;  // the new text is under the name
   } cases[] = {
-      {1, editor::SaveResult::CreateFailed},
-      {2, editor::SaveResult::WriteFailed},
-      {3, editor::SaveResult::WriteFailed},
-      {4, editor::SaveResult::WriteFailed},  // the flush: a save counts only once on the disk
-      {5, editor::SaveResult::CloseFailed},
-      {6, editor::SaveResult::CreateFailed},
-      {7, editor::SaveResult::CreateFailed},
+      {1, editor::SaveResult::CreateFailed, false},
+      {2, editor::SaveResult::WriteFailed, false},
+      {3, editor::SaveResult::WriteFailed, false},
+      {4, editor::SaveResult::WriteFailed,
+       false},  // the flush: a save counts only once on the disk
+      {5, editor::SaveResult::CloseFailed, false},
+      {6, editor::SaveResult::CreateFailed, false},
+      {7, editor::SaveResult::WriteFailed, true},  // in place, but not known to be on the disk
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.call);
+    std::filesystem::remove(Host("r.hls"));
     platform::SetFileFault({platform::FaultKind::DiskFull, c.call, false});
     EXPECT_EQ(editor::SaveText(control, true), c.result);
-    EXPECT_FALSE(Exists("r.hls"));
-    EXPECT_FALSE(Exists("r.$$$"));
+    EXPECT_EQ(Exists("r.hls"), c.written);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path),
+                            std::filesystem::directory_iterator()),
+              c.written ? 1 : 0);  // no temporary file left
   }
   platform::SetFileFault({});
 }
