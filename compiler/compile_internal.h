@@ -34,10 +34,14 @@ void WriteOutput(std::string_view bytes);
 // Ends the last page: its page end sequence and the size check, in a check-only compile too;
 // false after reporting an error.
 bool EndLastPage();
-// Creates the temporary output file; false after reporting "Unable to create file ".
+// Notes a source read by this compile (a DOS name), which the output may not replace.
+void RememberSource(std::string_view name);
+// Creates the temporary output file; false after reporting "Unable to create file " (also when
+// the output would replace a source read so far).
 bool CreateOutput();
 // Writes the page end sequence, the tables and the header fields, then renames the file into
-// place; false after reporting a write error.
+// place; false after reporting a write error, or "Unable to create file " when the output is
+// one of the sources (an include first met in the compiling pass).
 bool FinishOutput();
 // Closes and deletes the temporary output, if any (errors ignored).
 void DiscardOutput();

@@ -291,6 +291,7 @@ void IncludeFile(std::string_view line) {
   IncludeLevel next;
   if (!state.editor.fileName.empty() && full == state.editor.fileName) {
     next.fromEditor = true;
+    internal::RememberSource(full);
   } else {
     next.name = internal::RelativeName(full);
     if (next.name.size() > console::maxPathName) next.name.resize(console::maxPathName);
@@ -311,6 +312,7 @@ void IncludeFile(std::string_view line) {
       return;
     }
     ChooseEncoding(next);
+    internal::RememberSource(next.name);
   }
   ++state.level;
   Current() = std::move(next);
@@ -539,6 +541,7 @@ bool ChooseSource() {
     Fail("Input filename not allowed : " + sourceFile, ErrorCode::Syntax);
     return false;
   }
+  internal::RememberSource(sourceFile);
   if (!state.mainFromEditor) {
     if (!internal::SourceFileExists(sourceFile)) {
       internal::ShowMessageBox("File not found: " + internal::ShortenName(sourceFile, 50));
@@ -726,6 +729,8 @@ void CompileHelpSource(std::string_view sourceName, std::string& errorText, uint
   state.summary = CompileSummary{};
   state.mainFromEditor = false;
   state.scanningCategoryCount = 0;
+  state.sourceIdentities.clear();
+  state.sourceNames.clear();
   for (state.pass = 1; state.pass <= 2 && state.errorCode == 0 && !state.aborted; ++state.pass) {
     RunPass();
     if (state.pass == 1) state.scanningCategoryCount = state.categoryCount;

@@ -51,6 +51,9 @@ struct IncludeNote {
 struct CompileReport {
   bool failed = false;
   bool writeError = false;                // a write, create or close of the output failed
+  bool overwritesSource = false;          // the output is the source named in sourceName
+  std::string sourceName;                 // DOS name of that source
+  std::string hostError;                  // the host's reason a create failed, if it gave one
   std::string message;                    // the message alone ("Too many lines")
   std::string fileName;                   // DOS name of the source the line came from
   uint32_t line = 0;                      // 1-based line within that source
@@ -114,10 +117,15 @@ struct CompilerState {
   std::array<uint8_t, 512> categoryIndex{};
   uint32_t firstPosition = 0;
 
+  // --- Sources read in either pass (the main source and every include), which the output
+  // may not replace
+  std::vector<platform::FileIdentity> sourceIdentities;
+  std::vector<std::string> sourceNames;  // DOS names, in step with sourceIdentities
+
   // --- Output
   platform::FileHandle output = platform::noFile;
   bool outputCreated = false;
-  std::string temporaryName;  // the output is written here and renamed into place at the end
+  platform::FileReplace replace;  // the output is written to its temporary file, renamed at the end
   uint32_t position = 0;      // bytes of output so far (also counted in a check-only compile)
   std::string outputBuffer;   // bytes not yet handed to the file
   std::string convertedLine;  // the text line being compiled, marks converted

@@ -1,6 +1,7 @@
 // Page building and the help file writer: page starts and stage ends, text lines, the header
 // with its placeholders, the tables at the end and the header patch. The output goes to a
-// temporary file that is renamed over the output name only when it is complete.
+// temporary file that is renamed over the output name only when it is complete, and never
+// replaces a source of the compile.
 #include "compiler/compile_internal.h"
 #include "compiler/encoder.h"
 #include "viewer/viewer.h"
@@ -123,29 +124,25 @@ void WriteTitle() {
   (void)WriteFailed();
 }
 
-// Puts the complete temporary file under the output name. A file never replaces another, so an
-// old file of that name steps aside under a third name first and is deleted only once the new
-// one is in place; when that fails, it is put back.
-platform::DosError ReplaceOutput() {
+// Fails the compile with "Unable to create file " when the output is one of the sources read
+// so far: replacing it would destroy the source. True when it is none of them.
+bool OutputSparesSources() {
   CompilerState& s = State();
-  platform::DosError error = platform::RenameFile(s.temporaryName, s.runFileName);
-  if (error == platform::DosError::Ok || !SourceFileExists(s.runFileName)) return error;
-  // The third name is one that no file has, so that nothing else is ever overwritten.
-  std::string aside;
-  for (char letter = 'B'; letter <= 'Z' && aside.empty(); ++letter) {
-    std::string name = WithoutExtension(s.runFileName) + ".$$" + letter;
-    if (!SourceFileExists(name)) aside = name;
+  platform::FileIdentity output;
+  if (platform::IdentifyFile(s.runFileName, output) != platform::DosError::Ok) return true;
+  for (std::size_t i = 0; i < s.sourceIdentities.size(); ++i) {
+    if (!platform::SameFile(output, s.sourceIdentities[i])) continue;
+    const std::string name = s.runFileName;
+    const std::string source = s.sourceNames[i];
+    DiscardOutput();
+    Fail("Unable to create file " + name, ErrorCode::Syntax);
+    s.report.writeError = true;
+    s.report.fileName = name;
+    s.report.overwritesSource = true;
+    s.report.sourceName = source;
+    return false;
   }
-  if (aside.empty()) return error;
-  error = platform::RenameFile(s.runFileName, aside);
-  if (error != platform::DosError::Ok) return error;
-  error = platform::RenameFile(s.temporaryName, s.runFileName);
-  if (error == platform::DosError::Ok) {
-    (void)platform::DeleteFile(aside);
-  } else {
-    (void)platform::RenameFile(aside, s.runFileName);
-  }
-  return error;
+  return true;
 }
 
 }  // namespace
@@ -269,31 +266,34 @@ void CompileTextLine(std::string_view line) {
   }
 }
 
+void RememberSource(std::string_view name) {
+  CompilerState& s = State();
+  platform::FileIdentity identity;
+  if (platform::IdentifyFile(name, identity) != platform::DosError::Ok) return;
+  for (const platform::FileIdentity& known : s.sourceIdentities) {
+    if (platform::SameFile(known, identity)) return;
+  }
+  s.sourceIdentities.push_back(std::move(identity));
+  s.sourceNames.emplace_back(name);
+}
+
 bool CreateOutput() {
   CompilerState& s = State();
-  // The temporary file sits beside the output, so that the final rename stays in one place,
-  // under a name that no file has (the source and the old output included).
-  const std::string stem = WithoutExtension(s.runFileName);
-  s.temporaryName.clear();
-  for (const char* extension : {".$$$", ".$$0", ".$$1", ".$$2", ".$$3", ".$$4"}) {
-    std::string name = stem + extension;
-    const std::string full = CompleteSourceName(name);
-    if (full != CompleteSourceName(s.sourceName) && full != CompleteSourceName(s.runFileName) &&
-        !SourceFileExists(name)) {
-      s.temporaryName = name;
-      break;
-    }
-  }
-  if (s.temporaryName.empty() ||
-      platform::CreateFile(s.temporaryName, s.output) != platform::DosError::Ok) {
+  // Before anything is created: the sources of the scanning pass are all known by now.
+  if (!OutputSparesSources()) return false;
+  // The new file is written beside the output under a temporary name and takes the name only
+  // when it is complete.
+  if (platform::BeginReplace(s.runFileName, false, s.replace) != platform::DosError::Ok) {
+    const std::string reason = platform::LastErrorText();
     s.output = platform::noFile;
-    s.temporaryName.clear();
     std::string name = s.runFileName;
     Fail("Unable to create file " + name, ErrorCode::Syntax);
     s.report.writeError = true;
     s.report.fileName = name;
+    s.report.hostError = reason;
     return false;
   }
+  s.output = s.replace.handle;
   s.outputCreated = true;
   // One allocation for the whole compile: a flush's worth and the longest encoded line.
   s.outputBuffer.reserve(flushSize + 4 * maxLineLength);
@@ -343,30 +343,25 @@ bool FinishOutput() {
     return false;
   }
   PollCompile();
-  platform::DosError closed = platform::CloseFile(s.output);
+  if (Stopped()) return false;
+  // An include first met in this pass may be the output too.
+  if (!OutputSparesSources()) return false;
+  const platform::DosError replaced = platform::FinishReplace(s.replace);
   s.output = platform::noFile;
-  if (closed == platform::DosError::Ok) closed = ReplaceOutput();
-  if (closed != platform::DosError::Ok) {
-    s.writeFailure = static_cast<uint16_t>(closed);
+  s.outputCreated = false;
+  if (replaced != platform::DosError::Ok) {
+    s.writeFailure = static_cast<uint16_t>(replaced);
     ReportWriteFailure();
     return false;
   }
-  s.outputCreated = false;
-  s.temporaryName.clear();
   return true;
 }
 
 void DiscardOutput() {
   CompilerState& s = State();
-  if (s.output != platform::noFile) {
-    (void)platform::CloseFile(s.output);
-    s.output = platform::noFile;
-  }
-  if (s.outputCreated && !s.temporaryName.empty()) {
-    (void)platform::DeleteFile(s.temporaryName);
-  }
+  platform::AbandonReplace(s.replace);
+  s.output = platform::noFile;
   s.outputCreated = false;
-  s.temporaryName.clear();
   s.outputBuffer.clear();
 }
 

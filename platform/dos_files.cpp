@@ -282,13 +282,18 @@ DosError LocateEntry(std::string_view dosName, HostListing& listing, std::string
   } else {
     const std::string dirName = std::string(drive) + std::string(name.substr(0, cut + 1));
     if (DosError mapped = HostPath(dirName, false, directory); mapped != DosError::Ok) {
+      files.lastErrno = ENOENT;
       return mapped == DosError::FileNotFound ? DosError::PathNotFound : mapped;
     }
   }
-  if (!IsHostDirectory(directory)) return DosError::PathNotFound;
+  if (!IsHostDirectory(directory)) {
+    files.lastErrno = ENOTDIR;
+    return DosError::PathNotFound;
+  }
   bool isDirectory = false;
   if (MatchComponent(directory, last, listing, entry, isDirectory)) {
     exists = true;
+    if (isDirectory) files.lastErrno = EISDIR;
     return isDirectory ? DosError::AccessDenied : DosError::Ok;
   }
   std::string lower(last);

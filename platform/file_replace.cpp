@@ -234,7 +234,8 @@ DosError BeginReplace(std::string_view dosName, bool keepBackup, FileReplace& re
     if (!FollowLinks(entryPath, target)) return ErrorFromErrno(errno);
     if (::stat(target.c_str(), &info) == 0) {
       targetExists = true;
-      if (!S_ISREG(info.st_mode)) return DosError::AccessDenied;
+      // A device, a pipe or a socket is never renamed over.
+      if (!S_ISREG(info.st_mode)) return ErrorFromErrno(EPERM);
       if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
         return ErrorFromErrno(errno);
       }

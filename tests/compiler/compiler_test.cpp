@@ -353,16 +353,50 @@ TEST_F(CompilerTest, CheckOnlyAndFailuresLeaveAnOldFileAlone) {
   r = Compile(Lines({"!CATEGORY=A", "~(B)x~"}));
   EXPECT_NE(r.code, 0);
   EXPECT_EQ(r.bytes, "old");
-  // Replacing the old file never touches another file that happens to have a working name.
+  // Replacing the old file never touches another file that happens to have a working name,
+  // and a link there leads nowhere.
   Write("t.$$b", "someone's file");
   Write("t.$$$", "someone else's file");
+  std::filesystem::create_symlink(dir_.path + "/victim", dir_.path + "/t.$$0");
   r = Compile(Lines({"!CATEGORY=A", "text"}));
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.bytes.substr(0, 3), "HH1");
   EXPECT_EQ(testsupport::ReadHostFile(dir_.path + "/t.$$$"), "someone else's file");
-  EXPECT_FALSE(std::filesystem::exists(dir_.path + "/t.$$0"));
   EXPECT_EQ(testsupport::ReadHostFile(dir_.path + "/t.$$b"), "someone's file");
-  EXPECT_FALSE(std::filesystem::exists(dir_.path + "/t.$$c"));
+  EXPECT_FALSE(std::filesystem::exists(dir_.path + "/victim"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path),
+                          std::filesystem::directory_iterator()),
+            5);  // t.hls, t.hlp and the three others: no file of the compile's left
+}
+
+TEST_F(CompilerTest, AnOutputThatIsASourceIsNotCreated) {
+  const struct {
+    const char* name;
+    std::string source;
+  } cases[] = {
+      {"include named like the output", Lines({"!CATEGORY=A", "!INCLUDE t.hlp"})},
+      {"link to the source", Lines({"!CATEGORY=A", "text"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir_.path + "/t.hlp");
+    if (c.source.find("INCLUDE") != std::string::npos) {
+      Write("t.hlp", "Included text\r\n");
+    } else {
+      std::filesystem::create_symlink("t.hls", dir_.path + "/t.hlp");
+    }
+    Result r = Compile(c.source);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.report.message, "Unable to create file T.HLP");
+    EXPECT_TRUE(r.report.overwritesSource);
+    EXPECT_EQ(r.text.substr(r.text.find("Line")), "Line 1. Unable to create file T.HLP");
+    EXPECT_EQ(Compiler().runFileName, "");
+    EXPECT_EQ(testsupport::ReadHostFile(dir_.path + "/t.hlp"),
+              c.source.find("INCLUDE") != std::string::npos ? "Included text\r\n" : c.source);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path),
+                            std::filesystem::directory_iterator()),
+              2);
+  }
 }
 
 TEST_F(CompilerTest, MainSourceNotFoundKeepsTheRunFileName) {

@@ -1,6 +1,8 @@
 // Every file call of a compile failing in turn: once, and from that call on, with each kind of
 // fault. Each run either succeeds with the same file as a clean run or ends with the message and
-// code of that failure, leaving no file under the output name and no open handle.
+// code of that failure, leaving no file under the output name (or the old one), no temporary
+// file and no open handle. Only the directory's flush comes after the rename: when it fails, the
+// new file is in place, whole, and the failure is still reported.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -59,6 +61,15 @@ class FileFaultTest : public ::testing::Test {
     return out;
   }
   std::string OutputPath() const { return dir_.path + "/t.hlp"; }
+  // The files in the directory besides the sources.
+  std::vector<std::string> Others() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path)) {
+      const std::string name = entry.path().filename().string();
+      if (name != "t.hls" && name != "part.hls" && name != "deep.hls") names.push_back(name);
+    }
+    return names;
+  }
   testsupport::TempDir dir_;
 };
 
@@ -107,17 +118,20 @@ TEST_F(FileFaultTest, EveryCallFailingEndsCleanly) {
         Outcome out = Run(false);
         platform::SetFileFault({});
         EXPECT_EQ(platform::OpenFileCount(), 0);
-        if (out.code == 0) {
+        const bool renamed = out.code == 0 || k == calls;
+        if (renamed) {
           EXPECT_EQ(testsupport::ReadHostFile(OutputPath()) == good, true);
+          EXPECT_EQ(Others(), std::vector<std::string>{"t.hlp"});
         } else {
+          EXPECT_TRUE(Others().empty());
+        }
+        if (out.code != 0) {
           ++failures;
           EXPECT_EQ(CodeFor(out.message, kind), out.code) << out.message;
-          EXPECT_FALSE(std::filesystem::exists(OutputPath()));
           EXPECT_EQ(Compiler().runFileName, "");
         }
         std::error_code ec;
         std::filesystem::remove(OutputPath(), ec);
-        std::filesystem::remove(dir_.path + "/t.$$$", ec);
       }
     }
   }
@@ -133,23 +147,21 @@ TEST_F(FileFaultTest, EveryCallFailingEndsCleanly) {
     EXPECT_EQ(platform::OpenFileCount(), 0);
     if (out.code != 0) {
       EXPECT_EQ(CodeFor(out.message, platform::FaultKind::AccessDenied), out.code) << out.message;
-      EXPECT_FALSE(std::filesystem::exists(OutputPath()));
     }
+    EXPECT_EQ(Others().size(), k == calls ? 1u : 0u);
     std::error_code ec;
     std::filesystem::remove(OutputPath(), ec);
-    std::filesystem::remove(dir_.path + "/t.$$$", ec);
   }
 }
 
 TEST_F(FileFaultTest, AnOldOutputSurvivesEveryFailure) {
-  // With an old file under the output name, a failing run leaves it as it was; only when every
-  // call fails from the moment it stepped aside may it stay under its third name.
+  // With an old file under the output name, a failing run leaves it as it was: the new file
+  // replaces it in one rename, and only the directory's flush comes after that.
   Write("t.hlp", "old file");
   platform::SetFileFault({});
   ASSERT_EQ(Run(false).code, 0);
   const uint32_t calls = platform::FileCallCount();
   const std::string good = testsupport::ReadHostFile(OutputPath());
-  const std::string aside = dir_.path + "/t.$$b";
   for (bool fromThereOn : {false, true}) {
     for (uint32_t k = 1; k <= calls; ++k) {
       SCOPED_TRACE("call " + std::to_string(k) + (fromThereOn ? " on" : " once"));
@@ -158,20 +170,12 @@ TEST_F(FileFaultTest, AnOldOutputSurvivesEveryFailure) {
       Outcome out = Run(false);
       platform::SetFileFault({});
       EXPECT_EQ(platform::OpenFileCount(), 0);
-      if (out.code == 0) {
+      if (out.code == 0 || k == calls) {
         EXPECT_EQ(testsupport::ReadHostFile(OutputPath()), good);
-      } else if (fromThereOn && !std::filesystem::exists(OutputPath())) {
-        EXPECT_EQ(testsupport::ReadHostFile(aside), "old file");
       } else {
         EXPECT_EQ(testsupport::ReadHostFile(OutputPath()), "old file") << out.message;
       }
-      // When every call fails, even the temporary file cannot be deleted.
-      if (!fromThereOn) {
-        EXPECT_FALSE(std::filesystem::exists(dir_.path + "/t.$$$"));
-      }
-      std::error_code ec;
-      std::filesystem::remove(aside, ec);
-      std::filesystem::remove(dir_.path + "/t.$$$", ec);
+      EXPECT_EQ(Others(), std::vector<std::string>{"t.hlp"});  // no temporary file, even then
     }
   }
 }

@@ -307,7 +307,6 @@ TEST_F(CorvilcTest, UsageErrorsExitWithTwo) {
       {"a.hls b.hls", 2, "corvilc: only one source file can be given"},
       {"--bogus a.hls", 2, "corvilc: unknown option '--bogus'"},
       {"-o", 2, "corvilc: option '-o' needs an argument"},
-      {"-o a.hls a.hls", 2, "corvilc: the output would overwrite the source"},
       {"missing.hls", 1, "corvilc: error: File not found: missing.hls"},
   };
   Write("a.hls", "!CATEGORY=A\r\n");
@@ -325,6 +324,61 @@ TEST_F(CorvilcTest, UsageErrorsExitWithTwo) {
   EXPECT_EQ(version.out, "corvilc (corvil) 1.0.0\n");
 }
 
+// An output that is the source or one of its includes, however it is named, is refused before
+// anything is written; an include met only in the compiling pass is caught before the rename.
+TEST_F(CorvilcTest, AnOutputNeverReplacesASource) {
+  const std::string sources[][2] = {
+      {"main.hls", "!CATEGORY=Main\r\n!INCLUDE part\r\nText\r\n"},
+      {"part.hls", "!CATEGORY=Part\r\n"},
+      {"late-main.hls", "!CATEGORY=A\r\n!DEFINE X\r\n!IF X\r\n!INCLUDE late\r\n!ENDIF\r\n"},
+      {"late.hls", "Late text\r\n"},
+  };
+  for (const auto& source : sources) Write(source[0], source[1]);
+  std::filesystem::create_directory(dir_.path + "/sub");
+  std::filesystem::create_symlink("main.hls", dir_.path + "/link.hlp");
+  std::filesystem::create_hard_link(dir_.path + "/part.hls", dir_.path + "/hard.hlp");
+  const std::string here = std::filesystem::path(dir_.path).filename().string();
+  const struct {
+    std::string args;
+    std::string message;
+  } cases[] = {
+      {"-o main.hls main.hls", "main.hls would overwrite main.hls"},
+      {"-o sub/../main.hls main.hls", "sub/../main.hls would overwrite main.hls"},
+      {"-o ../" + here + "/main.hls main.hls", "../" + here + "/main.hls would overwrite main.hls"},
+      {"-o MAIN.HLS main.hls", "MAIN.HLS would overwrite main.hls"},
+      {"-o part.hls main.hls", "part.hls would overwrite part.hls"},
+      {"-o link.hlp main.hls", "link.hlp would overwrite main.hls"},
+      {"-o hard.hlp main.hls", "hard.hlp would overwrite part.hls"},
+      {"-o late.hls late-main.hls", "late.hls would overwrite late.hls"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    ToolRun r = Corvilc(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "corvilc: error: " + c.message + "\n");
+    for (const auto& source : sources) EXPECT_EQ(Read(source[0]), source[1]);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path),
+                            std::filesystem::directory_iterator()),
+              9);  // the sources, sub, the two links, out.txt and err.txt: nothing new
+  }
+  // A name that only looks alike is another file.
+  ToolRun r = Corvilc("-o sub/main.hls main.hls");
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// A create that fails says why, in the host's words.
+TEST_F(CorvilcTest, AFailedCreateSaysWhy) {
+  Write("a.hls", "!CATEGORY=A\r\n");
+  std::filesystem::create_directory(dir_.path + "/a.hlp");
+  ToolRun r = Corvilc("a.hls");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "corvilc: error: Unable to create file a.hlp: Is a directory\n");
+  r = Corvilc("-o nowhere/x.hlp a.hls");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "corvilc: error: Unable to create file nowhere/x.hlp: No such file or directory\n");
+}
+
 TEST_F(CorvilcTest, WithoutWriteAccessNothingIsLeftBehind) {
   if (getuid() == 0) GTEST_SKIP() << "root can write anywhere";
   std::filesystem::create_directory(dir_.path + "/ro");
@@ -333,7 +387,7 @@ TEST_F(CorvilcTest, WithoutWriteAccessNothingIsLeftBehind) {
       dir_.path + "/ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   ToolRun r = Corvilc("ro/a.hls");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "corvilc: error: Unable to create file ro/a.hlp\n");
+  EXPECT_EQ(r.err, "corvilc: error: Unable to create file ro/a.hlp: Permission denied\n");
   std::filesystem::permissions(dir_.path + "/ro", std::filesystem::perms::owner_all);
 }
 

@@ -138,8 +138,15 @@ void PrintReport(const compiler::CompileReport& report, const Options& options,
     std::string message = OneLine(report.message);
     const std::string& output = report.fileName;
     std::string shown = options.output.empty() ? platform::UserPath(output, cwd) : options.output;
+    if (report.overwritesSource) {
+      const bool main = report.sourceName == compiler::Compiler().sourceName;
+      const std::string source = main ? options.source : platform::UserPath(report.sourceName, cwd);
+      Error("corvilc: error: " + shown + " would overwrite " + source + "\n");
+      return;
+    }
     std::size_t at = message.rfind(output);
     if (!output.empty() && at != std::string::npos) message = message.substr(0, at) + shown;
+    if (!report.hostError.empty()) message += ": " + report.hostError;
     Error("corvilc: error: " + message + "\n");
     return;
   }
@@ -174,14 +181,6 @@ int main(int argc, char** argv) {
   if (source.find_first_of("*?") != std::string::npos) {
     return Usage("the source name may not hold wildcards");
   }
-  if (!output.empty()) {
-    std::string sourceHost, outputHost;
-    if (platform::HostPath(source, false, sourceHost) == platform::DosError::Ok &&
-        platform::HostPath(output, false, outputHost) == platform::DosError::Ok &&
-        sourceHost == outputHost) {
-      return Usage("the output would overwrite the source");
-    }
-  }
 
   // Included files are looked up from the directory the compile runs in, so the compile runs
   // in the source's directory: a source compiles alike from anywhere. The output named on the
@@ -211,7 +210,7 @@ int main(int argc, char** argv) {
   const compiler::CompilerState& state = compiler::Compiler();
   if (errorCode != 0) {
     PrintReport(state.report, options, cwd);
-    return exitCompileError;
+    return state.report.overwritesSource ? exitUsage : exitCompileError;
   }
   if (!options.quiet) {
     const compiler::CompileSummary& s = state.summary;
