@@ -137,8 +137,8 @@ std::string Join(const std::string& directory, std::string_view name) {
 // direct probes spare listing the directory for the names programs usually give; the listing,
 // when one is needed, is read once into listing and serves every later lookup there.
 bool MatchComponent(const std::string& directory, std::string_view name, HostListing& listing,
-                    std::string& found, bool& isDirectory) {
-  struct stat info{};
+                    std::string& found, bool& isDirectory, struct stat& info,
+                    bool followLink = true) {
   const std::string hostName = Cp437ToHostName(name);
   std::string lower = hostName;
   for (char& c : lower) c = LowerAscii(c);
@@ -147,7 +147,8 @@ bool MatchComponent(const std::string& directory, std::string_view name, HostLis
   if (asGiven != hostName) probes[1] = &asGiven;
   for (const std::string* probe : probes) {
     if (probe == nullptr || (probe == &lower && lower == hostName)) continue;
-    if (HostExists(Join(directory, *probe), info)) {
+    const std::string path = Join(directory, *probe);
+    if ((followLink ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) == 0) {
       found = *probe;
       isDirectory = S_ISDIR(info.st_mode);
       return true;
@@ -179,14 +180,20 @@ bool MatchComponent(const std::string& directory, std::string_view name, HostLis
       }
     }
   }
-  isDirectory = any && IsHostDirectory(Join(directory, found));
-  return any;
+  if (!any) return false;
+  const std::string path = Join(directory, found);
+  if ((followLink ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0) {
+    info = {};
+  }
+  isDirectory = S_ISDIR(info.st_mode);
+  return true;
 }
 
 bool MatchComponent(const std::string& directory, std::string_view name, std::string& found,
                     bool& isDirectory) {
   HostListing listing;
-  return MatchComponent(directory, name, listing, found, isDirectory);
+  struct stat info {};
+  return MatchComponent(directory, name, listing, found, isDirectory, info);
 }
 
 // DOS date and time of a host time stamp, in local time, within what DOS can hold.
@@ -264,8 +271,9 @@ std::string LastErrorText() {
 }
 
 DosError LocateEntry(std::string_view dosName, HostListing& listing, std::string& directory,
-                     std::string& entry, bool& exists) {
+                     std::string& entry, bool& exists, struct stat& entryInfo) {
   exists = false;
+  entryInfo = {};
   std::string_view name = dosName;
   std::string_view drive;
   if (name.size() >= 2 && name[1] == ':') {
@@ -286,12 +294,12 @@ DosError LocateEntry(std::string_view dosName, HostListing& listing, std::string
       return mapped == DosError::FileNotFound ? DosError::PathNotFound : mapped;
     }
   }
-  if (!IsHostDirectory(directory)) {
+  if (cut == std::string_view::npos && !IsHostDirectory(directory)) {
     files.lastErrno = ENOTDIR;
     return DosError::PathNotFound;
   }
   bool isDirectory = false;
-  if (MatchComponent(directory, last, listing, entry, isDirectory)) {
+  if (MatchComponent(directory, last, listing, entry, isDirectory, entryInfo, false)) {
     exists = true;
     if (isDirectory) files.lastErrno = EISDIR;
     return isDirectory ? DosError::AccessDenied : DosError::Ok;
@@ -305,7 +313,9 @@ DosError LocateEntry(std::string_view dosName, HostListing& listing, std::string
 bool FindEntry(const std::string& directory, std::string_view hostName, HostListing& listing,
                std::string& found) {
   bool isDirectory = false;
-  return MatchComponent(directory, HostNameToCp437(hostName), listing, found, isDirectory);
+  struct stat info {};
+  return MatchComponent(directory, HostNameToCp437(hostName), listing, found, isDirectory, info,
+                        false);
 }
 
 DosError AdoptHostFile(int fd, FileHandle& handle) {

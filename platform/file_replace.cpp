@@ -40,11 +40,13 @@ std::string Join(const std::string& directory, const std::string& name) {
 }
 
 // The file a host path stands for, symbolic links followed; a dangling link gives the path it
-// points to. False (errno set) for a loop or an unreadable link.
-bool FollowLinks(std::string path, std::string& resolved) {
+// points to. info is that file's status and exists whether it is there. False (errno set) for a
+// loop or an unreadable link.
+bool FollowLinks(std::string path, std::string& resolved, struct stat& info, bool& exists) {
   for (int depth = 0; depth < maxLinkDepth; ++depth) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+    const bool found = ::lstat(path.c_str(), &info) == 0;
+    if (!found || !S_ISLNK(info.st_mode)) {
+      exists = found;
       resolved = path;
       return true;
     }
@@ -79,37 +81,78 @@ std::string BackupHostName(const std::string& name) {
   return stem + (HasSmallLetter(replaced) ? ".bak" : ".BAK");
 }
 
-// Eight random characters for a temporary name.
+// Random names come from a generator seeded once from the host's entropy (from the clock and
+// the process where there is none yet): O_EXCL, not the name, keeps the temporary file safe.
+struct NameGenerator {
+  bool seeded = false;
+  uint64_t state = 0;
+};
+
+NameGenerator names;
+
+// Who the process is, read once: the owner of a file, and root, need no access check.
+struct ProcessIds {
+  bool read = false;
+  uid_t user = 0;
+};
+
+ProcessIds ids;
+
+// Whether the process may write the file of status info: for root and for the file's owner the
+// mode tells (an owner's access is the owner bits, whatever else a file's ACL holds), else the
+// host checks groups and ACLs.
+bool MayWrite(const std::string& path, const struct stat& info) {
+  if (!ids.read) ids = {true, ::geteuid()};
+  if (ids.user == 0) return true;
+  if (info.st_uid == ids.user) {
+    if ((info.st_mode & S_IWUSR) != 0) return true;
+    errno = EACCES;
+    return false;
+  }
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// Eight random characters for a temporary name (splitmix64 over the seeded state).
 std::string RandomPart() {
   static constexpr char digits[] = "abcdefghijklmnopqrstuvwxyz012345";
-  unsigned char bytes[8] = {};
-  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-    // No entropy yet: the clock and the process still make a name that O_EXCL checks.
-    struct timespec now {};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    constexpr uint64_t multiplier = 6364136223846793005u, increment = 1442695040888963407u;
-    uint64_t mix = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 20) ^
-                   (static_cast<uint64_t>(static_cast<uint32_t>(::getpid())) << 40);
-    for (unsigned char& b : bytes) {
-      mix = mix * multiplier + increment;
-      b = static_cast<unsigned char>(mix >> 56);
+  if (!names.seeded) {
+    if (::getrandom(&names.state, sizeof names.state, GRND_NONBLOCK) !=
+        static_cast<ssize_t>(sizeof names.state)) {
+      struct timespec now {};
+      ::clock_gettime(CLOCK_MONOTONIC, &now);
+      names.state = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 20) ^
+                    (static_cast<uint64_t>(static_cast<uint32_t>(::getpid())) << 40);
     }
+    names.seeded = true;
   }
+  uint64_t z = (names.state += 0x9E3779B97F4A7C15u);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  z ^= z >> 31;
   std::string out;
-  for (const unsigned char b : bytes) out.push_back(digits[b & 31u]);
+  for (int i = 0; i < 8; ++i, z >>= 5) out.push_back(digits[z & 31u]);
   return out;
 }
 
 // Creates a new file exclusively beside target under a random hidden name; never follows a
-// symbolic link. Returns the descriptor (or -1, errno set) and the path.
-int CreateTemporary(const std::string& target, mode_t mode, std::string& path) {
+// symbolic link. Returns the descriptor (or -1, errno set) and the path. The name is noted for
+// removal on an ending signal before the file is created, so that no signal comes between
+// (removeSlot; -1 when no slot was free or the create failed). A name that is taken is noted
+// only until open refuses it, and its random part makes even that all but impossible.
+int CreateTemporary(const std::string& target, mode_t mode, std::string& path, int& removeSlot) {
   std::string stem = NameOf(target);
   if (stem.size() > maxStemBytes) stem.resize(maxStemBytes);
   const std::string directory = DirectoryOf(target);
   for (int attempt = 0; attempt < maxNameTries; ++attempt) {
     path = Join(directory, "." + stem + "." + RandomPart() + ".tmp");
+    removeSlot = RemoveOnSignal(path);
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd >= 0) return fd;
+    const int number = errno;
+    ForgetRemoveOnSignal(removeSlot);
+    removeSlot = -1;
+    errno = number;
+    if (number != EEXIST) return -1;
   }
   errno = EEXIST;
   return -1;
@@ -140,7 +183,8 @@ bool CopyToBackup(const std::string& source, const struct stat& info, const std:
   const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
   std::string temporary;
-  const int out = CreateTemporary(backup, 0600, temporary);
+  int slot = -1;
+  const int out = CreateTemporary(backup, 0600, temporary, slot);
   if (out < 0) {
     const int number = errno;
     ::close(in);
@@ -173,33 +217,24 @@ bool CopyToBackup(const std::string& source, const struct stat& info, const std:
     ok = false;
     number = errno;
   }
-  if (!ok) {
-    ::unlink(temporary.c_str());
-    errno = number;
-  }
+  if (!ok) ::unlink(temporary.c_str());
+  ForgetRemoveOnSignal(slot);
+  errno = number;
   return ok;
 }
 
 // Makes backup hold the previous version of target: a hard link where the file system has
-// them, else a copy. An older backup is removed first; one that already is that very file
-// stays. False with errno set.
+// them, else a copy. An older backup is removed first (a link to that very file comes back the
+// same). False with errno set.
 bool MakeHostBackup(const std::string& target, const std::string& backup) {
-  struct stat info {};
-  if (::stat(target.c_str(), &info) != 0) return false;
-  struct stat old {};
-  if (::lstat(backup.c_str(), &old) == 0) {
-    if (old.st_dev == info.st_dev && old.st_ino == info.st_ino) return true;
-    if (S_ISDIR(old.st_mode)) {
-      errno = EISDIR;
-      return false;
-    }
-    if (::unlink(backup.c_str()) != 0) return false;
-  }
+  if (::unlink(backup.c_str()) != 0 && errno != ENOENT) return false;
   if (::link(target.c_str(), backup.c_str()) == 0) return true;
   if (errno != EXDEV && errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK &&
       errno != ENOSYS) {
     return false;
   }
+  struct stat info {};
+  if (::stat(target.c_str(), &info) != 0) return false;
   return CopyToBackup(target, info, backup);
 }
 
@@ -222,44 +257,44 @@ DosError BeginReplace(std::string_view dosName, bool keepBackup, FileReplace& re
   HostListing listing;
   std::string directory, entry;
   bool exists = false;
-  if (DosError located = LocateEntry(dosName, listing, directory, entry, exists);
+  struct stat info {};
+  if (DosError located = LocateEntry(dosName, listing, directory, entry, exists, info);
       located != DosError::Ok) {
     return located;
   }
   const std::string entryPath = Join(directory, entry);
   std::string target = entryPath;
-  struct stat info {};
-  bool targetExists = false;
+  bool targetExists = exists;
   if (exists) {
-    if (!FollowLinks(entryPath, target)) return ErrorFromErrno(errno);
-    if (::stat(target.c_str(), &info) == 0) {
-      targetExists = true;
+    if (S_ISLNK(info.st_mode) && !FollowLinks(entryPath, target, info, targetExists)) {
+      return ErrorFromErrno(errno);
+    }
+    if (targetExists) {
       // A device, a pipe or a socket is never renamed over.
       if (!S_ISREG(info.st_mode)) return ErrorFromErrno(EPERM);
-      if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-        return ErrorFromErrno(errno);
-      }
+      if (!MayWrite(target, info)) return ErrorFromErrno(errno);
     }
   }
   // A new file gets the usual mode through the umask; a replaced one gets the previous
-  // file's, set before any byte of the new content is written.
+  // file's owner, group and mode (in that order: a change of owner clears set-id bits), set
+  // before any byte of the new content is written.
   std::string temporary;
-  const int fd = CreateTemporary(target, targetExists ? 0600 : 0666, temporary);
+  const int fd = CreateTemporary(target, targetExists ? 0600 : 0666, temporary, replace.removeSlot);
   if (fd < 0) return ErrorFromErrno(errno);
   if (targetExists) {
-    if (::fchown(fd, info.st_uid, info.st_gid) != 0)
-      (void)!::fchown(fd, static_cast<uid_t>(-1), info.st_gid);
+    if (::fchown(fd, info.st_uid, info.st_gid) != 0) {
+      (void)!::fchown(fd, static_cast<uid_t>(-1), info.st_gid);  // a group the owner is in
+    }
     (void)!::fchmod(fd, info.st_mode & 07777);
   }
+  replace.temporaryPath = temporary;
   if (AdoptHostFile(fd, replace.handle) != DosError::Ok) {
     ::close(fd);
-    ::unlink(temporary.c_str());
+    AbandonReplace(replace);
     return DosError::TooManyOpenFiles;
   }
   replace.targetPath = target;
-  replace.temporaryPath = temporary;
   replace.targetExists = targetExists;
-  replace.removeSlot = RemoveOnSignal(temporary);
   if (keepBackup && targetExists) {
     const std::string wanted = BackupHostName(entry);
     std::string found;
@@ -295,17 +330,20 @@ DosError FinishReplace(FileReplace& replace) {
     error = HostError();
   }
   if (error == DosError::Ok) replace.failedAt = ReplaceStep::Rename;
-  if (error == DosError::Ok && !Faulted(error) &&
-      ::rename(replace.temporaryPath.c_str(), replace.targetPath.c_str()) != 0) {
-    error = HostError();
+  if (error == DosError::Ok && !Faulted(error)) {
+    // A signal between the rename and forgetting the slot finds no file of that name left.
+    if (::rename(replace.temporaryPath.c_str(), replace.targetPath.c_str()) == 0) {
+      ForgetRemoveOnSignal(replace.removeSlot);
+      replace.removeSlot = -1;
+      replace.temporaryPath.clear();
+    } else {
+      error = HostError();
+    }
   }
   if (error != DosError::Ok) {
     AbandonReplace(replace);
     return error;
   }
-  ForgetRemoveOnSignal(replace.removeSlot);
-  replace.removeSlot = -1;
-  replace.temporaryPath.clear();
   // The rename is durable only once the directory is on the disk too.
   replace.failedAt = ReplaceStep::DirectoryFlush;
   if (Faulted(error)) return error;
@@ -335,14 +373,17 @@ DosError IdentifyFile(std::string_view dosName, FileIdentity& identity) {
   HostListing listing;
   std::string directory, entry;
   bool exists = false;
-  if (DosError located = LocateEntry(dosName, listing, directory, entry, exists);
+  struct stat info {};
+  if (DosError located = LocateEntry(dosName, listing, directory, entry, exists, info);
       located != DosError::Ok && located != DosError::AccessDenied) {
     return located;
   }
   std::string target = Join(directory, entry);
-  if (exists && !FollowLinks(target, target)) return ErrorFromErrno(errno);
-  struct stat info {};
-  if (::stat(target.c_str(), &info) == 0) {
+  bool found = exists;
+  if (exists && S_ISLNK(info.st_mode) && !FollowLinks(target, target, info, found)) {
+    return ErrorFromErrno(errno);
+  }
+  if (found) {
     identity.exists = true;
     identity.device = static_cast<uint64_t>(info.st_dev);
     identity.inode = static_cast<uint64_t>(info.st_ino);

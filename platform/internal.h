@@ -1,6 +1,8 @@
 // Operations that the platform's own modules share with each other and nothing above uses.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,11 +60,11 @@ struct HostListing {
   std::vector<std::string> names;
 };
 // The host directory and the entry a DOS file name stands for: entry is the exact host name
-// when one matches (exists true), else the name in lower case as it would be created. The
-// directory is resolved as HostPath does; the last component by exact-case probes first, the
-// listing only when they find nothing.
+// when one matches (exists true, entryInfo its status, a symbolic link not followed), else the
+// name in lower case as it would be created. The directory is resolved as HostPath does; the
+// last component by exact-case probes first, the listing only when they find nothing.
 DosError LocateEntry(std::string_view dosName, HostListing& listing, std::string& directory,
-                     std::string& entry, bool& exists);
+                     std::string& entry, bool& exists, struct stat& entryInfo);
 // The entry of directory matching hostName without regard to case, under the same rule (an
 // exact match wins, then the lower-case name, then the first in name order).
 bool FindEntry(const std::string& directory, std::string_view hostName, HostListing& listing,

@@ -278,8 +278,8 @@ bool TakeResumed() {
   return true;
 }
 
-int RemoveOnSignal(std::string_view hostPath) {
-  if (hostPath.size() >= removablePathBytes) return -1;
+// Puts in the removing handlers where the ending signals have their default action.
+void EnsureRemovalHandlers() {
   if (!removable.handlersChecked) {
     removable.handlersChecked = true;
     for (const int sig : endingSignals) {
@@ -290,6 +290,11 @@ int RemoveOnSignal(std::string_view hostPath) {
       }
     }
   }
+}
+
+int RemoveOnSignal(std::string_view hostPath) {
+  if (hostPath.size() >= removablePathBytes) return -1;
+  EnsureRemovalHandlers();
   for (std::size_t i = 0; i < removableSlots; ++i) {
     if (removable.armed[i]) continue;
     std::memcpy(removable.paths[i], hostPath.data(), hostPath.size());
