@@ -247,7 +247,9 @@ TEST_F(EditorFiles, AProtectedFileIsNotReplaced) {
 }  // namespace
 
 // One save in the directory named by CORVIL_KILL_SAVE_DIR, for tests/e2e/editor_kill_save.sh,
-// which kills this process at every system call of it in turn. Skipped otherwise.
+// which kills this process at every system call of it in turn, and for
+// tests/e2e/editor_save_listing.sh, which counts the directory listings between the two marks
+// (failing writes to no file that strace shows). Skipped otherwise.
 class EditorKillSave : public EditorFixture {};
 
 TEST_F(EditorKillSave, SaveOnce) {
@@ -257,7 +259,9 @@ TEST_F(EditorKillSave, SaveOnce) {
   ASSERT_EQ(editor::LoadText(control, "NOTES"), editor::LoadResult::Ok);
   editor::ResetEditor(control);
   Run("<C-q><C-c> and the new text");
+  (void)!::write(-1, "save begins", 11);
   EXPECT_EQ(editor::SaveText(control, true), editor::SaveResult::Ok);
+  (void)!::write(-1, "save ends", 9);
 }
 
 // Saves on a small full file system mounted at CORVIL_FULL_DISK_DIR (by
