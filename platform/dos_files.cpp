@@ -252,6 +252,25 @@ DosError OpenHost(const std::string& path, int flags, FileHandle& handle) {
   return DosError::Ok;
 }
 
+// A final full stop means "no extension": NOTES. is the file NOTES.
+std::string_view WithoutFinalDot(std::string_view component) {
+  if (component.size() > 1 && component.back() == '.' &&
+      component.find_first_not_of('.') != std::string_view::npos) {
+    component.remove_suffix(1);
+  }
+  return component;
+}
+
+// The host name a new entry of directory gets for the DOS name component: the name an alias
+// handed out for it stands for, else the component in lower case.
+std::string NewEntryName(const std::string& directory, std::string_view component) {
+  std::string issued;
+  if (IssuedHostName(directory, component, issued)) return issued;
+  std::string lower(component);
+  for (char& c : lower) c = LowerAscii(c);
+  return Cp437ToHostName(lower);
+}
+
 }  // namespace
 
 FaultKind CountFileCall() {
@@ -283,7 +302,8 @@ DosError LocateEntry(std::string_view dosName, HostListing& listing, std::string
   }
   if (name.find('\0') != std::string_view::npos) return DosError::FileNotFound;
   const std::size_t cut = name.find_last_of("\\/");
-  const std::string_view last = cut == std::string_view::npos ? name : name.substr(cut + 1);
+  const std::string_view last =
+      WithoutFinalDot(cut == std::string_view::npos ? name : name.substr(cut + 1));
   if (last.empty() || last == "." || last == "..") return DosError::FileNotFound;
   if (cut == std::string_view::npos) {
     directory = HostCurrentPath();
@@ -304,9 +324,7 @@ DosError LocateEntry(std::string_view dosName, HostListing& listing, std::string
     if (isDirectory) files.lastErrno = EISDIR;
     return isDirectory ? DosError::AccessDenied : DosError::Ok;
   }
-  std::string lower(last);
-  for (char& c : lower) c = LowerAscii(c);
-  entry = Cp437ToHostName(lower);
+  entry = NewEntryName(directory, last);
   return DosError::Ok;
 }
 
@@ -373,11 +391,7 @@ DosError HostPath(std::string_view dosName, bool forCreate, std::string& hostPat
     std::string_view component = name.substr(start, end - start);
     const bool last = end == name.size();
     start = end + 1;
-    // A final full stop means "no extension": NOTES. is the file NOTES.
-    if (component.size() > 1 && component.back() == '.' &&
-        component.find_first_not_of('.') != std::string_view::npos) {
-      component.remove_suffix(1);
-    }
+    component = WithoutFinalDot(component);
     if (component.empty()) {
       if (last) break;
       continue;
@@ -393,14 +407,7 @@ DosError HostPath(std::string_view dosName, bool forCreate, std::string& hostPat
       if (!last) return DosError::PathNotFound;
       if (!IsHostDirectory(path)) return DosError::PathNotFound;
       if (!forCreate) return DosError::FileNotFound;
-      std::string issued;
-      if (IssuedHostName(path, component, issued)) {
-        path = Join(path, issued);
-        break;
-      }
-      std::string lower(component);
-      for (char& c : lower) c = LowerAscii(c);
-      path = Join(path, Cp437ToHostName(lower));
+      path = Join(path, NewEntryName(path, component));
       break;
     }
     path = Join(path, found);

@@ -75,6 +75,7 @@ TEST_F(FileReplaceTest, ExistingNamesKeepTheirCaseAndTheBackupFollowsIt) {
       {"README", "readme", {"README", "README.BAK"}, "README.BAK"},
       {"Makefile", "MAKEFILE", {"Makefile", "Makefile.bak"}, "Makefile.bak"},
       {"notes.v2.txt", "NOTES.V2.TXT", {"notes.bak", "notes.v2.txt"}, "notes.bak"},
+      {"notes", "NOTES.", {"notes", "notes.bak"}, "notes.bak"},  // a final dot: no extension
       {"", "NEW.TXT", {"new.txt"}, ""},
   };
   for (const auto& c : cases) {
