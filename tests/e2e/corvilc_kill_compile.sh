@@ -10,6 +10,9 @@ corvilc="$build/corvilc"
 command -v strace >/dev/null || { echo "skip: no strace"; exit 0; }
 strace -f -o /dev/null true 2>/dev/null || { echo "skip: strace cannot trace here"; exit 0; }
 
+# The leak checker of a sanitizer build cannot run under a tracer.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/src"
@@ -41,10 +44,11 @@ cp "$work/dir/doc.hlp" "$work/new.hlp"
 cmp -s "$work/new.hlp" "$work/old.hlp" && { echo "the compile wrote the old bytes"; exit 1; }
 # The compile's own calls: from its first look at the source on (not the program's loading).
 first=$(grep -n -v execve "$work/trace" | grep -m1 'doc\.hls"' | cut -d: -f1)
-calls() {  # from line; each system call's number of calls up to there and after it
-  sed -n 's/^[0-9]* \([a-z0-9_]*\)(.*/\1/p' "$work/trace" | awk -v first="$first" \
-    '{ if (NR < first) before[$1]++; else after[$1]++ }
-     END { for (c in after) print before[c] + 0, before[c] + after[c], c }'
+calls() {  # each system call: its calls before the compile's first line, and in all
+  awk -v first="$first" 'match($0, /^[0-9]+ +[a-z0-9_]+\(/) {
+      name = substr($0, RSTART, RLENGTH - 1); sub(/^[0-9]+ +/, "", name)
+      if (NR < first) before[name]++; all[name]++ }
+    END { for (c in all) print before[c] + 0, all[c], c }' "$work/trace"
 }
 counts=$(calls)
 
