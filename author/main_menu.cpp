@@ -195,8 +195,12 @@ int PreviewCommand() {
       top = control.cursorOffset;
       console::ParkCursor();
       const std::string_view text = editor::EditorText(control);
+      // The editor has just drawn the raw text; the rendered rows replace it before the
+      // terminal is shown anything, so a key-waiting test here must not show the screen.
       for (int row = control.windowTop + 2; row <= control.windowBottom + 1; ++row) {
-        if (control.cursorOffset >= control.textLength || platform::KeyWaiting()) break;
+        if (control.cursorOffset >= control.textLength || platform::KeyWaitingWhileDrawing()) {
+          break;
+        }
         const std::size_t start = control.cursorOffset;
         std::size_t end = text.find('\n', start);
         std::size_t next = end == std::string_view::npos ? text.size() : end + 1;

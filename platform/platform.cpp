@@ -436,6 +436,10 @@ KeyCode ReadKey() {
 
 bool KeyWaiting() {
   Present();
+  return KeyWaitingWhileDrawing();
+}
+
+bool KeyWaitingWhileDrawing() {
   KeyCode key;
   if (!Front().Waiting(key)) return false;
   state.peeked = key;

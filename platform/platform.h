@@ -112,6 +112,9 @@ struct KeyCode {
 KeyCode ReadKey();
 // Key-waiting test: true when a key is waiting; does not consume it; shows video memory.
 bool KeyWaiting();
+// The same test for a screen that is half drawn: video memory is not shown, so the terminal
+// never sees the half-drawn state; the next read or wait shows the finished screen.
+bool KeyWaitingWhileDrawing();
 // The waiting key without taking it; only meaningful when KeyWaiting() is true.
 KeyCode PeekKey();
 
