@@ -105,6 +105,20 @@ TEST_F(CompileWindowTest, AKeyInterruptsAndEscAborts) {
   EXPECT_FALSE(std::filesystem::exists(dir_.path + "/guide.hlp"));
 }
 
+TEST_F(CompileWindowTest, EscWhileTheFileIsWrittenLeavesTheOldOneAndNothingElse) {
+  // Three key-waiting tests in the scanning pass, the fifth at line 16 of the compiling pass,
+  // when the new file is being written beside the old one.
+  Start("<poll 5>x<Esc><Esc>");
+  Write("guide.hls", FortyLines());
+  Write("guide.hlp", "old");
+  EXPECT_EQ(Compile("GUIDE.HLS", false), 255);
+  EXPECT_EQ(Compiler().errorText, "File: GUIDE.HLS\r\n Line 16. Aborted.");
+  EXPECT_EQ(testsupport::ReadHostFile(dir_.path + "/guide.hlp"), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path),
+                          std::filesystem::directory_iterator()),
+            2);  // guide.hls and guide.hlp: no temporary file
+}
+
 TEST_F(CompileWindowTest, AnotherKeyAtThePromptGoesOn) {
   Start("<poll 2>x<dump>y");
   Write("guide.hls", FortyLines());
