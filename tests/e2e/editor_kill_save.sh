@@ -38,7 +38,7 @@ grep -q "PASSED" "$work/out" || { echo "the save itself failed:"; cat "$work/out
 expected=$(printf 'the previous version\r\nof the notes\r\n and the new text\032')
 name=$(cat "$work/dir/notes.hls"; echo x); name=${name%x}
 [ "$name" = "$expected" ] || { echo "the save wrote [$name]"; exit 1; }
-counts=$(sed -n 's/^[0-9]* \([a-z0-9_]*\)(.*/\1/p' "$work/trace" | sort | uniq -c)
+counts=$(sed -n 's/^[0-9]* *\([a-z0-9_]*\)(.*/\1/p' "$work/trace" | sort | uniq -c)
 
 # Then a kill at the k-th call of each system call in turn: every call of the run is hit once.
 lost=0; killed=0
