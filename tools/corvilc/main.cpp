@@ -34,7 +34,7 @@ constexpr std::string_view usageText =
     "      --version        show the version and exit\n"
     "\n"
     "Files named by !INCLUDE are looked up in the directory of SOURCE.\n"
-    "Exit status: 0 success, 1 compile error, 2 bad usage.\n"
+    "Exit status: 0 success, 1 compile error, 2 bad usage or an OUTPUT that is a source.\n"
     "On any failure no output file is written and an existing one is left as it was.\n";
 
 struct Options {
