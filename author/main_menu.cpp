@@ -115,6 +115,38 @@ int EditCommand() {
   return code;
 }
 
+// The warnings of the last compile as F6 shows them, as many as the message box holds: each
+// begins a line, and one that is too wide goes on below, indented.
+std::string WarningList(const std::vector<compiler::CompileWarning>& warnings) {
+  constexpr std::size_t linesAtMost = 12;
+  constexpr std::size_t lineWidth = 71;
+  const std::size_t n = warnings.size();
+  std::string text = std::to_string(n) + (n == 1 ? " warning:" : " warnings:");
+  std::size_t lines = 0, shown = 0;
+  for (; shown < n; ++shown) {
+    const compiler::CompileWarning& w = warnings[shown];
+    std::string entry =
+        (w.place.inMainSource
+             ? std::string("Line ")
+             : console::ShortenLeft(console::RelativeToCurrent(w.place.fileName), 20) + " line ") +
+        std::to_string(w.place.line) + ": " + w.message + " [" +
+        std::string(compiler::warningNames[static_cast<std::size_t>(w.kind)]) + "]";
+    std::vector<std::string> rows;
+    while (entry.size() > lineWidth) {
+      std::size_t cut = entry.rfind(' ', lineWidth);
+      if (cut == std::string::npos || cut < lineWidth / 2) cut = lineWidth;
+      rows.push_back(entry.substr(0, cut));
+      entry = "    " + entry.substr(entry[cut] == ' ' ? cut + 1 : cut);
+    }
+    rows.push_back(entry);
+    if (lines + rows.size() > linesAtMost - (shown + 1 < n ? 1 : 0)) break;
+    for (const std::string& row : rows) text += "\r " + row;
+    lines += rows.size();
+  }
+  if (shown < n) text += "\r ... and " + std::to_string(n - shown) + " more";
+  return text;
+}
+
 int RunCommand(bool checkOnly) {
   editor::ShellState& shell = editor::Shell();
   console::StatusLine(" Any key to interrupt");
@@ -138,6 +170,9 @@ int RunCommand(bool checkOnly) {
     if (shell.compileErrorText.size() > 80) shell.compileErrorText.resize(80);
     ForgetLoadedFiles();
     failed = errorCode != 0;
+    if (!failed && !compiler::Compiler().warnings.empty()) {
+      shell.compileErrorText = WarningList(compiler::Compiler().warnings);
+    }
     menu.runFileName = failed ? std::string() : compiler::Compiler().runFileName;
     if (!failed) {
       (void)console::ReadKeyCode();

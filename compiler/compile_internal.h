@@ -19,7 +19,8 @@ void Fail(const SourceError& error, int baseColumn = 0);
 void Fail(std::string message, ErrorCode code, int column = 0);
 
 // --- Page building (compiling pass)
-void FirstPageOfCategory(int category, std::string_view titlePart);
+// titleColumn: where the title part starts in the !CATEGORY line.
+void FirstPageOfCategory(int category, std::string_view titlePart, int titleColumn);
 void StartPage(std::string_view line);
 void EndStage();
 // Begins the page that a full stage under !AUTOPAGE left due, with the current title; true when
@@ -50,6 +51,41 @@ void DiscardOutput();
 bool ReportWriteFailure();
 // The page size check for the page that ends at the current position.
 void CheckPageSize(int baseColumn);
+
+// --- Checks that give warnings (compiling pass; they never stop the compile)
+void ResetChecks();
+// The current line's place, at that column.
+SourcePlace Here(int column);
+// Adds a warning of that kind, unless it is turned off or this is the scanning pass.
+void WarnAt(WarningKind kind, std::string message, const SourcePlace& place);
+void Warn(WarningKind kind, std::string message, int column = 0);
+void CheckIf(std::string_view line);  // after the !IF has opened its level
+void CheckElse();                     // before the !ELSE reverses its level
+void NoteDefine(std::string_view line);
+void NoteMemoryDefinition(std::string_view line);
+void NoteMemoryUses(std::string_view line);  // every "!!(" name ")" of a line
+void CheckColorsLine(std::string_view line);
+void CheckBorder(uint8_t style);
+// A title part and the length of the title it made (effect byte included, not cut); column is
+// where the title part starts in the line.
+void CheckTitle(std::string_view titlePart, std::size_t titleLength, int column);
+void NoteCategory(int category);
+void PageBegun();
+void StageEnded();
+// The page ends with the attribute record in force.
+void PageEnded();
+// A text line compiled: its converted text, its encoded bytes (CR first) and its width.
+void CheckTextLine(std::string_view converted, std::string_view encoded, int width);
+// The end of the compiling pass: the last page, open sections, link targets, reachability and
+// the names never used.
+void FinishChecks();
+
+// --- Notes after an error
+// Adds a note to the error just reported.
+void AddNote(std::string message);
+// The notes that the message of the error just reported calls for: the closest known name to
+// an unknown category, directive or text memory, and what "( expected" at a ~C means.
+void ExplainError(std::string_view message);
 
 // --- Compile window
 void DrawCompileWindow();

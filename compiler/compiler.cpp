@@ -358,7 +358,10 @@ void DeclareCategory(std::string_view line) {
   if (state.pass == 1) {
     internal::ShowCategoryDeclared(number, parsed.name);
   } else {
-    internal::FirstPageOfCategory(number, parsed.titlePart);
+    internal::NoteMemoryUses(line);
+    internal::NoteCategory(number);
+    internal::FirstPageOfCategory(number, parsed.titlePart,
+                                  static_cast<int>(line.size() - parsed.titlePart.size()));
   }
 }
 
@@ -371,6 +374,7 @@ void HandleConditional(LineKind kind, std::string_view line) {
     ++state.conditionLevel;
     state.conditions[static_cast<std::size_t>(state.conditionLevel)] =
         IfCondition(line, state.defines);
+    internal::CheckIf(line);
     return;
   }
   if (state.conditionLevel == 0) {
@@ -378,6 +382,7 @@ void HandleConditional(LineKind kind, std::string_view line) {
     return;
   }
   if (kind == LineKind::Else) {
+    internal::CheckElse();
     auto& flag = state.conditions[static_cast<std::size_t>(state.conditionLevel)];
     flag = !flag;
   } else {
@@ -395,12 +400,21 @@ void HandleCompileDirective(LineKind kind, std::string_view line) {
   switch (kind) {
     case LineKind::Define: {
       SourceError error = DefineName(line, state.defines);
-      if (Failed(error)) Fail(error);
+      if (Failed(error)) {
+        Fail(error);
+      } else {
+        internal::NoteDefine(line);
+      }
       break;
     }
     case LineKind::TextMemory: {
+      internal::NoteMemoryUses(line);
       SourceError error = DefineTextMemory(line, state.memories);
-      if (Failed(error)) Fail(error);
+      if (Failed(error)) {
+        Fail(error);
+      } else {
+        internal::NoteMemoryDefinition(line);
+      }
       break;
     }
     case LineKind::Window: {
@@ -417,9 +431,11 @@ void HandleCompileDirective(LineKind kind, std::string_view line) {
     }
     case LineKind::Colors:
       ParseColorsLine(line, engine.defaultPageAttributes);
+      internal::CheckColorsLine(line);
       break;
     case LineKind::Border:
       engine.defaultPageAttributes.borderStyle = ParseBorderLine(line);
+      internal::CheckBorder(engine.defaultPageAttributes.borderStyle);
       break;
     case LineKind::Page: {
       RequireCategory();
@@ -433,6 +449,7 @@ void HandleCompileDirective(LineKind kind, std::string_view line) {
              ErrorCode::PageOrder);
         break;
       }
+      internal::NoteMemoryUses(line);
       internal::StartPage(line);
       state.autoPage = false;
       break;
@@ -519,6 +536,7 @@ void ClearTables() {
   state.delayParameter = 0;
   state.stageLines = 0;
   internal::ResetPages();
+  internal::ResetChecks();
 }
 
 bool HasWildcard(std::string_view name) {
@@ -606,6 +624,21 @@ void FinishCompile() {
     Fail("Categories differ between passes: keep !CATEGORY out of !IF", ErrorCode::Structure);
     return;
   }
+  internal::FinishChecks();
+  if (state.warningsAreErrors && !state.warnings.empty()) {
+    // The warnings are the errors: the report names none of its own, and no file is written.
+    CompileReport& report = state.report;
+    report = CompileReport{};
+    report.failed = true;
+    report.warningsAsErrors = true;
+    report.message = "warnings are errors";
+    state.errorCode = static_cast<uint8_t>(ErrorCode::Syntax);
+    state.errorText = "Warnings are errors";
+    CloseAllSources();
+    internal::DiscardOutput();
+    state.runFileName.clear();
+    return;
+  }
   // One last poll shows the final counters (writing the file polls before it closes it). The
   // last page gets the same size check in both modes.
   if (state.checkOnly) {
@@ -647,6 +680,7 @@ void ResetCompiler() {
   CloseAllSources();
   internal::DiscardOutput();
   state = CompilerState{};
+  internal::ResetChecks();
 }
 
 void SetCompileWindowColour(uint8_t colour) {
@@ -663,6 +697,12 @@ void SetOutputName(std::string_view name) {
 }
 void SetInputEncoding(InputEncoding encoding) {
   state.inputEncoding = encoding;
+}
+void SetWarningEnabled(WarningKind kind, bool on) {
+  state.warningsOn[static_cast<std::size_t>(kind)] = on;
+}
+void SetWarningsAreErrors(bool on) {
+  state.warningsAreErrors = on;
 }
 
 std::string WithoutExtension(std::string_view sourceName) {
@@ -701,6 +741,7 @@ void ReportCompileError(std::string_view message) {
         {outer.fromEditor ? std::string(state.editor.fileName) : outer.name, outer.lineCounter});
   }
 
+  internal::ExplainError(message);
   internal::ShowCompileError(n, text);
   state.errorCode = static_cast<uint8_t>(ErrorCode::Fatal);
   state.errorText = text.substr(0, 80);
@@ -727,6 +768,8 @@ void CompileHelpSource(std::string_view sourceName, std::string& errorText, uint
   state.errorText.clear();
   state.report = CompileReport{};
   state.summary = CompileSummary{};
+  state.warnings.clear();
+  state.filesRead.clear();
   state.mainFromEditor = false;
   state.scanningCategoryCount = 0;
   state.sourceIdentities.clear();

@@ -47,6 +47,61 @@ struct IncludeNote {
   bool operator==(const IncludeNote&) const = default;
 };
 
+// What compiles but is rarely what the author meant. Each kind has a name that tools show after
+// the message and accept to turn it on or off.
+enum class WarningKind : uint8_t {
+  LinkPage = 0,    // link to a page beyond the target category's pages
+  TitleQuote,      // title without its closing double quote
+  OpenIf,          // !IF without !ENDIF
+  ElseTwice,       // a second !ELSE in one section
+  Border,          // !BORDER above 2 (drawn as double)
+  ColorsCount,     // !COLORS without its eight values
+  ColourValue,     // ~C( ) value above 255
+  LinkCount,       // a page with more links than a reader can select
+  Unreachable,     // a category that nothing reaches from category 1
+  UnusedMemory,    // a text memory never used
+  UnusedDefine,    // a !DEFINE name no !IF tests
+  TitleMemory,     // a text memory makes a title longer than a reader keeps
+  Contrast,        // a colour pair that cannot be read where text is drawn in it
+  MonoAttributes,  // mono text, link and selected link look alike
+  CutText,         // a line wider than the window its page is shown in
+  NestedIf,        // an !IF that is on inside a section that is off
+};
+constexpr std::size_t warningKinds = 16;
+// clang-format off
+constexpr std::array<std::string_view, warningKinds> warningNames = {
+    "link-page", "title-quote", "open-if", "else-twice", "border", "colors-count",
+    "colour-value", "link-count", "unreachable", "unused-memory", "unused-define",
+    "title-memory", "contrast", "mono-attributes", "cut-text", "nested-if",
+};
+// clang-format on
+static_assert(warningNames.size() == static_cast<std::size_t>(WarningKind::NestedIf) + 1);
+
+// The kind of that name; false for a name no kind has.
+bool FindWarningKind(std::string_view name, WarningKind& kind);
+
+// A place in a source: the file, the 1-based line and the 0-based column.
+struct SourcePlace {
+  std::string fileName;  // DOS name of the source (the editor's file for its text)
+  uint32_t line = 0;
+  int column = 0;
+  bool inMainSource = true;  // level 0 of the include stack
+  bool operator==(const SourcePlace&) const = default;
+};
+
+struct CompileWarning {
+  WarningKind kind = WarningKind::LinkPage;
+  std::string message;
+  SourcePlace place;
+  bool operator==(const CompileWarning&) const = default;
+};
+
+// A note after an error: a suggestion or an explanation, at the error's place.
+struct CompileNote {
+  std::string message;
+  bool operator==(const CompileNote&) const = default;
+};
+
 // The first error of the last compile, for tools that print it instead of showing it.
 struct CompileReport {
   bool failed = false;
@@ -59,6 +114,8 @@ struct CompileReport {
   uint32_t line = 0;                      // 1-based line within that source
   int column = 0;                         // 0-based offset of the error within the line
   std::vector<IncludeNote> includedFrom;  // open include levels, outermost first
+  std::vector<CompileNote> notes;         // printed after the error, at its place
+  bool warningsAsErrors = false;          // the compile failed only because of warnings
 };
 
 // Counters of the last compile, for tools' summaries.
@@ -77,6 +134,12 @@ struct CompilerState {
   std::string runFileName;      // the output name of the last compile; empty after a failure
   std::string outputOverride;   // when set, the output name instead of the one derived
   InputEncoding inputEncoding = InputEncoding::Detect;
+  std::array<bool, warningKinds> warningsOn = [] {
+    std::array<bool, warningKinds> on{};
+    on.fill(true);
+    return on;
+  }();
+  bool warningsAreErrors = false;  // a warning fails the compile and no file is written
 
   // --- One compile
   std::string sourceName;         // as given by the caller
@@ -134,6 +197,8 @@ struct CompilerState {
 
   CompileReport report;
   CompileSummary summary;
+  std::vector<CompileWarning> warnings;  // of the compiling pass, in the order found
+  std::vector<std::string> filesRead;    // DOS names of the sources read, main source first
 };
 
 // The compiler's state (read-only outside the compiler).
@@ -150,6 +215,10 @@ void SetCompilerEditor(const EditorSource& source);
 void SetOutputName(std::string_view name);
 // How source files are read: detected per file (the default), or all UTF-8 or code page 437.
 void SetInputEncoding(InputEncoding encoding);
+// Turns one kind of warning on or off (all are on at the start).
+void SetWarningEnabled(WarningKind kind, bool on);
+// With on, a compile that finds a warning fails with error code 1 and writes no file.
+void SetWarningsAreErrors(bool on);
 
 // Compiles the source named sourceName (a DOS name; wildcards or the editor's file name select
 // the editor's text). errorCode must be 0 on entry; on success it stays 0, the run file name

@@ -93,6 +93,7 @@ void WriteHeader() {
 bool EndPage(int baseColumn) {
   CompilerState& s = State();
   if (s.pageBeginDue) return true;
+  PageEnded();
   WritePageEnd();
   if (WriteFailed()) return false;
   s.stageLines = 0;
@@ -111,6 +112,7 @@ bool NumberPage(int baseColumn) {
   s.pageBeginDue = false;
   ++engine.pageCount;
   s.pageOffsets[engine.pageCount] = s.position;
+  PageBegun();
   return true;
 }
 
@@ -183,7 +185,7 @@ void CheckPageSize(int baseColumn) {
   }
 }
 
-void FirstPageOfCategory(int category, std::string_view titlePart) {
+void FirstPageOfCategory(int category, std::string_view titlePart, int titleColumn) {
   CompilerState& s = State();
   viewer::ViewerEngine& engine = viewer::Engine();
   if (engine.pageCount == 0) WriteHeader();
@@ -195,6 +197,7 @@ void FirstPageOfCategory(int category, std::string_view titlePart) {
     Fail(error, 10);
     return;
   }
+  CheckTitle(titlePart, title.size(), titleColumn);
   if (title.size() > maxTitleLength) title.resize(maxTitleLength);
   s.currentTitle = std::move(title);
   WriteTitle();
@@ -209,6 +212,7 @@ void StartPage(std::string_view line) {
     Fail(error);
     return;
   }
+  CheckTitle(line, title.size(), 0);
   if (title.size() > 1) {
     if (title.size() > maxTitleLength) title.resize(maxTitleLength);
     s.currentTitle = std::move(title);
@@ -223,6 +227,7 @@ void EndStage() {
   WriteOutput(bytes);
   if (WriteFailed()) return;
   s.stageLines = 0;
+  StageEnded();
   CheckPageSize(0);
 }
 
@@ -230,8 +235,11 @@ void CompileTextLine(std::string_view line) {
   CompilerState& s = State();
   if (s.categoryCount == 0) {
     Fail("!CATEGORY= expected", ErrorCode::Structure);
+    AddNote("every text line, a blank one too, belongs to a page: the source begins with a "
+            "line such as !CATEGORY=CONTENTS \"Title\"");
     return;
   }
+  NoteMemoryUses(line);
   std::string& converted = s.convertedLine;
   SourceError error = ConvertTextLine(line, s.memories, converted, s.scratchLine);
   if (Failed(error)) {
@@ -243,13 +251,21 @@ void CompileTextLine(std::string_view line) {
   Window window{engine.x1, engine.y1, engine.x2, engine.y2};
   // Encoded straight into the output buffer; a check-only compile only counts the bytes.
   const std::size_t before = s.outputBuffer.size();
-  error = EncodeTextLine(converted, window, LookUpCategory, nullptr, s.outputBuffer);
+  int width = 0;
+  error = EncodeTextLine(converted, window, LookUpCategory, nullptr, s.outputBuffer, &width);
   const std::size_t added = s.outputBuffer.size() - before;
   if (Failed(error)) {
     s.outputBuffer.resize(before);
     Fail(error);
+    if (error.code == ErrorCode::Layout) {
+      AddNote("the line is " + std::to_string(width) + " characters wide; the window shows " +
+              std::to_string(window.x2 - window.x1 - 1) + " (!WINDOW " +
+              std::to_string(window.x1) + " " + std::to_string(window.y1) + " " +
+              std::to_string(window.x2) + " " + std::to_string(window.y2) + ")");
+    }
     return;
   }
+  CheckTextLine(converted, std::string_view(s.outputBuffer).substr(before, added), width);
   s.position += static_cast<uint32_t>(added);
   if (s.checkOnly) {
     s.outputBuffer.resize(before);

@@ -60,7 +60,7 @@ corvilc -o |demo.hlp sub
 corvilc --output=|demo.hlp sub 
 corvilc --input-encoding=|cp437 utf-8 
 corvilc --in|--input-encoding= 
-corvilc --check --|-- --check --help --input-encoding= --output= --quiet --version 
+corvilc --check --|-- --Werror --check --help --input-encoding= --output= --quiet --version --warnings= 
 keyview --|--help --test-pattern --version 
 hlp2txt |demo.hlp sub 
 hlp2txt --|-- --cp437 --help --links --version 

@@ -56,7 +56,9 @@ TEST_F(CorvilcTest, CompilesAndSummarises) {
   ToolRun r = Corvilc("guide.hls");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "guide.hlp: 2 categories, 3 pages, 133 bytes written\n");
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err,
+            "guide.hls:4:1: warning: category MORE and its pages cannot be reached from category "
+            "1 by a link, F1 or paging [unreachable]\n");
   EXPECT_EQ(Read("guide.hlp").substr(0, 3), "HH1");
   // --quiet prints nothing; -o names the output; a sub-directory source works from here.
   std::filesystem::create_directory(dir_.path + "/docs");
@@ -377,6 +379,185 @@ TEST_F(CorvilcTest, AFailedCreateSaysWhy) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "corvilc: error: Unable to create file nowhere/x.hlp: No such file or directory\n");
+}
+
+TEST_F(CorvilcTest, WarningsNameTheirKindAndLeaveTheFileWritten) {
+  struct Case {
+    const char* name;
+    std::string source;
+    const char* err;
+  };
+  std::string manyLinks = "!CATEGORY=A\r\n";
+  for (int line = 0; line < 9; ++line) {
+    for (int link = 0; link < 9; ++link) manyLinks += "~(A)x~";
+    manyLinks += "\r\n";
+  }
+  const Case cases[] = {
+      {"link-page", "!CATEGORY=A\r\nsee ~(B,5)x~\r\n!CATEGORY=B\r\n",
+       "w.hls:2:5: warning: link to page 5 of category B, which has 1 page [link-page]\n"},
+      {"title-quote", "!CATEGORY=A \"Open title\r\n",
+       "w.hls:1:13: warning: the title has no closing double quote: it runs to the line's end "
+       "[title-quote]\n"},
+      {"open-if", "!CATEGORY=A\r\n!IF X\r\ntext\r\n",
+       "w.hls:2:1: warning: !IF X is not closed by !ENDIF [open-if]\n"},
+      {"else-twice", "!CATEGORY=A\r\n!IF X\r\n!ELSE\r\n!ELSE\r\n!ENDIF\r\n",
+       "w.hls:4:1: warning: second !ELSE of !IF X turns the section back [else-twice]\n"},
+      {"border", "!BORDER 5\r\n!CATEGORY=A\r\n",
+       "w.hls:1:1: warning: !BORDER 5 is drawn as 2 (double line); the styles are 0, 1 and 2 "
+       "[border]\n"},
+      {"colors-count", "!COLORS 0 31 0\r\n!CATEGORY=A\r\n",
+       "w.hls:1:1: warning: !COLORS takes 8 values (frame, text, link and selected link, for "
+       "colour and mono), 3 given [colors-count]\n"},
+      {"colour-value and the colour it gives", "!CATEGORY=A\r\n~C(300)x\r\n",
+       "w.hls:2:1: warning: colour 300 is above 255 and is taken as 44 [colour-value]\n"
+       "w.hls:2:1: warning: text in colour 0x2C cannot be read (light red on green, contrast "
+       "1.0:1) [contrast]\n"},
+      {"link-count", manyLinks,
+       "w.hls:10:49: warning: page 1 has more than 80 links: this one and those after it cannot "
+       "be selected [link-count]\n"},
+      {"unreachable", "!CATEGORY=A\r\n~(C)c~\r\n!CATEGORY=B\r\n!CATEGORY=C\r\n",
+       "w.hls:3:1: warning: category B and its pages cannot be reached from category 1 by a "
+       "link, F1 or paging [unreachable]\n"},
+      {"unused-memory", "!!M=\"x\"\r\n!CATEGORY=A\r\n",
+       "w.hls:1:1: warning: text memory M is never used [unused-memory]\n"},
+      {"unused-define", "!DEFINE X\r\n!CATEGORY=A\r\n",
+       "w.hls:1:1: warning: !DEFINE X is never tested by !IF [unused-define]\n"},
+      {"title-memory", "!!LONG=\"@L50@\"\r\n!CATEGORY=A \"!!(LONG)!!(LONG)\"\r\n",
+       "w.hls:2:13: warning: with its text memories the title is 100 characters; a reader keeps "
+       "78 [title-memory]\n"},
+      {"contrast of the page's text colour", "!COLORS 0 17 0 0 0 0 0 0\r\n!CATEGORY=A\r\ntext\r\n",
+       "w.hls:2:1: warning: page 1: text colour 0x11 cannot be read (blue on blue, the same "
+       "colour) [contrast]\n"},
+      {"solid bars of blanks are fine", "!CATEGORY=A\r\n~C(17)    ~C(0)text\r\n", ""},
+      {"mono-attributes", "!COLORS 0 0 0 0 0 7 7 0\r\n!CATEGORY=A\r\n~(A)self~\r\n",
+       "w.hls:2:1: warning: page 1: the mono attributes of text, link and selected link (0x07, "
+       "0x07, 0x70) do not tell them apart [mono-attributes]\n"},
+      {"cut-text", "!CATEGORY=A\r\n@X50@\r\n!WINDOW 1 1 40 25\r\n",
+       "w.hls:2:1: warning: the line is 50 characters wide, but the window of page 1 shows 38: "
+       "its end is cut [cut-text]\n"},
+      {"nested-if",
+       "!DEFINE Y\r\n!CATEGORY=A\r\n!IF X\r\n!IF Y\r\nshown\r\n!ENDIF\r\n!ENDIF\r\n",
+       "w.hls:4:1: warning: !IF Y is on inside a section that is off: its lines are compiled "
+       "[nested-if]\n"},
+      {"in an included file", "!CATEGORY=A\r\n!INCLUDE part\r\n",
+       "part.hls:1:1: warning: !BORDER 7 is drawn as 2 (double line); the styles are 0, 1 and "
+       "2 [border]\n"},
+  };
+  Write("part.hls", "!BORDER 7\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string source = c.source;
+    for (auto [mark, text] : {std::pair{"@L50@", std::string(50, 'L')},
+                              std::pair{"@X50@", std::string(50, 'x')}}) {
+      if (std::size_t at = source.find(mark); at != std::string::npos) {
+        source.replace(at, 5, text);
+      }
+    }
+    Write("w.hls", source);
+    std::filesystem::remove(dir_.path + "/w.hlp");
+    ToolRun r = Corvilc("-q w.hls");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_TRUE(Exists("w.hlp"));
+  }
+}
+
+TEST_F(CorvilcTest, WarningOptions) {
+  Write("w.hls", "!BORDER 5\r\n!CATEGORY=A\r\n!DEFINE X\r\n");
+  const std::string border =
+      "!BORDER 5 is drawn as 2 (double line); the styles are 0, 1 and 2 [border]\n";
+  const std::string define = "!DEFINE X is never tested by !IF [unused-define]\n";
+  struct Case {
+    const char* args;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"-w", 0, ""},
+      {"--warnings=no-border", 0, "w.hls:3:1: warning: " + define},
+      {"--warnings=no-all,border", 0, "w.hls:1:1: warning: " + border},
+      {"-w --warnings=unused-define", 0, "w.hls:3:1: warning: " + define},
+      {"--Werror --warnings=no-unused-define", 1, "w.hls:1:1: error: " + border},
+      {"--Werror -w", 0, ""},
+      {"--warnings=bogus", 2,
+       "corvilc: unknown warning in '--warnings=bogus'\n"
+       "Try 'corvilc --help' for more information.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    Write("w.hlp", "old");
+    ToolRun r = Corvilc(std::string("-q ") + c.args + " w.hls");
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    // A warning that is an error leaves the old file as it was, as every failure does.
+    EXPECT_EQ(Read("w.hlp") == "old", c.status != 0);
+  }
+  EXPECT_FALSE(Exists("w.$$$"));
+}
+
+TEST_F(CorvilcTest, ErrorsGetNotesThatSuggestOrExplain) {
+  struct Case {
+    const char* name;
+    const char* source;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"category", "!CATEGORY=Contents\r\n~(Contnets)x~\r\n",
+       "bad.hls:2:11: error: Category CONTNETS not found\n"
+       "bad.hls:2:11: note: did you mean 'CONTENTS'?\n"},
+      {"directive", "!CATEGROY=A\r\n",
+       "bad.hls:1:1: error: Command not recognised:  !CATEGROY=A\n"
+       "bad.hls:1:1: note: did you mean '!CATEGORY'?\n"},
+      {"text memory", "!!KIT=\"x\"\r\n!CATEGORY=A\r\na !!(KTI)\r\n",
+       "bad.hls:3:6: error: Text memory KTI not defined\n"
+       "bad.hls:3:6: note: did you mean 'KIT'?\n"},
+      {"nothing close", "!CATEGORY=A\r\n~(ZZZZZZ)x~\r\n",
+       "bad.hls:2:9: error: Category ZZZZZZ not found\n"},
+      {"a closing tilde before C", "!CATEGORY=A\r\n~(A)Click~Cancel\r\n",
+       "bad.hls:2:11: error: ( expected\n"
+       "bad.hls:2:11: note: '~C' begins a colour change such as ~C(14); to write a C right after "
+       "a tilde, put the C in a text memory (!!LETTERC=\"C\", then ~!!(LETTERC)), and for a "
+       "tilde in the text use !!TILDE=\"~\", then !!(TILDE)\n"},
+      {"a link without (", "!CATEGORY=A\r\n~A~\r\n", "bad.hls:2:3: error: ( expected\n"},
+      {"text first", "Hello\r\n!CATEGORY=A\r\n",
+       "bad.hls:1:1: error: !CATEGORY= expected\n"
+       "bad.hls:1:1: note: every text line, a blank one too, belongs to a page: the source "
+       "begins with a line such as !CATEGORY=CONTENTS \"Title\"\n"},
+      {"line too long", "!WINDOW 1 1 20 10\r\n!CATEGORY=A\r\nxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\r\n",
+       "bad.hls:3:31: error: Line too long. Max window width = 18\n"
+       "bad.hls:3:31: note: the line is 30 characters wide; the window shows 18 (!WINDOW 1 1 20 "
+       "10)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("bad.hls", c.source);
+    ToolRun r = Corvilc("bad.hls");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST_F(CorvilcTest, BundledSourcesCompileWithoutWarnings) {
+  // The demo, the on-line help and the example the README shows.
+  const std::string source = CORVIL_SOURCE_DIR;
+  for (const char* name : {"demo.hls", "demo_ref.hls", "corvil.hls", "corvil_lang.hls",
+                           "corvil_ref.hls", "corvil_tool.hls"}) {
+    Write(name, testsupport::ReadHostFile(source + "/examples/" + name));
+  }
+  const std::string readme = testsupport::ReadHostFile(source + "/README.md");
+  std::size_t at = readme.find("\n    !CATEGORY=");
+  ASSERT_NE(at, std::string::npos);
+  std::string example;
+  for (++at; readme.compare(at, 4, "    ") == 0; at = readme.find('\n', at) + 1) {
+    example += readme.substr(at + 4, readme.find('\n', at) - at - 4) + "\r\n";
+  }
+  Write("readme.hls", example);
+  for (const char* name : {"demo.hls", "corvil.hls", "readme.hls"}) {
+    SCOPED_TRACE(name);
+    ToolRun r = Corvilc(std::string("-q --Werror ") + name);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 TEST_F(CorvilcTest, WithoutWriteAccessNothingIsLeftBehind) {

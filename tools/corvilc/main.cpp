@@ -30,10 +30,18 @@ constexpr std::string_view usageText =
     "      --input-encoding=utf-8|cp437\n"
     "                       read every source as UTF-8 or as code page 437 (default: each\n"
     "                       file that is valid UTF-8 with non-ASCII characters is UTF-8)\n"
+    "  -w                   print no warnings\n"
+    "      --Werror         make warnings errors: no file is written\n"
+    "      --warnings=LIST  turn warnings on (NAME) or off (no-NAME), comma-separated;\n"
+    "                       all and no-all stand for every kind\n"
     "      --help           show this help and exit\n"
     "      --version        show the version and exit\n"
     "\n"
     "Files named by !INCLUDE are looked up in the directory of SOURCE.\n"
+    "Warnings (FILE:LINE:COLUMN: warning: MESSAGE [NAME]) go to standard error; their names:\n"
+    "  link-page title-quote open-if else-twice border colors-count colour-value link-count\n"
+    "  unreachable unused-memory unused-define title-memory contrast mono-attributes\n"
+    "  cut-text nested-if\n"
     "Exit status: 0 success, 1 compile error, 2 bad usage or an OUTPUT that is a source.\n"
     "On any failure no output file is written and an existing one is left as it was.\n";
 
@@ -43,6 +51,7 @@ struct Options {
   compiler::InputEncoding encoding = compiler::InputEncoding::Detect;
   std::string source;  // as the user gave them, for messages
   std::string output;
+  bool warningsAreErrors = false;
 };
 
 void Error(std::string_view text) {
@@ -55,10 +64,34 @@ int Usage(std::string_view problem) {
   return exitUsage;
 }
 
+// "--warnings=" NAME | "no-" NAME | "all" | "no-all", comma-separated; false for a name no
+// warning has.
+bool SetWarnings(std::string_view list) {
+  while (true) {
+    const std::size_t comma = list.find(',');
+    std::string_view word = list.substr(0, comma);
+    const bool on = word.substr(0, 3) != "no-";
+    if (!on) word.remove_prefix(3);
+    compiler::WarningKind kind{};
+    if (word == "all") {
+      for (std::size_t i = 0; i < compiler::warningKinds; ++i) {
+        compiler::SetWarningEnabled(static_cast<compiler::WarningKind>(i), on);
+      }
+    } else if (compiler::FindWarningKind(word, kind)) {
+      compiler::SetWarningEnabled(kind, on);
+    } else {
+      return false;
+    }
+    if (comma == std::string_view::npos) return true;
+    list.remove_prefix(comma + 1);
+  }
+}
+
 constexpr option longOptions[] = {
     {"check", no_argument, nullptr, 'c'},   {"output", required_argument, nullptr, 'o'},
     {"quiet", no_argument, nullptr, 'q'},   {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'}, {"input-encoding", required_argument, nullptr, 'E'},
+    {"Werror", no_argument, nullptr, 'R'},  {"warnings", required_argument, nullptr, 'W'},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -69,7 +102,7 @@ int ParseOptions(int argc, char** argv, Options& options) {
   optind = 1;
   for (;;) {
     const int previous = optind;
-    const int c = getopt_long(argc, argv, ":co:q", longOptions, nullptr);
+    const int c = getopt_long(argc, argv, ":co:qw", longOptions, nullptr);
     if (c == -1) break;
     const std::string given = previous < argc ? argv[previous] : "";
     switch (c) {
@@ -81,6 +114,17 @@ int ParseOptions(int argc, char** argv, Options& options) {
         break;
       case 'o':
         options.output = optarg;
+        break;
+      case 'w':  // as --warnings=no-all, so that a later --warnings turns kinds back on
+        (void)SetWarnings("no-all");
+        break;
+      case 'R':
+        options.warningsAreErrors = true;
+        break;
+      case 'W':
+        if (!SetWarnings(optarg)) {
+          return Usage("unknown warning in '--warnings=" + std::string(optarg) + "'");
+        }
         break;
       case 'h':
         platform::WriteStandardOutput(usageText);
@@ -131,8 +175,27 @@ std::string OneLine(std::string_view message) {
   return platform::GlyphsUtf8(out);
 }
 
+// The name of a source as the user knows it: the main source as given, an included one from
+// where corvilc runs.
+std::string ShownName(const compiler::SourcePlace& place, const Options& options,
+                      const std::string& cwd) {
+  if (place.inMainSource || place.fileName.empty()) return options.source;
+  return platform::UserPath(place.fileName, cwd);
+}
+
+void PrintWarnings(const std::vector<compiler::CompileWarning>& warnings, const Options& options,
+                   const std::string& cwd) {
+  const std::string kind = options.warningsAreErrors ? ": error: " : ": warning: ";
+  for (const compiler::CompileWarning& w : warnings) {
+    Error(ShownName(w.place, options, cwd) + ":" + std::to_string(w.place.line) + ":" +
+          std::to_string(w.place.column + 1) + kind + OneLine(w.message) + " [" +
+          std::string(compiler::warningNames[static_cast<std::size_t>(w.kind)]) + "]\n");
+  }
+}
+
 void PrintReport(const compiler::CompileReport& report, const Options& options,
                  const std::string& cwd) {
+  if (report.warningsAsErrors) return;  // the warnings, printed as errors, said it all
   if (report.writeError) {
     // The message ends with the output's DOS name: show the host name instead.
     std::string message = OneLine(report.message);
@@ -162,8 +225,12 @@ void PrintReport(const compiler::CompileReport& report, const Options& options,
   std::string name = report.fileName.empty() || report.includedFrom.empty()
                          ? options.source
                          : platform::UserPath(report.fileName, cwd);
-  Error(name + ":" + std::to_string(report.line) + ":" + std::to_string(report.column + 1) +
-        ": error: " + OneLine(report.message) + "\n");
+  const std::string place =
+      name + ":" + std::to_string(report.line) + ":" + std::to_string(report.column + 1);
+  Error(place + ": error: " + OneLine(report.message) + "\n");
+  for (const compiler::CompileNote& note : report.notes) {
+    Error(place + ": note: " + OneLine(note.message) + "\n");
+  }
 }
 
 }  // namespace
@@ -204,10 +271,12 @@ int main(int argc, char** argv) {
   compiler::SetInteractive(false);
   compiler::SetOutputName(output);
   compiler::SetInputEncoding(options.encoding);
+  compiler::SetWarningsAreErrors(options.warningsAreErrors);
   std::string errorText;
   uint8_t errorCode = 0;
   compiler::CompileHelpSource(source, errorText, errorCode, options.check);
   const compiler::CompilerState& state = compiler::Compiler();
+  PrintWarnings(state.warnings, options, cwd);
   if (errorCode != 0) {
     PrintReport(state.report, options, cwd);
     return state.report.overwritesSource ? exitUsage : exitCompileError;

@@ -1,0 +1,517 @@
+// The compiling pass's warnings: what compiles but is rarely what the author meant (links to
+// pages that do not exist, sections left open, colours that cannot be read, text a window cuts,
+// names never used, categories nothing reaches). They never change what is written.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "compiler/compile_internal.h"
+#include "viewer/viewer.h"
+
+namespace compiler {
+
+namespace {
+
+// The colour state of the text being laid out: the page's text colour, or a colour change.
+struct DrawingColour {
+  bool explicitColour = false;
+  uint8_t colour = 0;
+  SourcePlace place;  // where the colour change stands
+  bool warned = false;
+};
+
+struct LinkTarget {
+  uint8_t category = 0;
+  uint8_t page = 0;
+  SourcePlace place;
+};
+
+struct MemoryUse {
+  std::string name;
+  SourcePlace place;  // its first definition
+  bool used = false;
+};
+
+struct PageChecks {
+  bool active = false;
+  int number = 0;
+  SourcePlace start;
+  bool textDrawn = false;  // a non-blank character in the page's text colour
+  int links = 0;
+  int widest = 0;  // the widest line, in characters
+  SourcePlace widestPlace;
+};
+
+struct ChecksState {
+  std::array<SourcePlace, maxConditionLevels + 1> ifPlaces{};
+  std::array<std::string, maxConditionLevels + 1> ifNames{};
+  std::array<bool, maxConditionLevels + 1> elseSeen{};
+  std::vector<std::string> definesTested;
+  std::vector<MemoryUse> defines;  // the !DEFINE names with their first place
+  std::vector<MemoryUse> memories;
+  std::vector<LinkTarget> links;
+  std::vector<bool> edges;  // (from, to) category pairs a link joins, 255 x 255
+  std::array<SourcePlace, maxCategories + 1> categoryPlaces{};
+  PageChecks page;
+  DrawingColour drawing;
+};
+
+ChecksState checks;
+
+using internal::State;
+
+constexpr std::size_t edgeSide = 255;
+
+// The 16 colours of a VGA text display, as 0xRRGGBB, and their names.
+constexpr std::array<uint32_t, 16> vgaColours = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+static_assert(vgaColours.size() == 16);
+constexpr std::array<const char*, 16> colourNames = {
+    "black",     "blue",        "green",      "cyan",      "red",           "magenta",
+    "brown",     "light grey",  "dark grey",  "light blue", "light green",  "light cyan",
+    "light red", "light magenta", "yellow",   "white",
+};
+static_assert(colourNames.size() == 16);
+
+double Luminance(uint32_t rgb) {
+  auto channel = [](uint32_t value) {
+    const double c = static_cast<double>(value) / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel((rgb >> 16) & 0xFF) + 0.7152 * channel((rgb >> 8) & 0xFF) +
+         0.0722 * channel(rgb & 0xFF);
+}
+
+std::string Hex(uint8_t value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", value);
+  return text;
+}
+
+// Empty when text in the attribute can be read; else why not. The blink bit is ignored.
+std::string Unreadable(uint8_t attribute) {
+  const std::size_t fg = attribute & 0x0F;
+  const std::size_t bg = (attribute >> 4) & 0x07;
+  const std::string pair = std::string(colourNames[fg]) + " on " + colourNames[bg];
+  if (fg == bg) return pair + ", the same colour";
+  double a = Luminance(vgaColours[fg]), b = Luminance(vgaColours[bg]);
+  if (a < b) std::swap(a, b);
+  const double ratio = (a + 0.05) / (b + 0.05);
+  if (ratio >= 2.0) return {};
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f", ratio);
+  return pair + ", contrast " + text + ":1";
+}
+
+bool Blank(uint8_t c) {
+  return c == ' ' || c == 0 || c == 255;
+}
+
+std::string FirstWordInCapitals(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return Capitals(text.substr(0, text.find(' ')));
+}
+
+MemoryUse* FindUse(std::vector<MemoryUse>& uses, std::string_view name) {
+  for (MemoryUse& use : uses) {
+    if (use.name == name) return &use;
+  }
+  return nullptr;
+}
+
+// The value of the digits at text[i...], saturated; i moves past them.
+uint32_t Digits(std::string_view text, std::size_t& i) {
+  uint32_t value = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    value = std::min<uint32_t>(value * 10 + static_cast<uint32_t>(text[i] - '0'), 1000000);
+    ++i;
+  }
+  return value;
+}
+
+void CheckDrawnColour() {
+  DrawingColour& d = checks.drawing;
+  if (d.warned) return;
+  d.warned = true;
+  std::string why = Unreadable(d.colour);
+  if (why.empty()) return;
+  internal::WarnAt(WarningKind::Contrast, "text in colour " + Hex(d.colour) + " cannot be read (" +
+                                              why + ")",
+                   d.place);
+}
+
+void DrawCharacter(uint8_t c, bool inLink) {
+  if (Blank(c) || inLink) return;
+  if (checks.drawing.explicitColour) {
+    CheckDrawnColour();
+  } else {
+    checks.page.textDrawn = true;
+  }
+}
+
+// The colour change at converted[mark] ("(" colour ["," mono] ")" follows): values above 255
+// are taken modulo 256.
+void CheckColourChange(std::string_view converted, std::size_t mark, uint8_t colour) {
+  std::size_t i = mark + 2;
+  const uint32_t first = Digits(converted, i);
+  uint32_t second = first;
+  if (i < converted.size() && converted[i] == ',') {
+    ++i;
+    second = Digits(converted, i);
+  }
+  for (uint32_t value : {first, second}) {
+    if (value > 255) {
+      internal::Warn(WarningKind::ColourValue,
+                     "colour " + std::to_string(value) + " is above 255 and is taken as " +
+                         std::to_string(value % 256),
+                     static_cast<int>(mark));
+      break;
+    }
+  }
+  DrawingColour& d = checks.drawing;
+  if (colour == 0) {
+    d = DrawingColour{};
+  } else if (colour != 128) {
+    d = DrawingColour{true, colour, internal::Here(static_cast<int>(mark)), false};
+  }
+}
+
+void CheckLink(const viewer::BodyEvent& event, std::size_t mark) {
+  const int column = static_cast<int>(mark);
+  if (++checks.page.links == static_cast<int>(viewer::maxLinks) + 1) {
+    internal::Warn(WarningKind::LinkCount,
+                   "page " + std::to_string(checks.page.number) + " has more than " +
+                       std::to_string(viewer::maxLinks) +
+                       " links: this one and those after it cannot be selected",
+                   column);
+  }
+  if (event.category == viewer::specialCategory) return;
+  const int from = State().categoryCount;
+  checks.edges[static_cast<std::size_t>(from) * edgeSide + event.category] = true;
+  if (event.page != 0) checks.links.push_back({event.category, event.page, internal::Here(column)});
+}
+
+// The position of the next mark of that kind in the converted line, from i on.
+std::size_t NextMark(std::string_view converted, std::size_t i, char mark) {
+  std::size_t at = converted.find(mark, i);
+  return at == std::string_view::npos ? converted.size() : at;
+}
+
+}  // namespace
+
+bool FindWarningKind(std::string_view name, WarningKind& kind) {
+  for (std::size_t i = 0; i < warningNames.size(); ++i) {
+    if (warningNames[i] == name) {
+      kind = static_cast<WarningKind>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace internal {
+
+void ResetChecks() {
+  checks = ChecksState{};
+  checks.edges.assign(edgeSide * edgeSide, false);
+}
+
+SourcePlace Here(int column) {
+  const CompilerState& s = State();
+  const IncludeLevel& level = s.levels[static_cast<std::size_t>(s.level)];
+  SourcePlace place;
+  place.fileName = level.fromEditor ? std::string(s.editor.fileName) : s.currentName;
+  place.line = level.lineCounter < 1 ? 1 : level.lineCounter;
+  place.column = column;
+  place.inMainSource = s.level == 0;
+  return place;
+}
+
+void WarnAt(WarningKind kind, std::string message, const SourcePlace& place) {
+  CompilerState& s = State();
+  if (s.pass != 2 || !s.warningsOn[static_cast<std::size_t>(kind)]) return;
+  s.warnings.push_back(CompileWarning{kind, std::move(message), place});
+}
+
+void Warn(WarningKind kind, std::string message, int column) {
+  WarnAt(kind, std::move(message), Here(column));
+}
+
+void CheckIf(std::string_view line) {
+  const CompilerState& s = State();
+  if (s.pass != 2) return;
+  const auto level = static_cast<std::size_t>(s.conditionLevel);
+  const std::string name = FirstWordInCapitals(line.substr(std::min<std::size_t>(4, line.size())));
+  checks.ifPlaces[level] = Here(0);
+  checks.ifNames[level] = name;
+  checks.elseSeen[level] = false;
+  if (!name.empty() &&
+      std::find(checks.definesTested.begin(), checks.definesTested.end(), name) ==
+          checks.definesTested.end()) {
+    checks.definesTested.push_back(name);
+  }
+  if (!s.conditions[level]) return;
+  for (std::size_t outer = 1; outer < level; ++outer) {
+    if (!s.conditions[outer]) {
+      Warn(WarningKind::NestedIf,
+           "!IF " + name + " is on inside a section that is off: its lines are compiled");
+      return;
+    }
+  }
+}
+
+void CheckElse() {
+  const CompilerState& s = State();
+  if (s.pass != 2) return;
+  const auto level = static_cast<std::size_t>(s.conditionLevel);
+  if (checks.elseSeen[level]) {
+    Warn(WarningKind::ElseTwice, "second !ELSE of !IF " + checks.ifNames[level] +
+                                     " turns the section back");
+  }
+  checks.elseSeen[level] = true;
+}
+
+void NoteDefine(std::string_view line) {
+  const std::string name = FirstWordInCapitals(line.substr(std::min<std::size_t>(8, line.size())));
+  if (name.empty() || FindUse(checks.defines, name) != nullptr) return;
+  checks.defines.push_back({name, Here(0), false});
+}
+
+void NoteMemoryDefinition(std::string_view line) {
+  std::string_view rest = line.substr(2);
+  std::string_view name = rest.substr(0, rest.find('='));
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  const std::string capitals = Capitals(name);
+  if (FindUse(checks.memories, capitals) == nullptr) {
+    checks.memories.push_back({capitals, Here(0), false});
+  }
+}
+
+void NoteMemoryUses(std::string_view line) {
+  for (std::size_t at = line.find("!!("); at != std::string_view::npos;
+       at = line.find("!!(", at + 3)) {
+    const std::size_t close = line.find(')', at + 3);
+    if (close == std::string_view::npos) return;
+    if (MemoryUse* use = FindUse(checks.memories, Capitals(line.substr(at + 3, close - at - 3)))) {
+      use->used = true;
+    }
+  }
+}
+
+void CheckColorsLine(std::string_view line) {
+  std::string rest(line.substr(std::min<std::size_t>(7, line.size())));
+  int words = 0;
+  for (std::size_t i = 0; i < rest.size();) {
+    while (i < rest.size() && rest[i] == ' ') ++i;
+    if (i >= rest.size()) break;
+    ++words;
+    while (i < rest.size() && rest[i] != ' ') ++i;
+  }
+  if (words != 8) {
+    Warn(WarningKind::ColorsCount,
+         "!COLORS takes 8 values (frame, text, link and selected link, for colour and mono), " +
+             std::to_string(words) + " given");
+  }
+}
+
+void CheckBorder(uint8_t style) {
+  if (style > 2) {
+    Warn(WarningKind::Border, "!BORDER " + std::to_string(style) +
+                                  " is drawn as 2 (double line); the styles are 0, 1 and 2");
+  }
+}
+
+void CheckTitle(std::string_view titlePart, std::size_t titleLength, int column) {
+  const std::size_t quote = titlePart.find('"');
+  if (quote == std::string_view::npos) return;
+  if (titlePart.find('"', quote + 1) == std::string_view::npos) {
+    Warn(WarningKind::TitleQuote, "the title has no closing double quote: it runs to the line's end",
+         column + static_cast<int>(quote));
+  }
+  if (titleLength > maxTitleLength && titlePart.find("!!(") != std::string_view::npos) {
+    Warn(WarningKind::TitleMemory,
+         "with its text memories the title is " + std::to_string(titleLength - 1) +
+             " characters; a reader keeps " + std::to_string(maxTitleLength - 1),
+         column + static_cast<int>(quote));
+  }
+}
+
+void NoteCategory(int category) {
+  checks.categoryPlaces[static_cast<std::size_t>(category)] = Here(0);
+}
+
+void PageBegun() {
+  PageChecks& page = checks.page;
+  page = PageChecks{};
+  page.active = true;
+  page.number = viewer::Engine().pageCount;
+  page.start = Here(0);
+  checks.drawing = DrawingColour{};
+}
+
+void StageEnded() {
+  checks.drawing = DrawingColour{};
+}
+
+void PageEnded() {
+  PageChecks& page = checks.page;
+  if (!page.active || State().pass != 2) return;
+  page.active = false;
+  const viewer::PageAttributes& a = viewer::Engine().defaultPageAttributes;
+  const std::string which = "page " + std::to_string(page.number) + ": ";
+  auto check = [&](bool drawn, uint8_t colour, const char* what) {
+    if (!drawn) return;
+    std::string why = Unreadable(colour);
+    if (!why.empty()) {
+      WarnAt(WarningKind::Contrast,
+             which + what + " colour " + Hex(colour) + " cannot be read (" + why + ")",
+             page.start);
+    }
+  };
+  check(page.textDrawn, a.textColour, "text");
+  check(page.links > 0, a.linkColour, "link");
+  check(page.links > 0, a.currentLinkColour, "selected link");
+  check(a.borderStyle != 0 || State().currentTitle.size() > 1, a.frameColour, "frame");
+  if (page.links > 0 &&
+      (a.monoTextColour == a.monoLinkColour || a.monoTextColour == a.monoCurrentLinkColour ||
+       a.monoLinkColour == a.monoCurrentLinkColour)) {
+    WarnAt(WarningKind::MonoAttributes,
+           which + "the mono attributes of text, link and selected link (" +
+               Hex(a.monoTextColour) + ", " + Hex(a.monoLinkColour) + ", " +
+               Hex(a.monoCurrentLinkColour) + ") do not tell them apart",
+           page.start);
+  }
+  const int interior = a.x2 - a.x1 - 1;
+  if (page.widest > interior) {
+    WarnAt(WarningKind::CutText,
+           "the line is " + std::to_string(page.widest) + " characters wide, but the window of " +
+               which.substr(0, which.size() - 2) + " shows " + std::to_string(interior) +
+               ": its end is cut",
+           page.widestPlace);
+  }
+}
+
+void CheckTextLine(std::string_view converted, std::string_view encoded, int width) {
+  PageChecks& page = checks.page;
+  if (width > page.widest) {
+    page.widest = width;
+    page.widestPlace = Here(0);
+  }
+  const bool marked =
+      converted.find_first_of(std::string_view("\x01\x02", 2)) != std::string_view::npos;
+  if (!marked) {
+    for (char c : converted) {
+      if (!Blank(static_cast<uint8_t>(c))) {
+        DrawCharacter(static_cast<uint8_t>(c), false);
+        break;
+      }
+    }
+    return;
+  }
+  // The encoded line names the marks' targets and values; the converted line their columns.
+  std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(encoded.data()),
+                                 encoded.size());
+  viewer::BodyWalk walk = viewer::StartBodyWalk(bytes);
+  viewer::BodyEvent event;
+  std::size_t linkMark = 0, colourMark = 0;
+  bool inLink = false;
+  while (viewer::NextBodyEvent(walk, event)) {
+    switch (event.kind) {
+      case viewer::BodyEventKind::Character:
+        DrawCharacter(event.character, inLink);
+        break;
+      case viewer::BodyEventKind::Repeat:
+        DrawCharacter(event.character, inLink);
+        break;
+      case viewer::BodyEventKind::Colour: {
+        colourMark = NextMark(converted, colourMark, '\x02');
+        CheckColourChange(converted, colourMark, event.colour);
+        ++colourMark;
+        break;
+      }
+      case viewer::BodyEventKind::LinkOpen:
+        linkMark = NextMark(converted, linkMark, '\x01');
+        CheckLink(event, linkMark);
+        ++linkMark;
+        inLink = true;
+        break;
+      case viewer::BodyEventKind::LinkClose:
+        linkMark = NextMark(converted, linkMark, '\x01') + 1;
+        inLink = false;
+        checks.drawing = DrawingColour{};
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void FinishChecks() {
+  CompilerState& s = State();
+  PageEnded();
+  for (int level = s.conditionLevel; level >= 1; --level) {
+    const auto l = static_cast<std::size_t>(level);
+    WarnAt(WarningKind::OpenIf, "!IF " + checks.ifNames[l] + " is not closed by !ENDIF",
+           checks.ifPlaces[l]);
+  }
+  const viewer::ViewerEngine& engine = viewer::Engine();
+  for (const LinkTarget& link : checks.links) {
+    const int k = link.category;
+    if (k > s.categoryCount) continue;
+    const int pages = viewer::LastPageOfCategory(engine.firstPage, s.categoryCount,
+                                                 engine.pageCount, k) -
+                      engine.firstPage[static_cast<std::size_t>(k)] + 1;
+    if (link.page > pages) {
+      WarnAt(WarningKind::LinkPage,
+             "link to page " + std::to_string(link.page) + " of category " +
+                 std::string(engine.categoryNames[static_cast<std::size_t>(k)].View()) +
+                 ", which has " + std::to_string(pages) + (pages == 1 ? " page" : " pages"),
+             link.place);
+    }
+  }
+  // Category 1 is where a reader starts and where F1 leads; links lead on, paging reaches
+  // every page of a category that is reached.
+  std::vector<bool> reached(static_cast<std::size_t>(s.categoryCount) + 1, false);
+  std::vector<int> queue{1};
+  reached[1] = true;
+  while (!queue.empty()) {
+    const int from = queue.back();
+    queue.pop_back();
+    for (int to = 1; to <= s.categoryCount; ++to) {
+      const auto t = static_cast<std::size_t>(to);
+      if (!reached[t] && checks.edges[static_cast<std::size_t>(from) * edgeSide + t]) {
+        reached[t] = true;
+        queue.push_back(to);
+      }
+    }
+  }
+  for (int k = 2; k <= s.categoryCount; ++k) {
+    const auto c = static_cast<std::size_t>(k);
+    if (reached[c]) continue;
+    WarnAt(WarningKind::Unreachable,
+           "category " + std::string(engine.categoryNames[c].View()) +
+               " and its pages cannot be reached from category 1 by a link, F1 or paging",
+           checks.categoryPlaces[c]);
+  }
+  for (const MemoryUse& memory : checks.memories) {
+    if (!memory.used) {
+      WarnAt(WarningKind::UnusedMemory, "text memory " + memory.name + " is never used",
+             memory.place);
+    }
+  }
+  for (const MemoryUse& define : checks.defines) {
+    if (std::find(checks.definesTested.begin(), checks.definesTested.end(), define.name) ==
+        checks.definesTested.end()) {
+      WarnAt(WarningKind::UnusedDefine, "!DEFINE " + define.name + " is never tested by !IF",
+             define.place);
+    }
+  }
+}
+
+}  // namespace internal
+
+}  // namespace compiler
