@@ -37,6 +37,13 @@ void CloseLevel(IncludeLevel& level) {
   }
 }
 
+// Adds a source to the files read, once.
+void NoteFileRead(const std::string& name) {
+  if (std::find(state.filesRead.begin(), state.filesRead.end(), name) == state.filesRead.end()) {
+    state.filesRead.push_back(name);
+  }
+}
+
 void CloseAllSources() {
   for (IncludeLevel& level : state.levels) CloseLevel(level);
 }
@@ -314,6 +321,7 @@ void IncludeFile(std::string_view line) {
     ChooseEncoding(next);
     internal::RememberSource(next.name);
   }
+  NoteFileRead(next.fromEditor ? std::string(state.editor.fileName) : next.name);
   ++state.level;
   Current() = std::move(next);
   state.currentName = Current().name;
@@ -577,6 +585,7 @@ bool ChooseSource() {
     }
     ChooseEncoding(main);
   }
+  NoteFileRead(sourceFile);
   state.runFileName =
       state.outputOverride.empty() ? OutputNameFor(sourceFile) : state.outputOverride;
   internal::ShowCurrentName();

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -535,6 +536,60 @@ TEST_F(CorvilcTest, ErrorsGetNotesThatSuggestOrExplain) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
   }
+}
+
+TEST_F(CorvilcTest, MakeDependenciesRebuildWhatAnIncludeChanges) {
+  // Sources in a directory whose name make must read escaped.
+  const std::string sub = "doc s#1$";
+  std::filesystem::create_directory(dir_.path + "/" + sub);
+  Write(sub + "/main.hls", "!CATEGORY=Main\r\n~(Part)p~\r\n!INCLUDE part\r\n");
+  Write(sub + "/part.hls", "!CATEGORY=Part\r\n!INCLUDE deep\r\n");
+  Write(sub + "/deep.hls", "deep text\r\n");
+  ToolRun r = Corvilc("-q -MD 'doc s#1$/main.hls'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Read(sub + "/main.hlp.d"),
+            "doc\\ s\\#1$$/main.hlp: doc\\ s\\#1$$/main.hls doc\\ s\\#1$$/part.hls "
+            "doc\\ s\\#1$$/deep.hls\n"
+            "\ndoc\\ s\\#1$$/part.hls:\n"
+            "\ndoc\\ s\\#1$$/deep.hls:\n");
+  // -MF names the file; -o the target. Whole words only: "-MDx" is no such option.
+  r = Corvilc("-q -o out.hlp -MF deps.mk 'doc s#1$/main.hls'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Read("deps.mk").substr(0, 29), "out.hlp: doc\\ s\\#1$$/main.hls");
+  EXPECT_EQ(Corvilc("-MDx 'doc s#1$/main.hls'").status, 2);
+
+  // A real make: the rule from the README, then nothing to do, then a touched include.
+  if (std::system("command -v make >/dev/null 2>&1") != 0) GTEST_SKIP() << "make missing";
+  Write("Makefile",
+        "%.hlp: %.hls\n\t'" + binary_ + "' -q -MD $<\n-include $(wildcard *.hlp.d)\n");
+  Write("guide.hls", "!CATEGORY=Guide\r\n!INCLUDE guide_inc\r\n");
+  Write("guide_inc.hls", "Included.\r\n");
+  auto make = [&] {
+    return std::system("make -s guide.hlp >make.txt 2>&1") == 0 ? Read("make.txt") : "failed";
+  };
+  auto age = [&](const std::string& name, int seconds) {
+    const auto when = std::filesystem::file_time_type::clock::now() + std::chrono::seconds(seconds);
+    std::filesystem::last_write_time(dir_.path + "/" + name, when);
+  };
+  // Times in the past only, so that make sees no clock skew.
+  age("guide.hls", -100);
+  age("guide_inc.hls", -100);
+  EXPECT_EQ(make(), "");
+  ASSERT_TRUE(Exists("guide.hlp.d"));
+  age("guide.hlp", -50);
+  const auto built = std::filesystem::last_write_time(dir_.path + "/guide.hlp");
+  EXPECT_EQ(make(), "");
+  EXPECT_EQ(std::filesystem::last_write_time(dir_.path + "/guide.hlp"), built);
+  age("guide_inc.hls", -20);
+  EXPECT_EQ(make(), "");
+  EXPECT_NE(std::filesystem::last_write_time(dir_.path + "/guide.hlp"), built);
+  // A removed include is no error for make: the source no longer names it after a rebuild.
+  age("guide.hlp", -50);
+  Write("guide.hls", "!CATEGORY=Guide\r\n");
+  std::filesystem::remove(dir_.path + "/guide_inc.hls");
+  age("guide.hls", -10);
+  EXPECT_EQ(make(), "");
+  EXPECT_EQ(Read("guide.hlp.d"), "guide.hlp: guide.hls\n");
 }
 
 TEST_F(CorvilcTest, BundledSourcesCompileWithoutWarnings) {

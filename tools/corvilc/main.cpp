@@ -1,7 +1,10 @@
 // corvilc: the batch help compiler for build scripts and editors. The same compiler as the
 // authoring tool's, with no window: the first error goes to standard error as
 // FILE:LINE:COLUMN: error: MESSAGE, the exit status says how it went.
+#include <fcntl.h>
 #include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -34,6 +37,8 @@ constexpr std::string_view usageText =
     "      --Werror         make warnings errors: no file is written\n"
     "      --warnings=LIST  turn warnings on (NAME) or off (no-NAME), comma-separated;\n"
     "                       all and no-all stand for every kind\n"
+    "  -MD                  also write the files read as a make rule, into OUTPUT.d\n"
+    "  -MF FILE             write that rule into FILE (implies -MD)\n"
     "      --help           show this help and exit\n"
     "      --version        show the version and exit\n"
     "\n"
@@ -52,6 +57,10 @@ struct Options {
   std::string source;  // as the user gave them, for messages
   std::string output;
   bool warningsAreErrors = false;
+  bool dependencies = false;  // -MD or -MF
+  std::string dependencyFile;  // -MF FILE, as given
+  std::string dependencyTarget;  // the compiled file, as the rule names it
+  std::string dependencyHost;    // where the rule is written
 };
 
 void Error(std::string_view text) {
@@ -94,6 +103,32 @@ constexpr option longOptions[] = {
     {"Werror", no_argument, nullptr, 'R'},  {"warnings", required_argument, nullptr, 'W'},
     {nullptr, 0, nullptr, 0},
 };
+
+// Takes -MD and -MF FILE out of the arguments, as whole words before any "--", so that
+// getopt_long never reads them as groups of short options; returns -1 to go on, else the exit
+// status.
+int TakeDependencyOptions(int& argc, char** argv, Options& options) {
+  int kept = 1;
+  bool ended = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (!ended && word == "--") ended = true;
+    if (!ended && word == "-MD") {
+      options.dependencies = true;
+      continue;
+    }
+    if (!ended && word == "-MF") {
+      if (i + 1 >= argc) return Usage("option '-MF' needs an argument");
+      options.dependencies = true;
+      options.dependencyFile = argv[++i];
+      continue;
+    }
+    argv[kept++] = argv[i];
+  }
+  argc = kept;
+  argv[argc] = nullptr;
+  return -1;
+}
 
 // Parses GNU-style options (grouped short options, --output=FILE, "--" before a source named
 // like an option); returns -1 to go on, else the exit status.
@@ -233,11 +268,55 @@ void PrintReport(const compiler::CompileReport& report, const Options& options,
   }
 }
 
+// A file name as make reads it in a rule: blanks and "#" escaped with a backslash, "$" doubled.
+std::string MakeWord(std::string_view name) {
+  std::string out;
+  for (char c : name) {
+    if (c == ' ' || c == '\t' || c == '#') out.push_back('\\');
+    if (c == '$') out.push_back('$');
+    out.push_back(c);
+  }
+  return out;
+}
+
+// Writes "OUTPUT: SOURCE INCLUDES..." and an empty rule for each include (so that make goes on
+// when one is removed), through an exclusive temporary beside it that is renamed into place;
+// false after a message.
+bool WriteDependencies(const Options& options, const std::vector<std::string>& filesRead,
+                       const std::string& cwd) {
+  std::string rule = MakeWord(options.dependencyTarget) + ":";
+  std::string phony;
+  for (std::size_t i = 0; i < filesRead.size(); ++i) {
+    const std::string name = i == 0 ? options.source : platform::UserPath(filesRead[i], cwd);
+    rule += " " + MakeWord(name);
+    if (i > 0) phony += "\n" + MakeWord(name) + ":\n";
+  }
+  rule += "\n" + phony;
+  const std::string& path = options.dependencyHost;
+  std::string temporary = path + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  bool ok = fd >= 0;
+  if (ok) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ok = ::fchmod(fd, 0666 & ~mask) == 0 &&
+         ::write(fd, rule.data(), rule.size()) == static_cast<ssize_t>(rule.size()) &&
+         ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) (void)::unlink(temporary.c_str());
+  }
+  if (!ok) Error("corvilc: error: cannot write " + options.dependencyFile + "\n");
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
-  int status = ParseOptions(argc, argv, options);
+  int status = TakeDependencyOptions(argc, argv, options);
+  if (status >= 0) return status;
+  status = ParseOptions(argc, argv, options);
   if (status >= 0) return status;
 
   // Messages name files relative to where corvilc was started.
@@ -268,6 +347,18 @@ int main(int argc, char** argv) {
     if (!outputHost.empty() && !DosName(outputHost, output)) return exitCompileError;
   }
 
+  // The rule names files as make sees them from here: the deps file's place is fixed before
+  // the compile moves to the source's directory.
+  if (options.dependencies) {
+    const std::string target =
+        options.output.empty() ? compiler::WithoutExtension(options.source) + ".hlp" : options.output;
+    if (options.dependencyFile.empty()) options.dependencyFile = target + ".d";
+    options.dependencyTarget = target;
+    options.dependencyHost = options.dependencyFile[0] == '/'
+                                 ? options.dependencyFile
+                                 : cwd + "/" + options.dependencyFile;
+  }
+
   compiler::SetInteractive(false);
   compiler::SetOutputName(output);
   compiler::SetInputEncoding(options.encoding);
@@ -280,6 +371,9 @@ int main(int argc, char** argv) {
   if (errorCode != 0) {
     PrintReport(state.report, options, cwd);
     return state.report.overwritesSource ? exitUsage : exitCompileError;
+  }
+  if (options.dependencies && !WriteDependencies(options, state.filesRead, cwd)) {
+    return exitCompileError;
   }
   if (!options.quiet) {
     const compiler::CompileSummary& s = state.summary;
