@@ -70,9 +70,9 @@ constexpr std::array<uint32_t, 16> vgaColours = {
 };
 static_assert(vgaColours.size() == 16);
 constexpr std::array<const char*, 16> colourNames = {
-    "black",     "blue",        "green",      "cyan",      "red",           "magenta",
-    "brown",     "light grey",  "dark grey",  "light blue", "light green",  "light cyan",
-    "light red", "light magenta", "yellow",   "white",
+    "black",     "blue",          "green",     "cyan",       "red",         "magenta",
+    "brown",     "light grey",    "dark grey", "light blue", "light green", "light cyan",
+    "light red", "light magenta", "yellow",    "white",
 };
 static_assert(colourNames.size() == 16);
 
@@ -138,9 +138,8 @@ void CheckDrawnColour() {
   d.warned = true;
   std::string why = Unreadable(d.colour);
   if (why.empty()) return;
-  internal::WarnAt(WarningKind::Contrast, "text in colour " + Hex(d.colour) + " cannot be read (" +
-                                              why + ")",
-                   d.place);
+  internal::WarnAt(WarningKind::Contrast,
+                   "text in colour " + Hex(d.colour) + " cannot be read (" + why + ")", d.place);
 }
 
 void DrawCharacter(uint8_t c, bool inLink) {
@@ -248,9 +247,8 @@ void CheckIf(std::string_view line) {
   checks.ifPlaces[level] = Here(0);
   checks.ifNames[level] = name;
   checks.elseSeen[level] = false;
-  if (!name.empty() &&
-      std::find(checks.definesTested.begin(), checks.definesTested.end(), name) ==
-          checks.definesTested.end()) {
+  if (!name.empty() && std::find(checks.definesTested.begin(), checks.definesTested.end(), name) ==
+                           checks.definesTested.end()) {
     checks.definesTested.push_back(name);
   }
   if (!s.conditions[level]) return;
@@ -268,8 +266,8 @@ void CheckElse() {
   if (s.pass != 2) return;
   const auto level = static_cast<std::size_t>(s.conditionLevel);
   if (checks.elseSeen[level]) {
-    Warn(WarningKind::ElseTwice, "second !ELSE of !IF " + checks.ifNames[level] +
-                                     " turns the section back");
+    Warn(WarningKind::ElseTwice,
+         "second !ELSE of !IF " + checks.ifNames[level] + " turns the section back");
   }
   checks.elseSeen[level] = true;
 }
@@ -329,7 +327,8 @@ void CheckTitle(std::string_view titlePart, std::size_t titleLength, int column)
   const std::size_t quote = titlePart.find('"');
   if (quote == std::string_view::npos) return;
   if (titlePart.find('"', quote + 1) == std::string_view::npos) {
-    Warn(WarningKind::TitleQuote, "the title has no closing double quote: it runs to the line's end",
+    Warn(WarningKind::TitleQuote,
+         "the title has no closing double quote: it runs to the line's end",
          column + static_cast<int>(quote));
   }
   if (titleLength > maxTitleLength && titlePart.find("!!(") != std::string_view::npos) {
@@ -368,8 +367,7 @@ void PageEnded() {
     std::string why = Unreadable(colour);
     if (!why.empty()) {
       WarnAt(WarningKind::Contrast,
-             which + what + " colour " + Hex(colour) + " cannot be read (" + why + ")",
-             page.start);
+             which + what + " colour " + Hex(colour) + " cannot be read (" + why + ")", page.start);
     }
   };
   check(page.textDrawn, a.textColour, "text");
@@ -380,9 +378,9 @@ void PageEnded() {
       (a.monoTextColour == a.monoLinkColour || a.monoTextColour == a.monoCurrentLinkColour ||
        a.monoLinkColour == a.monoCurrentLinkColour)) {
     WarnAt(WarningKind::MonoAttributes,
-           which + "the mono attributes of text, link and selected link (" +
-               Hex(a.monoTextColour) + ", " + Hex(a.monoLinkColour) + ", " +
-               Hex(a.monoCurrentLinkColour) + ") do not tell them apart",
+           which + "the mono attributes of text, link and selected link (" + Hex(a.monoTextColour) +
+               ", " + Hex(a.monoLinkColour) + ", " + Hex(a.monoCurrentLinkColour) +
+               ") do not tell them apart",
            page.start);
   }
   const int interior = a.x2 - a.x1 - 1;
@@ -413,8 +411,7 @@ void CheckTextLine(std::string_view converted, std::string_view encoded, int wid
     return;
   }
   // The encoded line names the marks' targets and values; the converted line their columns.
-  std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(encoded.data()),
-                                 encoded.size());
+  std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(encoded.data()), encoded.size());
   viewer::BodyWalk walk = viewer::StartBodyWalk(bytes);
   viewer::BodyEvent event;
   std::size_t linkMark = 0, colourMark = 0;
@@ -462,9 +459,9 @@ void FinishChecks() {
   for (const LinkTarget& link : checks.links) {
     const int k = link.category;
     if (k > s.categoryCount) continue;
-    const int pages = viewer::LastPageOfCategory(engine.firstPage, s.categoryCount,
-                                                 engine.pageCount, k) -
-                      engine.firstPage[static_cast<std::size_t>(k)] + 1;
+    const int pages =
+        viewer::LastPageOfCategory(engine.firstPage, s.categoryCount, engine.pageCount, k) -
+        engine.firstPage[static_cast<std::size_t>(k)] + 1;
     if (link.page > pages) {
       WarnAt(WarningKind::LinkPage,
              "link to page " + std::to_string(link.page) + " of category " +

@@ -15,8 +15,8 @@ using internal::State;
 
 // The directive keywords as an author writes them.
 constexpr std::array<std::string_view, 15> directiveKeywords = {
-    "IF",     "ELSE",   "ENDIF",   "INCLUDE", "CATEGORY", "END.",     "DEFINE", "WINDOW",
-    "COLORS", "BORDER", "PAGE",    "OVERLAY", "DELAY",    "AUTOPAGE", "REM",
+    "IF",     "ELSE",   "ENDIF", "INCLUDE", "CATEGORY", "END.",     "DEFINE", "WINDOW",
+    "COLORS", "BORDER", "PAGE",  "OVERLAY", "DELAY",    "AUTOPAGE", "REM",
 };
 static_assert(directiveKeywords.size() == 15);
 
@@ -66,7 +66,8 @@ void SuggestFrom(std::string_view name, const std::vector<std::string>& candidat
 // The text between prefix and suffix when message has that form.
 bool Between(std::string_view message, std::string_view prefix, std::string_view suffix,
              std::string_view& inner) {
-  if (message.size() < prefix.size() + suffix.size() || message.substr(0, prefix.size()) != prefix ||
+  if (message.size() < prefix.size() + suffix.size() ||
+      message.substr(0, prefix.size()) != prefix ||
       message.substr(message.size() - suffix.size()) != suffix) {
     return false;
   }
@@ -104,17 +105,17 @@ void ExplainError(std::string_view message) {
     std::size_t end = 1;
     while (end < line.size() && line[end] >= 'A' && line[end] <= 'Z') ++end;
     SuggestFrom(line.substr(1, end - 1),
-                std::vector<std::string>(directiveKeywords.begin(), directiveKeywords.end()),
-                "!");
+                std::vector<std::string>(directiveKeywords.begin(), directiveKeywords.end()), "!");
   } else if (message == "( expected") {
     const std::string& converted = s.convertedLine;
     const auto at = static_cast<std::size_t>(s.errorColumn);
     const bool colour = (at < converted.size() && converted[at] == '\x02') ||
                         (at > 0 && at <= converted.size() && converted[at - 1] == '\x02');
     if (colour) {
-      AddNote("'~C' begins a colour change such as ~C(14); to write a C right after a tilde, "
-              "put the C in a text memory (!!LETTERC=\"C\", then ~!!(LETTERC)), and for a tilde "
-              "in the text use !!TILDE=\"~\", then !!(TILDE)");
+      AddNote(
+          "'~C' begins a colour change such as ~C(14); to write a C right after a tilde, "
+          "put the C in a text memory (!!LETTERC=\"C\", then ~!!(LETTERC)), and for a tilde "
+          "in the text use !!TILDE=\"~\", then !!(TILDE)");
     }
   }
 }

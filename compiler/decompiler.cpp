@@ -1,0 +1,511 @@
+// The decompiler: reads the header, the category table and each page record, and writes the
+// directives and text lines that make them. Each text line is written as a source line, then
+// encoded again with the compiler's encoder and compared with the stored bytes; the window it
+// is encoded in is the page's, unless the stored padding or width shows another.
+#include "compiler/decompiler.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+
+#include "compiler/encoder.h"
+#include "compiler/language.h"
+#include "viewer/help_format.h"
+
+namespace compiler {
+
+namespace {
+
+constexpr std::string_view crlf = "\r\n";
+
+// The text memories that stand for characters a text line cannot hold as they are.
+struct Escape {
+  std::string_view name;
+  std::string_view text;
+};
+constexpr std::array<Escape, 4> escapes = {{
+    {"TILDE", "~"},    // a tilde would open a link
+    {"BANG", "!"},     // the first "!" of a "!!(" would begin a reference
+    {"LETTERC", "C"},  // a C right after a tilde would make a colour change
+    {"LETTERSC", "c"},
+}};
+static_assert(escapes.size() == 4);
+
+struct Decompiler {
+  std::string_view file;
+  viewer::HelpFileHeader header;
+  viewer::CategoryTable table;
+  TextMemoryTable memories;  // the escapes, for encoding lines again
+  std::array<bool, escapes.size()> escapeUsed{};
+  std::string out;
+  std::vector<DecompileProblem> problems;
+  // What the source has set so far, as the compiler will hold it.
+  viewer::PageAttributes attributes = viewer::defaultPageAttributes;
+  uint8_t delay = 0;
+  bool delaySet = false;
+  std::string title;  // effect byte and text
+  int page = 0;
+  int category = 0;
+};
+
+std::string_view CategoryNameOf(const Decompiler& d, int k) {
+  return d.table.names[static_cast<std::size_t>(k)].View();
+}
+
+void Line(Decompiler& d, std::string_view text) {
+  d.out.append(text);
+  d.out.append(crlf);
+}
+
+void Problem(Decompiler& d, std::string what) {
+  std::string category = d.category > 0 ? std::string(CategoryNameOf(d, d.category)) : "";
+  Line(d, "!REM hlp2hls: " + what);
+  d.problems.push_back(DecompileProblem{d.page, std::move(category), std::move(what)});
+}
+
+uint8_t LookUp(std::string_view name, const void* context) {
+  const auto& d = *static_cast<const Decompiler*>(context);
+  if (name == "SPECIAL") return viewer::specialCategory;
+  for (int k = 1; k <= d.header.categoryCount; ++k) {
+    if (CategoryNameOf(d, k) == name) return static_cast<uint8_t>(k);
+  }
+  return 0;
+}
+
+// A text memory reference for a character, marked as used.
+std::string Reference(Decompiler& d, std::size_t escape) {
+  d.escapeUsed[escape] = true;
+  return "!!(" + std::string(escapes[escape].name) + ")";
+}
+
+// Plain characters of a line or title as source text: every "!!(" keeps its first "!" through
+// a text memory, so that no reference begins there.
+std::string PlainText(Decompiler& d, std::string_view text, bool inLine) {
+  if (text.find_first_of(std::string_view("\n\x1a", 2)) != std::string_view::npos) {
+    Problem(d, "page " + std::to_string(d.page) + ": a line feed or ^Z, which ends a source line");
+  }
+  std::string source;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inLine && c == '~') {
+      source += Reference(d, 0);
+    } else if (c == '!' && text.substr(i, 3) == "!!(") {
+      source += Reference(d, 1);
+    } else {
+      source.push_back(c);
+    }
+  }
+  return source;
+}
+
+// One stored line (its bytes after the CR) as source text, the link closed explicitly.
+std::string LineSource(Decompiler& d, std::string_view bytes) {
+  std::string source;
+  std::string plain;
+  bool afterTilde = false;
+  auto flush = [&] {
+    if (plain.empty()) return;
+    std::string text = PlainText(d, plain, true);
+    if (afterTilde && (text[0] == 'C' || text[0] == 'c')) {
+      text.replace(0, 1, Reference(d, text[0] == 'C' ? 2 : 3));
+    }
+    source += text;
+    plain.clear();
+    afterTilde = false;
+  };
+  bool inLink = false;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto b = static_cast<uint8_t>(bytes[i]);
+    if (b == 0 && i + 2 < bytes.size()) {
+      plain.append(static_cast<uint8_t>(bytes[i + 1]), bytes[i + 2]);
+      i += 3;
+    } else if (b == 2 && i + 2 < bytes.size()) {
+      flush();
+      const auto colour = static_cast<uint8_t>(bytes[i + 1]);
+      const auto mono = static_cast<uint8_t>(bytes[i + 2]);
+      source += "~C(" + std::to_string(colour);
+      if (mono != colour) source += "," + std::to_string(mono);
+      source += ")";
+      i += 3;
+    } else if (b == 1) {
+      flush();
+      if (inLink) {
+        source += "~";
+        afterTilde = true;
+        inLink = false;
+        ++i;
+        continue;
+      }
+      inLink = true;
+      std::size_t j = i + 1;
+      const auto category = j < bytes.size() ? static_cast<uint8_t>(bytes[j++]) : 0;
+      bool keep = false;
+      if (j < bytes.size() && static_cast<uint8_t>(bytes[j]) == 255) {
+        keep = true;
+        ++j;
+      }
+      const auto pageByte = j < bytes.size() ? static_cast<uint8_t>(bytes[j++]) : 0;
+      std::string name = category == viewer::specialCategory ? "SPECIAL"
+                         : category >= 1 && category <= d.header.categoryCount
+                             ? std::string(CategoryNameOf(d, category))
+                             : "?";
+      source += "~(" + name;
+      if (pageByte != 0) source += "," + std::to_string(pageByte);
+      if (keep) source += "+";
+      source += ")";
+      i = j;
+    } else {
+      plain.push_back(static_cast<char>(b));
+      ++i;
+    }
+  }
+  flush();
+  return source;
+}
+
+bool Encodes(Decompiler& d, std::string_view source, const Window& window,
+             std::string_view stored) {
+  if (source.size() > maxLineLength) return false;
+  std::string converted, encoded;
+  if (Failed(ConvertTextLine(source, d.memories, converted))) return false;
+  if (Failed(EncodeTextLine(converted, window, LookUp, &d, encoded))) return false;
+  return encoded == stored;
+}
+
+void SetWindow(Decompiler& d, const Window& w) {
+  viewer::PageAttributes& a = d.attributes;
+  if (a.x1 == w.x1 && a.y1 == w.y1 && a.x2 == w.x2 && a.y2 == w.y2) return;
+  a.x1 = w.x1;
+  a.y1 = w.y1;
+  a.x2 = w.x2;
+  a.y2 = w.y2;
+  Line(d, "!WINDOW " + std::to_string(w.x1) + " " + std::to_string(w.y1) + " " +
+              std::to_string(w.x2) + " " + std::to_string(w.y2));
+}
+
+// Writes one stored line (CR first); stageLines counts it in its stage.
+void WriteTextLine(Decompiler& d, std::string_view stored, const Window& pageWindow,
+                   int stageLines) {
+  const std::string_view bytes = stored.substr(1);
+  std::string full = LineSource(d, bytes);
+  // A padded line (coloured, or a link left open) may have been written without its padding
+  // and closing tilde: try the shorter forms too.
+  std::vector<std::string> candidates{full};
+  const bool padded =
+      bytes.find('\x02') != std::string_view::npos || (!bytes.empty() && bytes.back() == '\x01');
+  if (padded) {
+    std::string base = full;
+    const bool closed = !base.empty() && base.back() == '~';
+    if (closed) base.pop_back();
+    for (std::size_t end = base.size();; --end) {
+      candidates.push_back(base.substr(0, end));
+      if (closed) candidates.push_back(base.substr(0, end) + "~");
+      if (end == 0 || base[end - 1] != ' ') break;
+    }
+  }
+  if (stageLines > 23) {
+    // Only !AUTOPAGE turned on in a full stage makes such a stage.
+    Problem(d, "page " + std::to_string(d.page) + ": a stage of more lines than a window holds");
+  }
+  Window window = pageWindow;
+  // A stage taller than the page's window was laid out in a taller one.
+  if (stageLines > window.y2 - window.y1 - 1) {
+    window.y1 = 1;
+    window.y2 = 25;
+  }
+  std::vector<Window> windows{window};
+  for (int interior = 78; interior >= 2; --interior) {
+    Window other = window;
+    other.x1 = 1;
+    other.x2 = static_cast<uint8_t>(interior + 2);
+    windows.push_back(other);
+  }
+  for (const Window& w : windows) {
+    for (const std::string& source : candidates) {
+      if (!Encodes(d, source, w, stored)) continue;
+      if (!source.empty() && source[0] == '!') break;  // it would be a directive
+      SetWindow(d, w);
+      Line(d, source);
+      return;
+    }
+  }
+  Problem(d, "page " + std::to_string(d.page) + ": a text line no source line gives");
+  if (full.empty() || full[0] != '!') Line(d, full);
+}
+
+// "!DELAY" for the delay parameter x, unless it is in force.
+void SetDelay(Decompiler& d, uint8_t x) {
+  if (x == d.delay) return;
+  for (uint32_t n : {uint32_t{x} * x, uint32_t{60000}}) {
+    if (x >= 2 && n <= 60000 && DelayParameter(n) == x) {
+      Line(d, "!DELAY " + std::to_string(n));
+      d.delay = x;
+      d.delaySet = true;
+      return;
+    }
+  }
+  Problem(d, "page " + std::to_string(d.page) + ": a stage delay of " + std::to_string(x) + " (" +
+                 (x == 0 ? "none, after a delay" : "below 2") + ")");
+}
+
+void SetAttributes(Decompiler& d, const viewer::PageAttributes& a) {
+  SetWindow(d, Window{a.x1, a.y1, a.x2, a.y2});
+  const std::array<uint8_t, 8> want = {
+      a.frameColour,     a.textColour,     a.linkColour,     a.currentLinkColour,
+      a.monoFrameColour, a.monoTextColour, a.monoLinkColour, a.monoCurrentLinkColour};
+  viewer::PageAttributes& c = d.attributes;
+  std::array<uint8_t*, 8> have = {&c.frameColour,       &c.textColour,           &c.linkColour,
+                                  &c.currentLinkColour, &c.monoFrameColour,      &c.monoTextColour,
+                                  &c.monoLinkColour,    &c.monoCurrentLinkColour};
+  std::string colours;
+  bool change = false;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    if (want[i] == 0 && *have[i] != 0) {
+      Problem(d, "page " + std::to_string(d.page) + ": a colour of 0 (kept from the page before)");
+    }
+    change = change || want[i] != *have[i];
+    colours += " " + std::to_string(want[i]);
+  }
+  if (change) {
+    Line(d, "!COLORS" + colours);
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      if (want[i] != 0) *have[i] = want[i];
+    }
+  }
+  if (a.borderStyle != c.borderStyle) {
+    Line(d, "!BORDER " + std::to_string(a.borderStyle));
+    c.borderStyle = a.borderStyle;
+  }
+}
+
+// The title part of a !CATEGORY or !PAGE line for an effect byte and title text.
+std::string TitlePart(Decompiler& d, std::string_view title) {
+  const auto effect = static_cast<uint8_t>(title[0]);
+  const std::string_view text = title.substr(1);
+  std::string part;
+  if (text.find('"') != std::string_view::npos) {
+    Problem(d, "page " + std::to_string(d.page) + ": a double quote in the title");
+  }
+  if (!text.empty()) part += " \"" + PlainText(d, text, false) + "\"";
+  if (effect > 26) {
+    Problem(d, "page " + std::to_string(d.page) + ": reveal effect " + std::to_string(effect));
+  } else if (effect != 0) {
+    part += " DISPLAY=";
+    part.push_back(static_cast<char>('A' + effect - 1));
+  }
+  return part;
+}
+
+// Where the title of a record may end: before the first CR, less any number of the StageEnds
+// (0, 0, X) of stages without a line that may stand just before it; the most StageEnds first.
+// (A title may hold zero bytes of its own, so more than one reading can be right.)
+std::vector<std::size_t> TitleEnds(std::string_view text) {
+  std::size_t end = std::min(text.find('\r', 1), text.size());  // byte 0 is the effect
+  std::vector<std::size_t> ends{end};
+  while (end >= 4 && text[end - 3] == '\0' && text[end - 2] == '\0') {
+    end -= 3;
+    ends.insert(ends.begin(), end);
+  }
+  return ends;
+}
+
+// The end of the stored line that begins at i (a CR): the next CR or StageEnd outside the
+// arguments of a mark.
+std::size_t LineEnd(std::string_view body, std::size_t i) {
+  bool inLink = false;
+  std::size_t j = i + 1;
+  while (j < body.size()) {
+    const auto b = static_cast<uint8_t>(body[j]);
+    if (b == 13) break;
+    if (b == 2) {
+      j += 3;
+    } else if (b == 1) {
+      inLink = !inLink;
+      if (!inLink) {
+        ++j;
+        continue;
+      }
+      j += 2;
+      if (j < body.size() && static_cast<uint8_t>(body[j]) == 255) ++j;
+      ++j;
+    } else if (b == 0) {
+      if (j + 1 < body.size() && body[j + 1] == '\0') break;
+      j += 3;
+    } else {
+      ++j;
+    }
+  }
+  return std::min(j, body.size());
+}
+
+void WritePageAs(Decompiler& d, int p, std::string_view record, bool firstOfCategory,
+                 std::size_t titleEnd) {
+  d.page = p;
+  const std::string_view text = record.substr(0, record.size() - viewer::attributesSize);
+  const auto* attributeBytes =
+      reinterpret_cast<const uint8_t*>(record.data() + record.size() - viewer::attributesSize);
+  const viewer::PageAttributes attributes = viewer::DecodePageAttributes(attributeBytes);
+  if (text.empty()) {
+    Problem(d, "page " + std::to_string(p) + ": a record without its title");
+    return;
+  }
+  const std::string_view title = text.substr(0, titleEnd);
+  const int number = p - d.table.firstPage[static_cast<std::size_t>(d.category)] + 1;
+  if (firstOfCategory) {
+    Line(d, "!CATEGORY=" + std::string(CategoryNameOf(d, d.category)) + TitlePart(d, title));
+    d.title = std::string(title);
+  } else if (title == d.title) {
+    Line(d, "!PAGE " + std::to_string(number));
+  } else if (title.size() > 1) {
+    Line(d, "!PAGE " + std::to_string(number) + TitlePart(d, title));
+    d.title = std::string(title);
+  } else {
+    Problem(d, "page " + std::to_string(p) + ": an empty title after a page with a title");
+    Line(d, "!PAGE " + std::to_string(number));
+  }
+  SetAttributes(d, attributes);
+  const Window pageWindow{attributes.x1, attributes.y1, attributes.x2, attributes.y2};
+  const std::string_view body = text.substr(titleEnd);
+  int stageLines = 0;
+  std::size_t i = 0;
+  bool ended = false;
+  while (i < body.size()) {
+    if (body[i] == '\r') {
+      const std::size_t end = LineEnd(body, i);
+      WriteTextLine(d, body.substr(i, end - i), pageWindow, ++stageLines);
+      i = end;
+      continue;
+    }
+    if (body[i] == '\0' && i + 2 < body.size() && body[i + 1] == '\0') {
+      const auto x = static_cast<uint8_t>(body[i + 2]);
+      if (i + 3 == body.size()) {
+        // The page's own end: written by the next page start, with what is in force then.
+        SetWindow(d, pageWindow);
+        SetDelay(d, x);
+        ended = true;
+      } else {
+        SetDelay(d, x);
+        Line(d, "!OVERLAY");
+        stageLines = 0;
+      }
+      i += 3;
+      continue;
+    }
+    Problem(d, "page " + std::to_string(p) + ": bytes outside a text line");
+    break;
+  }
+  if (!ended) Problem(d, "page " + std::to_string(p) + ": a body that does not end its stage");
+}
+
+// Writes a page with the first reading of its title that the source language can express.
+void WritePage(Decompiler& d, int p, std::string_view record, bool firstOfCategory) {
+  const std::string_view text = record.substr(0, record.size() - viewer::attributesSize);
+  const std::vector<std::size_t> ends =
+      text.empty() ? std::vector<std::size_t>{0} : TitleEnds(text);
+  for (std::size_t end : ends) {
+    Decompiler trial = d;
+    WritePageAs(trial, p, record, firstOfCategory, end);
+    if (trial.problems.size() == d.problems.size() || end == ends.back()) {
+      if (trial.problems.size() != d.problems.size() && ends.size() > 1) {
+        WritePageAs(d, p, record, firstOfCategory, ends.front());
+      } else {
+        d = std::move(trial);
+      }
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+DecompileResult DecompileHelpFile(std::string_view bytes) {
+  DecompileResult result;
+  Decompiler d;
+  d.file = bytes;
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  const auto size = static_cast<uint32_t>(std::min<std::size_t>(bytes.size(), UINT32_MAX));
+  if (viewer::DecodeHelpFileHeader(data, size, d.header) != viewer::HeaderCheck::Ok ||
+      viewer::CheckHelpFileHeader(d.header, size) != viewer::HeaderCheck::Ok) {
+    result.error = "not a help file";
+    return result;
+  }
+  const viewer::HelpFileHeader& h = d.header;
+  viewer::DecodeCategoryTable(data + h.categoryTableOffset, h.categoryCount, d.table.firstPage,
+                              d.table.names);
+  result.helpFile = true;
+  for (std::size_t e = 0; e < escapes.size(); ++e) {
+    d.memories.entries[e] = TextMemory{std::string(escapes[e].name), std::string(escapes[e].text)};
+  }
+
+  // Before the first category: the window and the colours that the file's header and
+  // reserved block hold from the first page start.
+  SetWindow(d, Window{h.x1, h.y1, h.x2, h.y2});
+  if (bytes.size() >= viewer::firstRecordOffset) {
+    viewer::PageAttributes first = d.attributes;
+    const auto* reserved = data + viewer::firstRecordOffset - 8;
+    first.textColour = reserved[0];
+    first.linkColour = reserved[1];
+    first.currentLinkColour = reserved[2];
+    first.monoFrameColour = reserved[3];
+    first.monoTextColour = reserved[4];
+    first.monoLinkColour = reserved[5];
+    first.monoCurrentLinkColour = reserved[6];
+    first.borderStyle = reserved[7];
+    first.frameColour = d.attributes.frameColour;
+    const std::size_t problemsBefore = d.problems.size();
+    SetAttributes(d, first);
+    d.problems.resize(problemsBefore);  // undefined bytes: as near as they go
+  }
+
+  int expected = 1;
+  for (int k = 1; k <= h.categoryCount; ++k) {
+    d.category = k;
+    const std::string_view name = CategoryNameOf(d, k);
+    const int firstPage = d.table.firstPage[static_cast<std::size_t>(k)];
+    const int lastPage =
+        viewer::LastPageOfCategory(d.table.firstPage, h.categoryCount, h.pageCount, k);
+    bool validName = !name.empty() && name != "SPECIAL" && LookUp(name, &d) == k;
+    for (char c : name) validName = validName && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
+    if (!validName)
+      Problem(d, "category " + std::to_string(k) + ": a name no !CATEGORY line gives");
+    if (firstPage != expected || lastPage < firstPage) {
+      d.page = 0;
+      Problem(d, "category " + std::string(name) + ": pages out of order or none");
+      if (lastPage < firstPage) continue;
+    }
+    for (int p = firstPage; p <= lastPage; ++p) {
+      const uint32_t start =
+          viewer::GetU32(data + viewer::PageIndexEntryOffset(h.pageIndexOffset, p));
+      const uint32_t end =
+          p == h.pageCount
+              ? h.categoryTableOffset
+              : viewer::GetU32(data + viewer::PageIndexEntryOffset(h.pageIndexOffset, p + 1));
+      if (start > end || end > size || end - start < viewer::attributesSize) {
+        d.page = p;
+        Problem(d, "page " + std::to_string(p) + ": a record outside the file");
+        continue;
+      }
+      WritePage(d, p, bytes.substr(start, end - start), p == firstPage);
+    }
+    expected = lastPage + 1;
+  }
+
+  // The memories the lines use, then a comment that keeps a file with characters above 127
+  // from reading as UTF-8 (its three bytes are no UTF-8).
+  std::string head;
+  if (std::any_of(d.out.begin(), d.out.end(),
+                  [](char c) { return static_cast<uint8_t>(c) >= 128; })) {
+    head += "!. Code page 437 text: \xB0\xB1\xB2";
+    head += crlf;
+  }
+  for (std::size_t e = 0; e < escapes.size(); ++e) {
+    if (!d.escapeUsed[e]) continue;
+    head += "!!" + std::string(escapes[e].name) + "=\"" + std::string(escapes[e].text) + "\"";
+    head += crlf;
+  }
+  result.source = head + d.out;
+  result.problems = std::move(d.problems);
+  return result;
+}
+
+}  // namespace compiler

@@ -1,0 +1,151 @@
+// hlp2hls: a compiled help file back into a help source that compiles to the same file. For
+// recovering a lost source and for reviewing what a file holds.
+#include <fcntl.h>
+#include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "compiler/decompiler.h"
+#include "platform/codepage.h"
+#include "platform/host_names.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int exitOk = 0;
+constexpr int exitFailure = 1;
+constexpr int exitUsage = 2;
+
+constexpr std::string_view usageText =
+    "Usage: hlp2hls [-o OUTPUT] FILE.hlp\n"
+    "Writes the help source of a compiled help file, which compiles back to the same file.\n"
+    "\n"
+    "  -o, --output=OUTPUT  write the source to OUTPUT, a file that does not exist yet\n"
+    "                       (default: standard output)\n"
+    "      --help           show this help and exit\n"
+    "      --version        show the version and exit\n"
+    "\n"
+    "What the source language cannot express is said in a !REM line of the source and on\n"
+    "standard error.\n"
+    "On a terminal the source is shown as the glyphs of its code-page-437 bytes.\n"
+    "Exit status: 0 success, 1 a file that cannot be read or written, or a page the source\n"
+    "language cannot express, 2 bad usage.\n";
+
+void Error(std::string_view text) {
+  platform::WriteStandardError(text);
+}
+
+int Usage(std::string_view problem) {
+  Error("hlp2hls: " + std::string(problem) + "\n");
+  Error("Try 'hlp2hls --help' for more information.\n");
+  return exitUsage;
+}
+
+constexpr option longOptions[] = {
+    {"output", required_argument, nullptr, 'o'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// Writes all of text to fd; false on a failure.
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// The source for a terminal: each line's bytes as their glyphs, so that no byte of the file
+// reaches the terminal as a control.
+std::string ForTerminal(std::string_view source) {
+  std::string out;
+  while (!source.empty()) {
+    const std::size_t end = source.find("\r\n");
+    out += platform::GlyphsUtf8(source.substr(0, end)) + "\n";
+    source.remove_prefix(end == std::string_view::npos ? source.size() : end + 2);
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string output;
+  opterr = 0;
+  for (;;) {
+    const int previous = optind;
+    const int c = getopt_long(argc, argv, ":o:", longOptions, nullptr);
+    if (c == -1) break;
+    const std::string given = previous < argc ? argv[previous] : "";
+    switch (c) {
+      case 'o':
+        output = optarg;
+        break;
+      case 'h':
+        platform::WriteStandardOutput(usageText);
+        return exitOk;
+      case 'V':
+        platform::WriteStandardOutput(platform::VersionLine("hlp2hls"));
+        return exitOk;
+      case ':':
+        return Usage("option '-o' needs an argument");
+      default:
+        return Usage("unknown option '" +
+                     platform::ShownText(
+                         optopt != 0 ? "-" + std::string(1, static_cast<char>(optopt)) : given) +
+                     "'");
+    }
+  }
+  if (optind >= argc) return Usage("no help file given");
+  if (argc - optind > 1) return Usage("only one help file can be given");
+  const std::string input = argv[optind];
+  const std::string shownInput = platform::ShownText(input);
+
+  std::ifstream in(input, std::ios::binary);
+  if (!in) {
+    Error("hlp2hls: error: " + shownInput + ": cannot be read\n");
+    return exitFailure;
+  }
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const compiler::DecompileResult result = compiler::DecompileHelpFile(bytes);
+  if (!result.helpFile) {
+    Error("hlp2hls: error: " + shownInput + ": " + result.error + "\n");
+    return exitFailure;
+  }
+
+  bool written = false;
+  if (output.empty()) {
+    written = WriteAll(1, ::isatty(1) ? ForTerminal(result.source) : result.source);
+  } else {
+    // A file that exists is never replaced: the source may be the only copy of something.
+    const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd < 0) {
+      Error("hlp2hls: error: " + platform::ShownText(output) +
+            (errno == EEXIST ? ": the file exists\n" : ": cannot be created\n"));
+      return exitFailure;
+    }
+    written = WriteAll(fd, result.source);
+    written = ::close(fd) == 0 && written;
+    if (!written) (void)::unlink(output.c_str());
+  }
+  if (!written) {
+    Error("hlp2hls: error: " +
+          (output.empty() ? std::string("standard output") : platform::ShownText(output)) +
+          ": cannot be written\n");
+    return exitFailure;
+  }
+  for (const compiler::DecompileProblem& p : result.problems) {
+    Error("hlp2hls: " + shownInput + ": " +
+          (p.category.empty() ? "" : "category " + platform::ShownText(p.category) + ", ") +
+          platform::ShownText(p.what) + ": the source language cannot express it\n");
+  }
+  return result.problems.empty() ? exitOk : exitFailure;
+}
