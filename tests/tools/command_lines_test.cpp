@@ -75,10 +75,12 @@ class CommandLines : public ::testing::Test {
 
 TEST_F(CommandLines, HelpAndVersionNeedNoTerminal) {
   const std::string version = std::string(platform::corvilVersion);
-  for (const char* program : {"runview", "corvil", "corvilc", "keyview", "hlp2txt", "hlp2html"}) {
+  for (const char* program :
+       {"runview", "corvil", "corvilc", "keyview", "hlp2txt", "hlp2html", "hlp2hls"}) {
     SCOPED_TRACE(program);
     const std::string name = program;
-    const bool interactive = name != "corvilc" && name != "hlp2txt" && name != "hlp2html";
+    const bool interactive =
+        name != "corvilc" && name != "hlp2txt" && name != "hlp2html" && name != "hlp2hls";
     ProgramRun help = Run(program, "--help");
     EXPECT_EQ(help.status, 0) << help.err;
     EXPECT_EQ(help.err, "");
