@@ -565,7 +565,11 @@ TEST_F(CorvilcTest, MakeDependenciesRebuildWhatAnIncludeChanges) {
   Write("guide.hls", "!CATEGORY=Guide\r\n!INCLUDE guide_inc\r\n");
   Write("guide_inc.hls", "Included.\r\n");
   auto make = [&] {
-    return std::system("make -s guide.hlp >make.txt 2>&1") == 0 ? Read("make.txt") : "failed";
+    // Free of the make this test may run under: its flags would change what make prints.
+    return std::system("env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s --no-print-directory "
+                       "guide.hlp >make.txt 2>&1") == 0
+               ? Read("make.txt")
+               : "failed";
   };
   auto age = [&](const std::string& name, int seconds) {
     const auto when = std::filesystem::file_time_type::clock::now() + std::chrono::seconds(seconds);
