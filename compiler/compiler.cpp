@@ -37,13 +37,6 @@ void CloseLevel(IncludeLevel& level) {
   }
 }
 
-// Adds a source to the files read, once.
-void NoteFileRead(const std::string& name) {
-  if (std::find(state.filesRead.begin(), state.filesRead.end(), name) == state.filesRead.end()) {
-    state.filesRead.push_back(name);
-  }
-}
-
 void CloseAllSources() {
   for (IncludeLevel& level : state.levels) CloseLevel(level);
 }
@@ -321,7 +314,6 @@ void IncludeFile(std::string_view line) {
     ChooseEncoding(next);
     internal::RememberSource(next.name);
   }
-  NoteFileRead(next.fromEditor ? std::string(state.editor.fileName) : next.name);
   ++state.level;
   Current() = std::move(next);
   state.currentName = Current().name;
@@ -585,7 +577,6 @@ bool ChooseSource() {
     }
     ChooseEncoding(main);
   }
-  NoteFileRead(sourceFile);
   state.runFileName =
       state.outputOverride.empty() ? OutputNameFor(sourceFile) : state.outputOverride;
   internal::ShowCurrentName();
@@ -778,7 +769,6 @@ void CompileHelpSource(std::string_view sourceName, std::string& errorText, uint
   state.report = CompileReport{};
   state.summary = CompileSummary{};
   state.warnings.clear();
-  state.filesRead.clear();
   state.mainFromEditor = false;
   state.scanningCategoryCount = 0;
   state.sourceIdentities.clear();

@@ -180,8 +180,8 @@ struct CompilerState {
   std::array<uint8_t, 512> categoryIndex{};
   uint32_t firstPosition = 0;
 
-  // --- Sources read in either pass (the main source and every include), which the output
-  // may not replace
+  // --- Sources read in either pass (the main source first, then every include), which the
+  // output may not replace and which corvilc -MD lists
   std::vector<platform::FileIdentity> sourceIdentities;
   std::vector<std::string> sourceNames;  // DOS names, in step with sourceIdentities
 
@@ -198,7 +198,6 @@ struct CompilerState {
   CompileReport report;
   CompileSummary summary;
   std::vector<CompileWarning> warnings;  // of the compiling pass, in the order found
-  std::vector<std::string> filesRead;    // DOS names of the sources read, main source first
 };
 
 // The compiler's state (read-only outside the compiler).

@@ -372,7 +372,7 @@ int main(int argc, char** argv) {
     PrintReport(state.report, options, cwd);
     return state.report.overwritesSource ? exitUsage : exitCompileError;
   }
-  if (options.dependencies && !WriteDependencies(options, state.filesRead, cwd)) {
+  if (options.dependencies && !WriteDependencies(options, state.sourceNames, cwd)) {
     return exitCompileError;
   }
   if (!options.quiet) {
