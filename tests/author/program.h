@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/golden.h"
+#include "support/round_trip.h"
 
 namespace authortest {
 
@@ -48,6 +49,8 @@ inline ProgramRun RunCorvil(const std::string& directory, const std::string& arg
   const int raw = std::system(command.c_str());
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   run.output = testsupport::ReadHostFile(directory + "/.output");
+  // Every help file the run compiled comes back from the decompiler.
+  testsupport::ExpectHelpFilesCompileBack(directory);
   const std::string all = testsupport::ReadHostFile(directory + "/.screen");
   std::size_t start = 0;
   while (start < all.size()) {

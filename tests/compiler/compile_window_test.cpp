@@ -7,6 +7,7 @@
 #include "console/screen.h"
 #include "platform/platform.h"
 #include "tests/support/golden.h"
+#include "tests/support/round_trip.h"
 #include "viewer/viewer.h"
 
 namespace compiler {
@@ -41,6 +42,7 @@ class CompileWindowTest : public ::testing::Test {
     std::string text;
     uint8_t code = 0;
     CompileHelpSource(name, text, code, checkOnly);
+    if (code == 0 && !checkOnly) testsupport::ExpectHelpFilesCompileBack(dir_.path);
     return code;
   }
   testsupport::TempDir dir_;

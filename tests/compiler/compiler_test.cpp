@@ -6,11 +6,11 @@
 
 #include <filesystem>
 
-#include "compiler/decompiler.h"
 #include "console/path_names.h"
 #include "console/screen.h"
 #include "editor/editor.h"
 #include "tests/support/golden.h"
+#include "tests/support/round_trip.h"
 #include "viewer/viewer.h"
 
 namespace compiler {
@@ -35,28 +35,9 @@ class CompilerTest : public ::testing::Test {
     dir_ = testsupport::EnterTempDir();
   }
   void TearDown() override {
-    ExpectDecompiledFilesCompileBack();
     ResetCompiler();
     testsupport::LeaveTempDir(dir_);
   }
-  // Every file these tests compile comes back from the decompiler as a source that compiles to
-  // the same bytes, or the decompiler says what it cannot express.
-  void ExpectDecompiledFilesCompileBack() {
-    for (const std::string& bytes : compiled_) {
-      const DecompileResult result = DecompileHelpFile(bytes);
-      ASSERT_TRUE(result.helpFile);
-      if (!result.problems.empty()) continue;
-      Write("back.hls", result.source);
-      ResetCompiler();
-      SetInteractive(false);
-      std::string text;
-      uint8_t code = 0;
-      CompileHelpSource("BACK.HLS", text, code, false);
-      ASSERT_EQ(code, 0) << text << "\n" << result.source;
-      EXPECT_EQ(testsupport::ReadHostFile(dir_.path + "/back.hlp"), bytes) << result.source;
-    }
-  }
-  std::vector<std::string> compiled_;
 
   void Write(const std::string& name, std::string_view text) {
     testsupport::WriteHostFile(dir_.path + "/" + name, text);
@@ -73,7 +54,8 @@ class CompilerTest : public ::testing::Test {
     r.report = Compiler().report;
     r.fileWritten = std::filesystem::exists(dir_.path + "/t.hlp");
     if (r.fileWritten) r.bytes = testsupport::ReadHostFile(dir_.path + "/t.hlp");
-    if (r.fileWritten && r.code == 0 && !checkOnly) compiled_.push_back(r.bytes);
+    // Every file these tests compile comes back from the decompiler.
+    if (r.code == 0 && !checkOnly) testsupport::ExpectHelpFilesCompileBack(dir_.path);
     return r;
   }
 

@@ -11,6 +11,7 @@
 #include "console/screen.h"
 #include "platform/platform.h"
 #include "tests/support/golden.h"
+#include "tests/support/round_trip.h"
 #include "viewer/viewer.h"
 
 namespace compiler {
@@ -58,6 +59,7 @@ class FileFaultTest : public ::testing::Test {
     std::string text;
     CompileHelpSource("T.HLS", text, out.code, false);
     out.message = Compiler().report.message;
+    if (out.code == 0) testsupport::ExpectHelpFilesCompileBack(dir_.path);
     return out;
   }
   std::string OutputPath() const { return dir_.path + "/t.hlp"; }

@@ -12,6 +12,7 @@
 
 #include "platform/codepage.h"
 #include "tests/support/golden.h"
+#include "tests/support/round_trip.h"
 
 namespace {
 
@@ -46,6 +47,8 @@ class CorvilcTest : public ::testing::Test {
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     r.out = Read("out.txt");
     r.err = Read("err.txt");
+    // Every help file a compile leaves comes back from the decompiler.
+    if (r.status == 0) testsupport::ExpectHelpFilesCompileBack(dir_.path);
     return r;
   }
   std::string binary_;
