@@ -14,13 +14,15 @@ namespace viewer {
 namespace {
 
 constexpr uint8_t keyBackSpace = 8;
+constexpr uint8_t keyTab = 9;
 constexpr uint8_t keyEnter = 13;
 constexpr uint8_t keyEsc = 27;
 
 constexpr uint8_t scanHome = 71, scanUp = 72, scanPgUp = 73, scanLeft = 75, scanRight = 77,
                   scanEnd = 79, scanDown = 80, scanPgDn = 81, scanF1 = 59, scanF2 = 60,
                   scanF3 = 61, scanF4 = 62, scanCtrlF1 = 94, scanCtrlF10 = 103,
-                  scanAltF1 = 104, scanAltF10 = 113, scanCtrlPgUp = 132, scanCtrlPgDn = 118;
+                  scanAltF1 = 104, scanAltF10 = 113, scanCtrlPgUp = 132, scanCtrlPgDn = 118,
+                  scanShiftTab = 15, scanAltLeft = 155, scanAltRight = 157;
 
 ViewerState& Nav() { return Engine().navigation; }
 
@@ -38,9 +40,48 @@ bool HistorySlotHasPage() {
   return n.history[Index(std::clamp<int>(n.historyIndex, 1, historySize))].page != 0;
 }
 
+// The shown position, as history and the forward stack record it.
+HistoryEntry ShownPosition() {
+  return HistoryEntry{Nav().currentCategory, Engine().currentPage, Selected()};
+}
+
+// Records the shown position in the next history slot.
+void RecordPosition() {
+  ViewerState& n = Nav();
+  n.historyIndex = n.historyIndex >= historySize ? 1 : static_cast<uint8_t>(n.historyIndex + 1);
+  n.history[n.historyIndex] = ShownPosition();
+}
+
+void ShowPosition(const HistoryEntry& position) {
+  ViewerEngine& e = Engine();
+  Nav().currentCategory = static_cast<uint8_t>(std::clamp<int>(position.category, 1, e.categoryCount));
+  e.currentPage = position.page;
+  SelectedOf(position.page) = position.link;
+}
+
+// Pushes the position that going back leaves, so that going forward can return to it.
+void PushForward() {
+  ViewerState& n = Nav();
+  if (n.forwardCount == forwardSize) {
+    std::copy(n.forward.begin() + 1, n.forward.end(), n.forward.begin());
+    --n.forwardCount;
+  }
+  n.forward[n.forwardCount++] = ShownPosition();
+}
+
+// Returns to the position that the last step back left; the position left is recorded in the
+// history without emptying the forward stack.
+void GoForward() {
+  ViewerState& n = Nav();
+  const HistoryEntry position = n.forward[--n.forwardCount];
+  RecordPosition();
+  ShowPosition(position);
+}
+
 void GoBack() {
   ViewerEngine& e = Engine();
   ViewerState& n = Nav();
+  PushForward();
   n.historyIndex = static_cast<uint8_t>(std::clamp<int>(n.historyIndex, 1, historySize));
   const HistoryEntry slot = n.history[n.historyIndex];
   n.currentCategory = slot.category;
@@ -253,10 +294,8 @@ bool InText(std::string_view set, uint8_t key) {
 }  // namespace
 
 void PushHistory() {
-  ViewerEngine& e = Engine();
-  ViewerState& n = Nav();
-  n.historyIndex = n.historyIndex >= historySize ? 1 : static_cast<uint8_t>(n.historyIndex + 1);
-  n.history[n.historyIndex] = HistoryEntry{n.currentCategory, e.currentPage, Selected()};
+  RecordPosition();
+  Nav().forwardCount = 0;
 }
 
 void RunViewer(uint8_t category, std::string keys) {
@@ -308,6 +347,10 @@ void RunViewer(uint8_t category, std::string keys) {
         redraw = false;
       } else if (key == keyBackSpace && HistorySlotHasPage()) {
         GoBack();
+      } else if (key == keyTab && Selected() + 1 <= maxLinks &&
+                 e.linkStart[Index(Selected() + 1)] != 0) {
+        MoveSelection(Selected() + 1);
+        redraw = false;
       } else if (key == keyEnter && e.linkCount > 0) {
         Follow follow = FollowLink();
         if (follow == Follow::ReturnToHost) return;
@@ -350,6 +393,13 @@ void RunViewer(uint8_t category, std::string keys) {
     } else if ((scan == scanUp || scan == scanLeft) && selected > 1) {
       MoveSelection(scan == scanLeft || selected > count ? selected - 1 : LinkAbove(selected));
       redraw = false;
+    } else if (scan == scanShiftTab && selected > 1) {
+      MoveSelection(selected - 1);
+      redraw = false;
+    } else if (scan == scanAltLeft && HistorySlotHasPage()) {
+      GoBack();
+    } else if (scan == scanAltRight && n.forwardCount > 0) {
+      GoForward();
     } else if (scan == scanHome && selected > 1) {
       MoveSelection(1);
       redraw = false;

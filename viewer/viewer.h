@@ -16,6 +16,7 @@
 namespace viewer {
 
 inline constexpr int historySize = 20;
+inline constexpr int forwardSize = 20;
 inline constexpr int bookmarkCount = 10;
 
 // Memory the engine's two start-up tables need (category names and the selected-link table).
@@ -43,6 +44,10 @@ struct ViewerState {
   std::array<uint16_t, maxCategories + 1> categoryPage{};  // remembered page per category
   std::array<uint8_t, maxPages + 1> pageLink{};            // selected link per page
   std::array<Bookmark, bookmarkCount + 1> bookmarks{};
+  // Positions that going back left, most recent last (forward[forwardCount - 1]); going forward
+  // pops them, every other jump empties the stack. The oldest is dropped when it is full.
+  std::array<HistoryEntry, forwardSize> forward{};
+  uint8_t forwardCount = 0;
   bool operator==(const ViewerState&) const = default;
 };
 
@@ -163,7 +168,8 @@ std::string LinkText(int n, bool withArgument);
 void RunViewer(uint8_t category, std::string keys);
 
 // Navigation steps shared with printing and searching: PushHistory records the shown position
-// (currentCategory, currentPage and its selected link) before a jump.
+// (currentCategory, currentPage and its selected link) before a jump, and empties the forward
+// stack.
 void PushHistory();
 
 // The order of the steps of a reveal effect: rows (effects 1, 2) or columns (3..6), 1-based;

@@ -299,3 +299,105 @@ TEST_F(Navigation, DisplayOnlyModeReturnsWithoutReadingKeys) {
 }
 
 }  // namespace
+
+TEST_F(Navigation, TabAndShiftTabStepThroughTheLinks) {
+  struct Case {
+    const char* keys;
+    int selected;
+  };
+  const Case cases[] = {
+      {"<Tab>", 2},
+      {"<Tab><Tab><Tab><Tab>", 3},  // stays on the last link, as Right does
+      {"<End><S-Tab>", 2},
+      {"<S-Tab>", 1},               // nothing before link 1
+      {"<Tab><Down><S-Tab>", 2},
+  };
+  const fixture::File file = fixture::OneCategory(
+      {TextPage("Tabs", "{L 1 1}One{/L} {L 1 1}Two{/L}\n{L 1 1}Three{/L}"), TextPage("Two", "x")});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Start(c.keys);
+    Open(file);
+    viewer::RunViewer(0, "");
+    EXPECT_EQ(Selected(), c.selected);
+    EXPECT_EQ(Page(), 1);
+  }
+  // On a page without links Tab does nothing.
+  Start("<PgDn><Tab>");
+  Open(file);
+  viewer::RunViewer(0, "");
+  EXPECT_EQ(Selected(), 1);
+}
+
+TEST_F(Navigation, ForwardHistory) {
+  // TwoCategories: M1's first link leads to X2 (page 5), whose link leads to M3 (page 3); M1's
+  // second link leads to M3 too.
+  struct Case {
+    const char* keys;
+    int category;
+    int page;
+    int forward;  // entries left on the forward stack
+  };
+  const Case cases[] = {
+      {"<A-Right>", 1, 1, 0},                    // nothing to go forward to after opening
+      {"<Enter><A-Left>", 1, 1, 1},              // Alt-Left goes back as BackSpace does
+      {"<Enter><BS><A-Right>", 2, 5, 0},
+      {"<Enter><A-Left><A-Right>", 2, 5, 0},
+      {"<Enter><Enter><BS><BS><A-Right>", 2, 5, 1},
+      {"<Enter><Enter><BS><BS><A-Right><A-Right>", 1, 3, 0},
+      {"<Enter><Enter><BS><BS><A-Right><A-Right><A-Right>", 1, 3, 0},  // the stack is used up
+      {"<Enter><Enter><BS><BS><A-Right><BS>", 1, 1, 2},  // going forward is recorded for going back
+      {"<Enter><Enter><BS><BS><A-Right><BS><A-Right><A-Right>", 1, 3, 0},
+      {"<Enter><BS><Right><Enter><A-Right>", 1, 3, 0},   // following a link empties the stack
+      {"<Enter><Enter><BS><F1>", 1, 3, 0},               // so does F1
+      {"<A-F2><Enter><Enter><BS><C-F2><A-Right>", 1, 1, 0},  // and a bookmark jump
+      {"<Enter><Enter><BS><BS><F3>main 3<Enter>", 2, 5, 0},  // and a search that finds
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Start(c.keys);
+    Open(TwoCategories());
+    viewer::RunViewer(0, "");
+    EXPECT_EQ(viewer::Engine().navigation.currentCategory, c.category);
+    EXPECT_EQ(Page(), c.page);
+    EXPECT_EQ(viewer::Engine().navigation.forwardCount, c.forward);
+  }
+  // A host that claims Alt-Left keeps it.
+  Start("<Enter><A-Left>");
+  Open(TwoCategories());
+  viewer::Engine().exitScanCodes.Assign(std::string(1, '\x9B'));
+  viewer::RunViewer(0, "");
+  EXPECT_EQ(std::string(viewer::Engine().viewerResult.View()), std::string("\0\x9B", 2));
+  EXPECT_EQ(Page(), 5);
+}
+
+TEST_F(Navigation, ForwardStackKeepsTheTwentyMostRecent) {
+  // Pages 1..25 each linking to the next; 24 jumps reach page 25. 21 steps back reach pages
+  // 24 .. 5 and then 24 again (history cycles), pushing 25 .. 6 and then 5: 25 is dropped.
+  std::vector<fixture::Page> pages;
+  for (int p = 1; p <= 25; ++p) {
+    pages.push_back(TextPage("P" + std::to_string(p),
+                             "{L 1 " + std::to_string(p % 25 + 1) + "}Next{/L}"));
+  }
+  Start("");
+  Open(fixture::OneCategory(pages));
+  viewer::RunViewer(255, "");
+  viewer::RunViewer(255, std::string(24, '\r'));
+  viewer::RunViewer(255, std::string(21, '\b'));
+  ASSERT_EQ(Page(), 24);
+  EXPECT_EQ(viewer::Engine().navigation.forwardCount, viewer::forwardSize);
+  std::string forward;
+  for (int i = 0; i < 25; ++i) forward += std::string("\0\x9D", 2);
+  viewer::RunViewer(255, std::string("\0\x9D", 2));
+  EXPECT_EQ(Page(), 5);
+  viewer::RunViewer(255, forward);
+  EXPECT_EQ(Page(), 24);
+}
+
+TEST_F(Navigation, TabAndForwardScreens) {
+  // After Tab, Shift-Tab, Enter, Alt-Left and Alt-Right.
+  Start("<Tab><Tab><dump><S-Tab><dump><Enter><A-Left><dump><A-Right><dump>");
+  Open(TwoCategories());
+  viewer::RunViewer(0, "");
+  EXPECT_TRUE(testsupport::MatchesGolden("viewer_tab_and_forward", fixture::Dumps()));
+}
