@@ -5,6 +5,7 @@
 #include "console/dos.h"
 #include "console/input.h"
 #include "console/screen.h"
+#include "viewer/page_list.h"
 #include "viewer/print.h"
 #include "viewer/search.h"
 #include "viewer/viewer.h"
@@ -19,10 +20,10 @@ constexpr uint8_t keyEnter = 13;
 constexpr uint8_t keyEsc = 27;
 
 constexpr uint8_t scanHome = 71, scanUp = 72, scanPgUp = 73, scanLeft = 75, scanRight = 77,
-                  scanEnd = 79, scanDown = 80, scanPgDn = 81, scanF1 = 59, scanF2 = 60,
-                  scanF3 = 61, scanF4 = 62, scanCtrlF1 = 94, scanCtrlF10 = 103,
-                  scanAltF1 = 104, scanAltF10 = 113, scanCtrlPgUp = 132, scanCtrlPgDn = 118,
-                  scanShiftTab = 15, scanAltLeft = 155, scanAltRight = 157;
+                  scanEnd = 79, scanDown = 80, scanPgDn = 81, scanF1 = 59, scanF2 = 60, scanF3 = 61,
+                  scanF4 = 62, scanCtrlF1 = 94, scanCtrlF10 = 103, scanAltF1 = 104,
+                  scanAltF10 = 113, scanCtrlPgUp = 132, scanCtrlPgDn = 118, scanShiftTab = 15,
+                  scanAltLeft = 155, scanAltRight = 157, scanF5 = 63;
 
 ViewerState& Nav() { return Engine().navigation; }
 
@@ -54,7 +55,8 @@ void RecordPosition() {
 
 void ShowPosition(const HistoryEntry& position) {
   ViewerEngine& e = Engine();
-  Nav().currentCategory = static_cast<uint8_t>(std::clamp<int>(position.category, 1, e.categoryCount));
+  Nav().currentCategory =
+      static_cast<uint8_t>(std::clamp<int>(position.category, 1, e.categoryCount));
   e.currentPage = position.page;
   SelectedOf(position.page) = position.link;
 }
@@ -432,6 +434,8 @@ void RunViewer(uint8_t category, std::string keys) {
       if (!FindPrompt()) code = keyEsc;
     } else if (scan == scanF4 && e.currentPage < e.pageCount) {
       SearchForward();
+    } else if (scan == scanF5) {
+      (void)ShowIndex();
     } else {
       redraw = false;
     }

@@ -309,7 +309,7 @@ TEST_F(Navigation, TabAndShiftTabStepThroughTheLinks) {
       {"<Tab>", 2},
       {"<Tab><Tab><Tab><Tab>", 3},  // stays on the last link, as Right does
       {"<End><S-Tab>", 2},
-      {"<S-Tab>", 1},               // nothing before link 1
+      {"<S-Tab>", 1},  // nothing before link 1
       {"<Tab><Down><S-Tab>", 2},
   };
   const fixture::File file = fixture::OneCategory(
@@ -339,8 +339,8 @@ TEST_F(Navigation, ForwardHistory) {
     int forward;  // entries left on the forward stack
   };
   const Case cases[] = {
-      {"<A-Right>", 1, 1, 0},                    // nothing to go forward to after opening
-      {"<Enter><A-Left>", 1, 1, 1},              // Alt-Left goes back as BackSpace does
+      {"<A-Right>", 1, 1, 0},        // nothing to go forward to after opening
+      {"<Enter><A-Left>", 1, 1, 1},  // Alt-Left goes back as BackSpace does
       {"<Enter><BS><A-Right>", 2, 5, 0},
       {"<Enter><A-Left><A-Right>", 2, 5, 0},
       {"<Enter><Enter><BS><BS><A-Right>", 2, 5, 1},
@@ -348,8 +348,8 @@ TEST_F(Navigation, ForwardHistory) {
       {"<Enter><Enter><BS><BS><A-Right><A-Right><A-Right>", 1, 3, 0},  // the stack is used up
       {"<Enter><Enter><BS><BS><A-Right><BS>", 1, 1, 2},  // going forward is recorded for going back
       {"<Enter><Enter><BS><BS><A-Right><BS><A-Right><A-Right>", 1, 3, 0},
-      {"<Enter><BS><Right><Enter><A-Right>", 1, 3, 0},   // following a link empties the stack
-      {"<Enter><Enter><BS><F1>", 1, 3, 0},               // so does F1
+      {"<Enter><BS><Right><Enter><A-Right>", 1, 3, 0},       // following a link empties the stack
+      {"<Enter><Enter><BS><F1>", 1, 3, 0},                   // so does F1
       {"<A-F2><Enter><Enter><BS><C-F2><A-Right>", 1, 1, 0},  // and a bookmark jump
       {"<Enter><Enter><BS><BS><F3>main 3<Enter>", 2, 5, 0},  // and a search that finds
   };
@@ -376,8 +376,8 @@ TEST_F(Navigation, ForwardStackKeepsTheTwentyMostRecent) {
   // 24 .. 5 and then 24 again (history cycles), pushing 25 .. 6 and then 5: 25 is dropped.
   std::vector<fixture::Page> pages;
   for (int p = 1; p <= 25; ++p) {
-    pages.push_back(TextPage("P" + std::to_string(p),
-                             "{L 1 " + std::to_string(p % 25 + 1) + "}Next{/L}"));
+    pages.push_back(
+        TextPage("P" + std::to_string(p), "{L 1 " + std::to_string(p % 25 + 1) + "}Next{/L}"));
   }
   Start("");
   Open(fixture::OneCategory(pages));

@@ -1,0 +1,258 @@
+// The index of the file's pages and the list picker that shows it and the search's hit list.
+#include "viewer/page_list.h"
+
+#include <algorithm>
+#include <map>
+
+#include "console/input.h"
+#include "console/screen.h"
+#include "viewer/help_format.h"
+#include "viewer/viewer.h"
+
+namespace viewer {
+
+namespace {
+
+constexpr uint8_t keyBackSpace = 8, keyEnter = 13, keyEsc = 27;
+constexpr uint8_t scanHome = 71, scanUp = 72, scanPgUp = 73, scanEnd = 79, scanDown = 80,
+                  scanPgDn = 81, scanCtrlPgDn = 118, scanCtrlPgUp = 132;
+
+// The list's frame: interior columns 3..78 of the screen, at most 20 entry rows under the header.
+constexpr int listX = 2, listY = 2, listWidth = static_cast<int>(pageEntryWidth), listRows = 20;
+
+char Fold(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool WordByte(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+bool StartsFolded(std::string_view text, std::size_t at, std::string_view prefix) {
+  if (text.size() - at < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (Fold(text[at + i]) != Fold(prefix[i])) return false;
+  }
+  return true;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The title as shown: without the effect byte and the blanks around it.
+std::string_view ShownTitle(std::string_view stored) {
+  if (!stored.empty() && static_cast<uint8_t>(stored[0]) < 31) stored.remove_prefix(1);
+  return Trimmed(stored);
+}
+
+std::string Fit(std::string_view text, std::size_t width) {
+  std::string out(text.substr(0, width));
+  out.resize(width, ' ');
+  return out;
+}
+
+// One run of the picker.
+struct ListRun {
+  const std::vector<PageEntry>& entries;
+  int count = 0;
+  int rows = 0;
+  int selected = 0;  // 0-based
+  int first = 0;     // 0-based, the first entry shown
+  std::string typed;
+
+  void Keep() {
+    selected = std::clamp(selected, 0, count - 1);
+    first = std::clamp(first, selected - rows + 1, selected);
+    first = std::clamp(first, 0, count - rows);
+  }
+  // From the selected entry on, wrapping, the first entry with a word starting with prefix.
+  bool Find(std::string_view prefix) {
+    for (int step = 0; step < count; ++step) {
+      const int n = (selected + step) % count;
+      if (MatchesWordStart(entries[static_cast<std::size_t>(n)].text, prefix)) {
+        selected = n;
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+void DrawList(const ListRun& run, std::string_view title, std::string_view header,
+              const PageListColours& colours) {
+  const bool upMark = run.first > 0;
+  const bool downMark = run.first + run.rows < run.count;
+  const int height = run.rows + 1;
+  int thumb = 0;
+  if (run.rows < run.count) {
+    // selected / count * height, rounded with halves going up, plus 1.
+    thumb = (run.selected * height * 2 + run.count) / (2 * run.count) + 1;
+  }
+  console::DrawWindow(title, 0, 2, colours.frame, listX, listY, listWidth, height,
+                      static_cast<uint8_t>((upMark ? 1 : 0) + (downMark ? 2 : 0)), thumb);
+  const std::string top = run.typed.empty() ? std::string(header) : " Find: " + run.typed;
+  console::WriteInWindow(colours.header, 1, 1, Fit(top, pageEntryWidth));
+  for (int r = 0; r < run.rows; ++r) {
+    const int n = run.first + r;
+    console::WriteInWindow(n == run.selected ? colours.selected : colours.entries, 1, r + 2,
+                           Fit(run.entries[static_cast<std::size_t>(n)].text, pageEntryWidth));
+  }
+}
+
+}  // namespace
+
+bool MatchesWordStart(std::string_view text, std::string_view prefix) {
+  if (prefix.empty()) return false;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if ((at == 0 || !WordByte(text[at - 1])) && StartsFolded(text, at, prefix)) return true;
+  }
+  return false;
+}
+
+std::string PageLabel(std::string_view categoryName, std::string_view storedTitle,
+                      int pageInCategory) {
+  std::string label(categoryName);
+  label += ": ";
+  const std::string_view title = ShownTitle(storedTitle);
+  if (title.empty()) {
+    label += "page " + std::to_string(pageInCategory);
+  } else {
+    label += title;
+  }
+  return label;
+}
+
+std::vector<PageEntry> IndexEntries() {
+  ViewerEngine& e = Engine();
+  std::vector<PageEntry> entries;
+  for (int k = 1; k <= e.categoryCount && k <= maxCategories; ++k) {
+    const auto category = static_cast<std::size_t>(k);
+    const std::string_view name = e.categoryNames[category].View();
+    const int first = e.firstPage[category];
+    const int last = LastPageOfCategory(e.firstPage, e.categoryCount, e.pageCount, k);
+    std::vector<std::string> titles;
+    std::map<std::string, int> seen;  // shown title -> how many pages of the category have it
+    for (int p = first; p <= last && p <= e.pageCount; ++p) {
+      uint32_t length = 0;
+      FetchPage(static_cast<uint16_t>(p), length);
+      if (e.readError) return entries;
+      entries.push_back(PageEntry{static_cast<uint8_t>(k), static_cast<uint16_t>(p),
+                                  PageLabel(name, e.pageTitle.View(), p - first + 1)});
+      titles.emplace_back(ShownTitle(e.pageTitle.View()));
+      if (!titles.back().empty()) ++seen[titles.back()];
+    }
+    // A title its category holds more than once is told apart by the page's number.
+    const std::size_t start = entries.size() - titles.size();
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+      PageEntry& entry = entries[start + i];
+      if (!titles[i].empty() && seen[titles[i]] > 1) {
+        entry.text += " (" + std::to_string(entry.page - first + 1) + ")";
+      }
+    }
+  }
+  for (PageEntry& entry : entries) {
+    if (entry.text.size() > pageEntryWidth) entry.text.resize(pageEntryWidth);
+  }
+  return entries;
+}
+
+PageListColours PageColours() {
+  const ViewerEngine& e = Engine();
+  return PageListColours{e.frameColour, e.textColour, e.linkColour, e.currentLinkColour};
+}
+
+int PickPage(std::string_view title, std::string_view header, const std::vector<PageEntry>& entries,
+             int selected, const PageListColours& colours) {
+  ListRun run{entries, static_cast<int>(entries.size()), 0, selected, 0, {}};
+  if (run.count < 1) return -1;
+  run.rows = std::min(listRows, run.count);
+  run.first = selected - run.rows / 2;
+  for (;;) {
+    run.Keep();
+    DrawList(run, title, header, colours);
+    console::ParkCursor();
+    const uint8_t key = console::ReadKeyCode();
+    if (key == keyEnter) return run.selected;
+    if (key == keyEsc) return -1;
+    if (key == keyBackSpace) {
+      if (!run.typed.empty()) run.typed.pop_back();
+      continue;
+    }
+    if (key != 0) {
+      if (key < ' ' || key == 0x7F) continue;
+      // The next entry that matches all typed characters; when none does, the character
+      // alone, and when that finds nothing either the key is not taken.
+      const std::string longer = run.typed + static_cast<char>(key);
+      if (run.Find(longer)) {
+        run.typed = longer;
+      } else {
+        ++run.selected;
+        run.selected %= run.count;
+        const std::string alone(1, static_cast<char>(key));
+        if (run.Find(alone)) {
+          run.typed = alone;
+        } else {
+          run.selected = (run.selected + run.count - 1) % run.count;
+        }
+      }
+      continue;
+    }
+    run.typed.clear();
+    switch (console::LastScanCode()) {
+      case scanUp:
+        --run.selected;
+        break;
+      case scanDown:
+        ++run.selected;
+        break;
+      case scanPgUp:
+        run.selected -= run.rows;
+        run.first -= run.rows;
+        break;
+      case scanPgDn:
+        run.selected += run.rows;
+        run.first += run.rows;
+        break;
+      case scanHome:
+      case scanCtrlPgUp:
+        run.selected = 0;
+        break;
+      case scanEnd:
+      case scanCtrlPgDn:
+        run.selected = run.count - 1;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+bool ShowIndex() {
+  ViewerEngine& e = Engine();
+  const PageListColours colours = PageColours();
+  const std::vector<PageEntry> entries = IndexEntries();
+  if (e.readError) return false;
+  uint32_t length = 0;
+  FetchPage(e.currentPage, length);
+  if (entries.empty() || e.readError) return false;
+  int selected = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].page == e.currentPage) selected = static_cast<int>(i);
+  }
+  const std::string header =
+      " " + std::to_string(entries.size()) + " pages. Type the start of a word to find it.";
+  const int chosen = PickPage(" Index ", header, entries, selected, colours);
+  if (chosen < 0) return false;
+  const PageEntry& entry = entries[static_cast<std::size_t>(chosen)];
+  if (entry.page == e.currentPage) return false;
+  PushHistory();
+  e.navigation.currentCategory = entry.category;
+  e.currentPage = entry.page;
+  FetchPage(e.currentPage, length);
+  return true;
+}
+
+}  // namespace viewer
