@@ -179,7 +179,10 @@ void DrawFetchedPage() {
   uint32_t hidden = 0;  // characters of a hidden command argument still to leave out
   bool revealed = false;  // the image since the last stage end has reached the screen
 
-  auto put = [&](uint8_t character) {
+  e.drawnCell.fill(DrawnCell{});
+  e.hitCells.clear();  // the drawing replaces a shown hit
+  // position: the body position of a character byte, 0 for the characters of a repeat.
+  auto put = [&](uint8_t character, uint32_t position) {
     if (hidden > 0) {
       --hidden;
       return;
@@ -188,6 +191,9 @@ void DrawFetchedPage() {
     if (row >= 1 && row <= e.imageRows && column <= e.imageColumns) {
       e.pageImage[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] =
           ImageCell{character, colour};
+      if (position >= 1 && position < e.drawnCell.size()) {
+        e.drawnCell[position] = DrawnCell{static_cast<uint8_t>(row), static_cast<uint8_t>(column)};
+      }
     }
   };
 
@@ -207,10 +213,10 @@ void DrawFetchedPage() {
         column = 0;
         break;
       case BodyEventKind::Character:
-        put(event.character);
+        put(event.character, event.position);
         break;
       case BodyEventKind::Repeat:
-        for (int i = 0; i < event.count; ++i) put(event.character);
+        for (int i = 0; i < event.count; ++i) put(event.character, 0);
         break;
       case BodyEventKind::Colour: {
         uint8_t value = colourDisplay ? event.colour : event.monoColour;
@@ -232,15 +238,8 @@ void DrawFetchedPage() {
           e.linkRow[static_cast<std::size_t>(linkCounter)] = static_cast<uint8_t>(std::min(row, 255));
         }
         colour = event.position == selectedStart ? e.currentLinkColour : e.linkColour;
-        if (event.category == specialCategory && IsCommandCode(event.page)) {
-          // The bracketed argument of a command link is not laid out, exactly when the link
-          // text splits into an argument and a visible text.
-          std::string stored = StoredLinkText(body, event.position);
-          std::string_view argument, visible;
-          if (SplitHiddenArgument(stored, argument, visible)) {
-            hidden = static_cast<uint32_t>(argument.size() + 2);
-          }
-        }
+        // The bracketed argument of a command link is not laid out.
+        hidden = HiddenArgumentLength(body, event);
         break;
       }
       case BodyEventKind::LinkClose:

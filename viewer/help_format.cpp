@@ -393,6 +393,14 @@ bool SplitHiddenArgument(std::string_view text, std::string_view& argument,
   return true;
 }
 
+uint32_t HiddenArgumentLength(std::span<const uint8_t> body, const BodyEvent& open) {
+  if (open.category != specialCategory || !IsCommandCode(open.page)) return 0;
+  const std::string stored = StoredLinkText(body, open.position);
+  std::string_view argument, visible;
+  if (!SplitHiddenArgument(stored, argument, visible)) return 0;
+  return static_cast<uint32_t>(argument.size() + 2);
+}
+
 std::string LinkTextAt(std::span<const uint8_t> body, uint32_t linkPosition, bool withArgument) {
   BodyWalk walk;
   BodyEvent open;

@@ -318,6 +318,10 @@ uint32_t CollectLinks(std::span<const uint8_t> body, std::span<uint32_t, maxLink
 std::string StoredLinkText(std::span<const uint8_t> body, uint32_t linkPosition);
 
 // Splits a command link's text "[argument]visible" when both parts are non-empty.
+// The characters after a command link's opening mark that are not laid out: its bracketed
+// argument with the brackets, when the link's text splits into an argument and a visible text;
+// 0 for every other link.
+uint32_t HiddenArgumentLength(std::span<const uint8_t> body, const BodyEvent& open);
 bool SplitHiddenArgument(std::string_view text, std::string_view& argument,
                          std::string_view& visible);
 

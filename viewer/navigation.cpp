@@ -23,7 +23,7 @@ constexpr uint8_t scanHome = 71, scanUp = 72, scanPgUp = 73, scanLeft = 75, scan
                   scanEnd = 79, scanDown = 80, scanPgDn = 81, scanF1 = 59, scanF2 = 60, scanF3 = 61,
                   scanF4 = 62, scanCtrlF1 = 94, scanCtrlF10 = 103, scanAltF1 = 104,
                   scanAltF10 = 113, scanCtrlPgUp = 132, scanCtrlPgDn = 118, scanShiftTab = 15,
-                  scanAltLeft = 155, scanAltRight = 157, scanF5 = 63;
+                  scanAltLeft = 155, scanAltRight = 157, scanF5 = 63, scanShiftF3 = 86;
 
 ViewerState& Nav() { return Engine().navigation; }
 
@@ -321,6 +321,7 @@ void RunViewer(uint8_t category, std::string keys) {
     if (e.currentPage > e.pageLast) e.currentPage = e.pageLast;
     if (e.currentPage < 1) e.currentPage = 1;
     if (redraw) DrawPage();
+    if (e.showHit) ShowHit();
     n.categoryPage[n.currentCategory] = e.currentPage;
     console::ParkCursor();
     if (category == 255 && next >= keys.size()) return;
@@ -338,6 +339,7 @@ void RunViewer(uint8_t category, std::string keys) {
       if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
     }
     redraw = true;
+    HideHit();  // a shown search hit lasts until this key
 
     if (key != 0) {
       if (InText(e.exitChars.View(), key)) {
@@ -436,6 +438,8 @@ void RunViewer(uint8_t category, std::string keys) {
       SearchForward();
     } else if (scan == scanF5) {
       (void)ShowIndex();
+    } else if (scan == scanShiftF3) {
+      HitList();
     } else {
       redraw = false;
     }

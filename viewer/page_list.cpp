@@ -7,6 +7,7 @@
 #include "console/input.h"
 #include "console/screen.h"
 #include "viewer/help_format.h"
+#include "viewer/search.h"
 #include "viewer/viewer.h"
 
 namespace viewer {
@@ -19,6 +20,8 @@ constexpr uint8_t scanHome = 71, scanUp = 72, scanPgUp = 73, scanEnd = 79, scanD
 
 // The list's frame: interior columns 3..78 of the screen, at most 20 entry rows under the header.
 constexpr int listX = 2, listY = 2, listWidth = static_cast<int>(pageEntryWidth), listRows = 20;
+// Columns of a hit's entry given to the page's label.
+constexpr std::size_t hitLabelWidth = 28;
 
 char Fold(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -155,6 +158,69 @@ std::vector<PageEntry> IndexEntries() {
   }
   for (PageEntry& entry : entries) {
     if (entry.text.size() > pageEntryWidth) entry.text.resize(pageEntryWidth);
+  }
+  return entries;
+}
+
+std::string LaidOutLine(std::span<const uint8_t> body, std::size_t at) {
+  std::string line;
+  uint32_t hidden = 0;
+  auto put = [&](uint8_t character) {
+    if (hidden > 0) {
+      --hidden;
+    } else {
+      line.push_back(static_cast<char>(character));
+    }
+  };
+  BodyWalk walk = StartBodyWalk(body);
+  BodyEvent event;
+  while (NextBodyEvent(walk, event)) {
+    switch (event.kind) {
+      case BodyEventKind::LineBreak:
+      case BodyEventKind::StageEnd:
+        if (event.position > at) return line;
+        line.clear();
+        break;
+      case BodyEventKind::Character:
+        put(event.character);
+        break;
+      case BodyEventKind::Repeat:
+        for (int i = 0; i < event.count; ++i) put(event.character);
+        break;
+      case BodyEventKind::LinkOpen:
+        hidden = HiddenArgumentLength(body, event);
+        break;
+      case BodyEventKind::LinkClose:
+        hidden = 0;
+        break;
+      case BodyEventKind::Colour:
+        break;
+    }
+  }
+  return line;
+}
+
+std::vector<PageEntry> HitEntries(std::string_view pattern) {
+  ViewerEngine& e = Engine();
+  std::vector<PageEntry> entries;
+  for (int p = 1; p <= e.pageCount; ++p) {
+    uint32_t length = 0;
+    FetchPage(static_cast<uint16_t>(p), length);
+    if (e.readError) return entries;
+    const std::span<const uint8_t> body(e.pageBuffer.data(),
+                                        std::min<std::size_t>(e.bodyLength, e.pageBuffer.size()));
+    const std::size_t at = FindFolded(body, pattern);
+    if (at == std::string::npos) continue;
+    const int k = CategoryOfPage(e.firstPage, e.categoryCount, p);
+    const auto category = static_cast<std::size_t>(std::clamp(k, 1, int{maxCategories}));
+    std::string text = Fit(PageLabel(e.categoryNames[category].View(), e.pageTitle.View(),
+                                     p - e.firstPage[category] + 1),
+                           hitLabelWidth);
+    text += "  ";
+    text += Trimmed(LaidOutLine(body, at));
+    if (text.size() > pageEntryWidth) text.resize(pageEntryWidth);
+    entries.push_back(
+        PageEntry{static_cast<uint8_t>(category), static_cast<uint16_t>(p), std::move(text)});
   }
   return entries;
 }

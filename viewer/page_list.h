@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,15 @@ struct PageListColours {
 // pages of the category from 1. Fetches every page; the caller fetches the shown page again.
 // Stops at a page that cannot be read, with readError set.
 std::vector<PageEntry> IndexEntries();
+
+// Every page of the open file that holds pattern (already in capitals; the search's rules),
+// the current one included: its label cut and padded to 28 columns, then the line of the first
+// hit as laid out. Fetches every page; stops at a page that cannot be read, with readError set.
+std::vector<PageEntry> HitEntries(std::string_view pattern);
+
+// The line of body that holds the byte at offset at (0-based), as laid out: its characters
+// and repeats, without marks and hidden arguments.
+std::string LaidOutLine(std::span<const uint8_t> body, std::size_t at);
 
 // The label of a page in the index, for a title as stored (effect byte included).
 std::string PageLabel(std::string_view categoryName, std::string_view storedTitle,

@@ -2,6 +2,7 @@
 // the letters a..z folded to capitals, and the F3 prompt that asks for the text.
 #include "viewer/search.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 #include "console/input.h"
 #include "console/screen.h"
 #include "viewer/help_format.h"
+#include "viewer/page_list.h"
 #include "viewer/viewer.h"
 
 namespace viewer {
@@ -78,7 +80,18 @@ bool ContainsFolded(std::span<const uint8_t> bytes, std::string_view pattern) {
   return false;
 }
 
-bool FindPrompt() {
+std::size_t FindFolded(std::span<const uint8_t> bytes, std::string_view pattern,
+                       std::size_t from) {
+  std::string folded(bytes.size(), '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) folded[i] = Fold(bytes[i]);
+  return folded.find(pattern, from);
+}
+
+namespace {
+
+// " Find: " and the field on the first row of the page window; Enter stores the text (cut to
+// 30 characters) and returns true, Esc returns false.
+bool EditSearchText() {
   ViewerEngine& e = Engine();
   console::GotoXY(2, 1);
   console::TextAttr(e.currentLinkColour);
@@ -102,8 +115,98 @@ bool FindPrompt() {
   }
   if (!accepted) return false;
   e.searchText.Assign(copy);
+  return true;
+}
+
+void ShowNotFound() {
+  ViewerEngine& e = Engine();
+  console::GotoXY(1, 1);
+  console::TextAttr(e.currentLinkColour);
+  console::WriteText(" Not found. <ESC>");
+  console::ClrEol();
+  WaitForEsc();
+  e.keepScreen = true;
+}
+
+// True when every byte of body[at, at + length) was drawn and its cell still shows it.
+bool AllDrawn(const ViewerEngine& e, std::span<const uint8_t> body, std::size_t at,
+              std::size_t length) {
+  const uint8_t* video = platform::VideoMemory();
+  for (std::size_t i = at; i < at + length; ++i) {
+    const DrawnCell cell = e.drawnCell[i + 1];
+    if (cell.row == 0) return false;
+    const int offset = (e.y1 + cell.row - 1) * 160 + (e.x1 + cell.column - 1) * 2;
+    if (video[offset] != body[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FindPrompt() {
+  ViewerEngine& e = Engine();
+  if (!EditSearchText()) return false;
   if (e.currentPage < e.pageCount) SearchForward();
   return true;
+}
+
+void ShowHit() {
+  ViewerEngine& e = Engine();
+  e.showHit = false;
+  HideHit();
+  if (e.readError || e.searchText.length == 0) return;
+  const std::string pattern = console::UpperCase(e.searchText.View());
+  const std::size_t length = std::min<std::size_t>(e.bodyLength, e.pageBuffer.size());
+  const std::span<const uint8_t> body(e.pageBuffer.data(), length);
+  std::size_t at = FindFolded(body, pattern);
+  while (at != std::string::npos && !AllDrawn(e, body, at, pattern.size())) {
+    at = FindFolded(body, pattern, at + 1);
+  }
+  if (at == std::string::npos) return;
+  uint8_t* video = platform::VideoMemory();
+  for (std::size_t i = at; i < at + pattern.size(); ++i) {
+    const DrawnCell cell = e.drawnCell[i + 1];
+    const auto offset =
+        static_cast<uint16_t>((e.y1 + cell.row - 1) * 160 + (e.x1 + cell.column - 1) * 2 + 1);
+    e.hitCells.push_back(ChangedCell{offset, video[offset]});
+    video[offset] = e.currentLinkColour;
+  }
+}
+
+void HideHit() {
+  ViewerEngine& e = Engine();
+  uint8_t* video = platform::VideoMemory();
+  for (const ChangedCell& cell : e.hitCells) video[cell.offset] = cell.attribute;
+  e.hitCells.clear();
+}
+
+void HitList() {
+  ViewerEngine& e = Engine();
+  if (!EditSearchText() || e.searchText.length == 0) return;
+  const PageListColours colours = PageColours();
+  const std::vector<PageEntry> entries = HitEntries(console::UpperCase(e.searchText.View()));
+  if (e.readError) return;
+  uint32_t length = 0;
+  FetchPage(e.currentPage, length);
+  if (e.readError) return;
+  if (entries.empty()) {
+    ShowNotFound();
+    return;
+  }
+  const std::string title = " Pages holding " + std::string(e.searchText.View()) + " ";
+  const std::string header = " " + std::to_string(entries.size()) +
+                             (entries.size() == 1 ? " page holds" : " pages hold") +
+                             " the text. Enter shows it.";
+  const int chosen = PickPage(title, header, entries, 0, colours);
+  if (chosen < 0) return;
+  const PageEntry& entry = entries[static_cast<std::size_t>(chosen)];
+  if (entry.page != e.currentPage) {
+    PushHistory();
+    e.navigation.currentCategory = entry.category;
+    e.currentPage = entry.page;
+    FetchPage(e.currentPage, length);
+  }
+  e.showHit = true;
 }
 
 void SearchForward() {
@@ -136,13 +239,9 @@ void SearchForward() {
     PushHistory();
     e.navigation.currentCategory = CategoryOfHit(e, found);
     e.currentPage = found;
+    e.showHit = true;
   } else {
-    console::GotoXY(1, 1);
-    console::TextAttr(e.currentLinkColour);
-    console::WriteText(" Not found. <ESC>");
-    console::ClrEol();
-    WaitForEsc();
-    e.keepScreen = true;
+    ShowNotFound();
   }
   uint32_t length = 0;
   FetchPage(e.currentPage, length);

@@ -27,4 +27,22 @@ void SearchForward();
 // True when pattern (already in capitals) occurs in bytes with a..z folded to capitals.
 bool ContainsFolded(std::span<const uint8_t> bytes, std::string_view pattern);
 
+// The 0-based offset of the first occurrence of pattern (already in capitals) at or after from
+// in bytes with a..z folded to capitals; npos when there is none.
+std::size_t FindFolded(std::span<const uint8_t> bytes, std::string_view pattern,
+                       std::size_t from = 0);
+
+// After a drawing of the page that a search found (showHit set): recolours, in the selected-link
+// colour, the first occurrence of searchText on the page whose bytes are all drawn, and clears
+// showHit. The text is not changed.
+void ShowHit();
+// Gives the cells that ShowHit recoloured their attributes back (called at the next key).
+void HideHit();
+
+// Shift-F3: " Find: " as for F3, then a list of every page that holds the text, with its title
+// and the line of the hit. Enter goes to the chosen page through the history with the hit
+// shown. Esc at the prompt or in the list stays; with no page holding the text " Not found.
+// <ESC>" waits for Esc and keepScreen is set. The shown page is fetched again.
+void HitList();
+
 }  // namespace viewer

@@ -51,6 +51,18 @@ struct ViewerState {
   bool operator==(const ViewerState&) const = default;
 };
 
+// The interior cell a character byte of the page body was laid out in; row 0: not drawn.
+struct DrawnCell {
+  uint8_t row = 0;
+  uint8_t column = 0;
+};
+
+// A screen cell whose attribute a shown search hit changed, with the attribute it had.
+struct ChangedCell {
+  uint16_t offset = 0;  // byte offset of the attribute in video memory
+  uint8_t attribute = 0;
+};
+
 // One cell of the off-screen page image.
 struct ImageCell {
   uint8_t character = ' ';
@@ -98,6 +110,11 @@ struct ViewerEngine {
   std::array<uint8_t, maxLinks + 2> linkRow{};     // interior row of each link's first cell
   std::array<uint8_t, maxLinks + 2> linkColumn{};  // interior column of it
   uint16_t revealDelay = 0;
+  std::array<DrawnCell, maxTextPart + 1> drawnCell{};  // per 1-based body position
+
+  // --- The search hit shown on the page until the next key
+  bool showHit = false;            // the next drawing of the page shows the hit of searchText
+  std::vector<ChangedCell> hitCells;  // cells recoloured for it
 
   // --- Host interface
   BoundedText<80> exitChars;

@@ -198,4 +198,94 @@ TEST_F(Search, ReadErrorOnACandidatePage) {
   EXPECT_TRUE(testsupport::MatchesGolden("viewer_search_read_error", Dumps()));
 }
 
+// The attribute bytes of the cells of row (1-based) from column on, count cells, of a dump.
+std::string Attributes(const std::string& dump, int row, int column, int count) {
+  const std::size_t bar = dump.find("--\n");
+  std::size_t at = bar + 3;
+  for (int r = 1; r < row; ++r) at = dump.find('\n', at) + 1;
+  return dump.substr(at + static_cast<std::size_t>(column - 1) * 2,
+                     static_cast<std::size_t>(count) * 2);
+}
+
+TEST_F(Search, AHitIsShownUntilTheNextKey) {
+  // Window 10,4 .. 60,12: the interior starts at column 11, row 5. currentLinkColour 5E.
+  struct Case {
+    const char* name;
+    std::string body;
+    int column;  // screen column of the shown hit on row 5, 0: none shown
+  };
+  const Case cases[] = {
+      {"plain text", "find the needle here", 20},
+      {"the first drawn occurrence", "{L 255 246}[needle]run{/L} needle", 15},
+      {"inside a link", "{L 1 1}x{/L} a {L 1 1}needle{/L}", 15},
+      {"interrupted by a colour", "nee{C 14 7}dle", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start("<F3>needle<Enter><dump>Q<dump>");  // Q: a key that draws nothing
+    Open(fixture::OneCategory({TextPage("One", "start", window), TextPage("Two", c.body, window),
+                               TextPage("Three", "needle", window)}));
+    viewer::RunViewer(0, "");
+    std::vector<std::string> dumps = platform::TakeScriptDumps();
+    ASSERT_EQ(dumps.size(), 2u);
+    if (c.column == 0) {
+      EXPECT_EQ(Page(), 3);  // not found on page 2: the search goes on
+      continue;
+    }
+    EXPECT_EQ(Page(), 2);
+    EXPECT_EQ(Attributes(dumps[0], 5, c.column, 6), "5E5E5E5E5E5E");
+    EXPECT_NE(Attributes(dumps[1], 5, c.column, 6), "5E5E5E5E5E5E");  // gone at the next key
+  }
+  // The text is not changed, only its colour, and the hit shows after F4 as after F3.
+  Start("<F3>needle<Enter><dump><F4><dump>");
+  Open(fixture::OneCategory({TextPage("One", "start", window),
+                             TextPage("Two", "find the needle here", window),
+                             TextPage("Three", "one NEEDLE", window)}));
+  viewer::RunViewer(0, "");
+  EXPECT_TRUE(testsupport::MatchesGolden("viewer_search_hit", Dumps()));
+}
+
+TEST_F(Search, HitListKeys) {
+  const fixture::File file = fixture::OneCategory(
+      {TextPage("One", "a needle on the current page", window),
+       TextPage("Two", "nothing", window), TextPage("Three", "line 1\nline 2 with needle", window),
+       TextPage("", "needle without a title", window)});
+  struct Case {
+    const char* keys;
+    int page;
+    std::string searchText;
+  };
+  const Case cases[] = {
+      {"<S-F3>needle<Enter><Enter>", 1, "needle"},  // the current page is listed first
+      {"<S-F3>needle<Enter><Down><Enter>", 3, "needle"},
+      {"<S-F3>needle<Enter><End><Enter>", 4, "needle"},
+      {"<S-F3>needle<Enter><End><Enter><BS>", 1, "needle"},  // through the history
+      {"<S-F3>needle<Enter><Down><Esc>", 1, "needle"},      // Esc in the list stays
+      {"<S-F3>needle<Esc><PgDn>", 2, ""},                    // Esc at the prompt stays
+      {"<S-F3>nowhere<Enter><Esc><PgDn>", 2, "nowhere"},      // " Not found. <ESC>"
+      {"<S-F3>needle<Enter><Down><Enter><F4>", 4, "needle"},  // F4 searches on with the text
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Start(c.keys);
+    Open(file);
+    viewer::RunViewer(0, "");
+    EXPECT_EQ(Page(), c.page);
+    EXPECT_EQ(viewer::Engine().searchText.View(), c.searchText);
+    EXPECT_FALSE(viewer::Engine().readError);
+  }
+}
+
+TEST_F(Search, HitListScreens) {
+  // The list with titles and lines, then the chosen page with its hit shown.
+  Start("<S-F3>needle<Enter><dump><Down><Enter><dump>");
+  Open(fixture::OneCategory(
+      {TextPage("One", "a needle on the current page", window),
+       TextPage("Two", "nothing", window),
+       TextPage("Three", "line 1\n{C 14 7}line{C 0 0} 2 with {R 3 *} needle", window),
+       TextPage("", "needle without a title", window)}));
+  viewer::RunViewer(0, "");
+  EXPECT_TRUE(testsupport::MatchesGolden("viewer_search_hit_list", Dumps()));
+}
+
 }  // namespace
