@@ -80,8 +80,7 @@ bool ContainsFolded(std::span<const uint8_t> bytes, std::string_view pattern) {
   return false;
 }
 
-std::size_t FindFolded(std::span<const uint8_t> bytes, std::string_view pattern,
-                       std::size_t from) {
+std::size_t FindFolded(std::span<const uint8_t> bytes, std::string_view pattern, std::size_t from) {
   std::string folded(bytes.size(), '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) folded[i] = Fold(bytes[i]);
   return folded.find(pattern, from);

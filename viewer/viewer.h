@@ -113,7 +113,7 @@ struct ViewerEngine {
   std::array<DrawnCell, maxTextPart + 1> drawnCell{};  // per 1-based body position
 
   // --- The search hit shown on the page until the next key
-  bool showHit = false;            // the next drawing of the page shows the hit of searchText
+  bool showHit = false;               // the next drawing of the page shows the hit of searchText
   std::vector<ChangedCell> hitCells;  // cells recoloured for it
 
   // --- Host interface

@@ -247,8 +247,8 @@ TEST_F(Search, AHitIsShownUntilTheNextKey) {
 
 TEST_F(Search, HitListKeys) {
   const fixture::File file = fixture::OneCategory(
-      {TextPage("One", "a needle on the current page", window),
-       TextPage("Two", "nothing", window), TextPage("Three", "line 1\nline 2 with needle", window),
+      {TextPage("One", "a needle on the current page", window), TextPage("Two", "nothing", window),
+       TextPage("Three", "line 1\nline 2 with needle", window),
        TextPage("", "needle without a title", window)});
   struct Case {
     const char* keys;
@@ -259,9 +259,9 @@ TEST_F(Search, HitListKeys) {
       {"<S-F3>needle<Enter><Enter>", 1, "needle"},  // the current page is listed first
       {"<S-F3>needle<Enter><Down><Enter>", 3, "needle"},
       {"<S-F3>needle<Enter><End><Enter>", 4, "needle"},
-      {"<S-F3>needle<Enter><End><Enter><BS>", 1, "needle"},  // through the history
-      {"<S-F3>needle<Enter><Down><Esc>", 1, "needle"},      // Esc in the list stays
-      {"<S-F3>needle<Esc><PgDn>", 2, ""},                    // Esc at the prompt stays
+      {"<S-F3>needle<Enter><End><Enter><BS>", 1, "needle"},   // through the history
+      {"<S-F3>needle<Enter><Down><Esc>", 1, "needle"},        // Esc in the list stays
+      {"<S-F3>needle<Esc><PgDn>", 2, ""},                     // Esc at the prompt stays
       {"<S-F3>nowhere<Enter><Esc><PgDn>", 2, "nowhere"},      // " Not found. <ESC>"
       {"<S-F3>needle<Enter><Down><Enter><F4>", 4, "needle"},  // F4 searches on with the text
   };
@@ -280,8 +280,7 @@ TEST_F(Search, HitListScreens) {
   // The list with titles and lines, then the chosen page with its hit shown.
   Start("<S-F3>needle<Enter><dump><Down><Enter><dump>");
   Open(fixture::OneCategory(
-      {TextPage("One", "a needle on the current page", window),
-       TextPage("Two", "nothing", window),
+      {TextPage("One", "a needle on the current page", window), TextPage("Two", "nothing", window),
        TextPage("Three", "line 1\n{C 14 7}line{C 0 0} 2 with {R 3 *} needle", window),
        TextPage("", "needle without a title", window)}));
   viewer::RunViewer(0, "");
