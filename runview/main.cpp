@@ -1,12 +1,14 @@
 // runview: shows a compiled help file until the reader quits, or plays it as a slide show when
 // a slide-show script is given as well.
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <string_view>
 
 #include "console/input.h"
 #include "console/path_names.h"
 #include "console/screen.h"
+#include "platform/codepage.h"
 #include "platform/host_names.h"
 #include "platform/platform.h"
 #include "viewer/runtime.h"
@@ -40,6 +42,11 @@ constexpr std::string_view helpText =
     "  /c         clear the screen on entry\n"
     "  /x         Esc goes back one page, Alt-X quits\n"
     "  /?         show the short usage text and exit\n"
+    "  --topic=CATEGORY[:PAGE]\n"
+    "             open the file at that category (its name in any case) and its PAGE-th\n"
+    "             page; a topic the file does not have opens the first category\n"
+    "  --page=N   open the file at the N-th page of the category (of the first one\n"
+    "             without --topic)\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "  --         end the options: the arguments after it are file names, even\n"
@@ -60,6 +67,10 @@ struct Program {
   std::string dataArgument;  // the script as the user gave it, for messages
   bool clearOnEntry = false;
   bool escAsBack = false;
+  bool topicGiven = false;  // --topic or --page
+  std::string topic;        // the category asked for (as given, UTF-8), empty for category 1
+  int topicPage = 0;        // the page of it asked for, 0 for its first page
+  std::string badOption;    // an option, or an option's value, that cannot be used
   int startRow = 0;       // cursor row at start, minus 1
   uint8_t startAttribute = 0x07;
 };
@@ -72,7 +83,39 @@ std::string ArgumentName(std::string_view argument) {
   return console::UpperCase(name.substr(0, std::min(name.size(), maxName)));
 }
 
-enum class Arguments : uint8_t { Run = 0, Usage = 1, Help = 2, Version = 3, Unknown = 4 };
+enum class Arguments : uint8_t {
+  Run = 0,
+  Usage = 1,
+  Help = 2,
+  Version = 3,
+  Unknown = 4,
+  BadValue = 5,
+};
+
+// A page number of --page or of a topic: 1..2000 in decimal digits.
+bool ParsePage(std::string_view text, int& page) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), page);
+  return ec == std::errc() && end == text.data() + text.size() && page >= 1 &&
+         page <= viewer::maxPages;
+}
+
+// The value of an option given as --name=VALUE or as --name VALUE; false when there is none.
+bool OptionValue(int argc, char** argv, int& i, std::string_view name, std::string& value) {
+  const std::string_view argument = argv[i];
+  if (argument.size() > name.size()) {
+    value = std::string(argument.substr(name.size() + 1));
+    return true;
+  }
+  if (i + 1 >= argc) return false;
+  value = argv[++i];
+  return true;
+}
+
+// True when upper (an argument in capitals) is the option name alone or name=...
+bool IsOption(std::string_view upper, std::string_view name) {
+  return upper == name || (upper.starts_with(name) && upper.size() > name.size() &&
+                           upper[name.size()] == '=');
+}
 
 // Examines the arguments in order.
 Arguments ReadArguments(int argc, char** argv, Program& program) {
@@ -86,6 +129,30 @@ Arguments ReadArguments(int argc, char** argv, Program& program) {
       return Arguments::Help;
     } else if (!names && upper == "--VERSION") {
       return Arguments::Version;
+    } else if (!names && IsOption(upper, "--TOPIC")) {
+      std::string value;
+      if (!OptionValue(argc, argv, i, "--topic", value) || value.empty()) {
+        program.badOption = "option '--topic' needs a category";
+        return Arguments::BadValue;
+      }
+      // CATEGORY:PAGE when what follows the last colon is a page number.
+      const std::size_t colon = value.rfind(':');
+      int page = 0;
+      if (colon != std::string::npos &&
+          !ParsePage(std::string_view(value).substr(colon + 1), page)) {
+        program.badOption = "invalid page number in '--topic " + value + "'";
+        return Arguments::BadValue;
+      }
+      program.topic = value.substr(0, colon);
+      if (colon != std::string::npos) program.topicPage = page;
+      program.topicGiven = true;
+    } else if (!names && IsOption(upper, "--PAGE")) {
+      std::string value;
+      if (!OptionValue(argc, argv, i, "--page", value) || !ParsePage(value, program.topicPage)) {
+        program.badOption = "invalid page number '" + value + "' for '--page' (1 to 2000)";
+        return Arguments::BadValue;
+      }
+      program.topicGiven = true;
     } else if (!names && upper.size() > 2 && upper.starts_with("--")) {
       program.helpName = argv[i];  // the option, for the message
       return Arguments::Unknown;
@@ -126,6 +193,29 @@ std::string WithExtension(std::string name, std::string_view extension) {
   platform::ExitProgram(status);
 }
 
+// Puts the viewer at the topic of --topic and --page; a topic the file does not have is
+// reported on standard error, which is written once the terminal is restored.
+void StartAtTopic(const Program& program) {
+  std::string category;
+  const bool converted =
+      platform::Cp437FromUtf8(program.topic, category).status == platform::Utf8Status::Ok;
+  const std::string page = std::to_string(program.topicPage);
+  const std::string topic = program.topic.empty() ? "the first category" : "'" + program.topic + "'";
+  switch (converted ? viewer::StartAtTopic(category, program.topicPage)
+                    : viewer::TopicFound::NoCategory) {
+    case viewer::TopicFound::Ok:
+      break;
+    case viewer::TopicFound::NoCategory:
+      platform::WriteStandardError("runview: no topic '" + program.topic +
+                                   "' in the help file; the first category was shown\n");
+      break;
+    case viewer::TopicFound::NoPage:
+      platform::WriteStandardError("runview: " + topic + " has no page " + page +
+                                   "; its first page was shown\n");
+      break;
+  }
+}
+
 void OpenIfNeeded(Program& program) {
   if (!viewer::Engine().helpFileOpen) viewer::OpenHelpFile(program.helpName);
 }
@@ -137,6 +227,7 @@ void OpenIfNeeded(Program& program) {
   // A file that could not be opened (the reader gave up at the prompt) or a page that could
   // not be read ends the program as an error.
   const bool opened = viewer::Engine().helpFileOpen;
+  if (opened && program.topicGiven) StartAtTopic(program);
   if (opened) viewer::ViewUntilQuit(program.escAsBack);
   EndProgram(program, true, opened && !viewer::Engine().readError ? 0 : exitError);
 }
@@ -188,10 +279,20 @@ int main(int argc, char** argv) {
     case Arguments::Version:
       platform::WriteStandardOutput(platform::VersionLine("runview"));
       return 0;
+    case Arguments::BadValue:
+      platform::WriteStandardError("runview: " + program.badOption +
+                                   "\nTry 'runview --help' for more information.\n");
+      return exitUsage;
     case Arguments::Unknown:
       platform::WriteStandardError("runview: unknown option '" + program.helpName +
                                    "'\nTry 'runview --help' for more information.\n");
       return exitUsage;
+  }
+  if (program.topicGiven && !program.dataName.empty()) {
+    platform::WriteStandardError(
+        "runview: --topic and --page cannot be used with a slide show\n"
+        "Try 'runview --help' for more information.\n");
+    return exitUsage;
   }
   switch (platform::StartPlatform()) {
     case platform::StartResult::Ok:

@@ -71,6 +71,24 @@ void ViewUntilQuit(bool escAsBack) {
   }
 }
 
+TopicFound StartAtTopic(std::string_view category, int page) {
+  ViewerEngine& e = Engine();
+  int k = 1;
+  if (!category.empty()) {
+    const uint8_t found = FindCategory(console::UpperCase(category));
+    if (found < 1 || found > e.categoryCount) return TopicFound::NoCategory;
+    k = found;
+  }
+  const auto index = static_cast<std::size_t>(k);
+  e.navigation.currentCategory = static_cast<uint8_t>(k);
+  const int first = e.firstPage[index];
+  const int last = LastPageOfCategory(e.firstPage, e.categoryCount, e.pageCount, k);
+  if (page == 0) return TopicFound::Ok;
+  if (page > last - first + 1) return TopicFound::NoPage;
+  e.navigation.categoryPage[index] = static_cast<uint16_t>(first + page - 1);
+  return TopicFound::Ok;
+}
+
 void ParseSlideLine(std::string line, uint16_t& delay, uint16_t& action) {
   delay = console::TakeNumber(line);
   console::TrimLeft(line);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -15,6 +16,16 @@ namespace viewer {
 // until Esc or Alt-X; with escAsBack, Esc goes back one page and only Alt-X quits. Sets the
 // host's exit keys (Ctrl-R, Alt-X). Ends as after Esc when a page cannot be read.
 void ViewUntilQuit(bool escAsBack);
+
+enum class TopicFound : uint8_t {
+  Ok = 0,
+  NoCategory = 1,  // category 1 is shown at its first page
+  NoPage = 2,      // the category is shown at its first page
+};
+
+// Where the normal loop starts in the open file: the category named category (in any case;
+// empty for category 1) at its page-th page (1-based; 0 for its first page).
+TopicFound StartAtTopic(std::string_view category, int page);
 
 // One script line: the delay (in 10 ms) and the action; a line with one number gives it to
 // both, a field that is not a whole number is 0.

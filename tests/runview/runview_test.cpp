@@ -30,7 +30,7 @@ class RunviewProgram : public ::testing::Test {
 
   // Runs runview with arguments (already quoted for the shell) and keys from a key file.
   ProgramRun Start(const std::string& arguments, const std::string& keys, bool headless = true,
-            const std::string& environment = "") {
+                   const std::string& environment = "") {
     testsupport::WriteHostFile(dir_.path + "/keys.txt", keys);
     std::remove((dir_.path + "/screen.txt").c_str());
     std::string command = "cd '" + dir_.path + "' && " + environment + " ";
@@ -90,11 +90,8 @@ TEST_F(RunviewProgram, ArgumentsInAnyOrderAndCase) {
     const char* heading;  // on the dumped screen
   };
   const Case cases[] = {
-      {"demo", "Demo"},
-      {"DEMO.HLP", "Demo"},
-      {"/x demo", "Demo"},
-      {"/C demo /x", "Demo"},
-      {"other.txt", "Demo"},  // an extension is kept
+      {"demo", "Demo"},       {"DEMO.HLP", "Demo"},  {"/x demo", "Demo"},
+      {"/C demo /x", "Demo"}, {"other.txt", "Demo"},  // an extension is kept
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -144,8 +141,8 @@ TEST_F(RunviewProgram, MissingFilePromptAndCancel) {
 }
 
 TEST_F(RunviewProgram, SlideShowRunsAndReportsAMissingScript) {
-  WriteHelp("demo.hlp", fixture::OneCategory({TextPage("S1", "{L 1 2}Go{/L}"),
-                                               TextPage("S2", "Slide two")}));
+  WriteHelp("demo.hlp",
+            fixture::OneCategory({TextPage("S1", "{L 1 2}Go{/L}"), TextPage("S2", "Slide two")}));
   // The show pages on and leaves the last page on the screen (action 15).
   testsupport::WriteHostFile(dir_.path + "/show.shw", "Title\r\n300 9\r\n100 15\r\n");
   ProgramRun shown = Start("demo show", "");
@@ -202,6 +199,63 @@ TEST_F(RunviewProgram, KeysTypedDuringASlideNeverAnswerTheRunQuestion) {
   ProgramRun asked = Start("demo show", "<wait 500>yy");
   EXPECT_EQ(asked.status, 0);
   EXPECT_TRUE(std::filesystem::exists(dir_.path + "/ran.txt"));
+}
+
+TEST_F(RunviewProgram, TopicAndPageOpenTheFileThere) {
+  fixture::File file;
+  file.categories = {
+      {"MAIN", {TextPage("Main one", "m"), TextPage("Main two", "m")}},
+      {"KEYS", {TextPage("Keys one", "k"), TextPage("Keys two", "k"), TextPage("Keys three", "k")}},
+  };
+  WriteHelp("demo.hlp", file);
+  testsupport::WriteHostFile(dir_.path + "/show.shw", "Title\r\n100 14\r\n");
+  struct Case {
+    const char* arguments;
+    const char* heading;  // on the first screen; empty when nothing is shown
+    int status;
+    std::string error;  // standard error
+  };
+  const std::string tryHelp = "Try 'runview --help' for more information.\n";
+  const Case cases[] = {
+      {"demo --topic keys", "Keys one", 0, ""},
+      {"demo --topic=KEYS:3", "Keys three", 0, ""},
+      {"--topic Keys:2 demo", "Keys two", 0, ""},
+      {"demo --page 2", "Main two", 0, ""},
+      {"demo --PAGE=2 --topic keys", "Keys two", 0, ""},
+      {"demo --topic nothing", "Main one", 0,
+       "runview: no topic 'nothing' in the help file; the first category was shown\n"},
+      {"demo --topic special", "Main one", 0,
+       "runview: no topic 'special' in the help file; the first category was shown\n"},
+      {"demo --topic keys:9", "Keys one", 0,
+       "runview: 'keys' has no page 9; its first page was shown\n"},
+      {"demo --page 3", "Main one", 0,
+       "runview: the first category has no page 3; its first page was shown\n"},
+      {"demo --topic", "", 2, "runview: option '--topic' needs a category\n" + tryHelp},
+      {"demo --page 0", "", 2,
+       "runview: invalid page number '0' for '--page' (1 to 2000)\n" + tryHelp},
+      {"demo --page=x", "", 2,
+       "runview: invalid page number 'x' for '--page' (1 to 2000)\n" + tryHelp},
+      {"demo --topic keys:x", "", 2,
+       "runview: invalid page number in '--topic keys:x'\n" + tryHelp},
+      {"demo show --topic keys", "", 2,
+       "runview: --topic and --page cannot be used with a slide show\n" + tryHelp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    ProgramRun run = Start(c.arguments, "<dump><Esc>");
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(testsupport::ReadHostFile(dir_.path + "/err.txt"), c.error);
+    if (*c.heading != 0) {
+      EXPECT_NE(run.dumps.find(c.heading), std::string::npos);
+    } else {
+      EXPECT_EQ(run.dumps, "");
+    }
+  }
+  // The first screen of a topic.
+  ProgramRun run = Start("demo --topic keys:2", "<dump><Esc>");
+  const std::size_t first = run.dumps.find("==\n");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_TRUE(testsupport::MatchesGolden("runview_topic", run.dumps.substr(0, first + 3)));
 }
 
 }  // namespace
