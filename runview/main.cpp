@@ -113,8 +113,8 @@ bool OptionValue(int argc, char** argv, int& i, std::string_view name, std::stri
 
 // True when upper (an argument in capitals) is the option name alone or name=...
 bool IsOption(std::string_view upper, std::string_view name) {
-  return upper == name || (upper.starts_with(name) && upper.size() > name.size() &&
-                           upper[name.size()] == '=');
+  return upper == name ||
+         (upper.starts_with(name) && upper.size() > name.size() && upper[name.size()] == '=');
 }
 
 // Examines the arguments in order.
@@ -200,7 +200,8 @@ void StartAtTopic(const Program& program) {
   const bool converted =
       platform::Cp437FromUtf8(program.topic, category).status == platform::Utf8Status::Ok;
   const std::string page = std::to_string(program.topicPage);
-  const std::string topic = program.topic.empty() ? "the first category" : "'" + program.topic + "'";
+  const std::string topic =
+      program.topic.empty() ? "the first category" : "'" + program.topic + "'";
   switch (converted ? viewer::StartAtTopic(category, program.topicPage)
                     : viewer::TopicFound::NoCategory) {
     case viewer::TopicFound::Ok:
