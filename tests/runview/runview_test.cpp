@@ -30,7 +30,7 @@ class RunviewProgram : public ::testing::Test {
 
   // Runs runview with arguments (already quoted for the shell) and keys from a key file.
   ProgramRun Start(const std::string& arguments, const std::string& keys, bool headless = true,
-                   const std::string& environment = "") {
+            const std::string& environment = "") {
     testsupport::WriteHostFile(dir_.path + "/keys.txt", keys);
     std::remove((dir_.path + "/screen.txt").c_str());
     std::string command = "cd '" + dir_.path + "' && " + environment + " ";
@@ -90,8 +90,11 @@ TEST_F(RunviewProgram, ArgumentsInAnyOrderAndCase) {
     const char* heading;  // on the dumped screen
   };
   const Case cases[] = {
-      {"demo", "Demo"},       {"DEMO.HLP", "Demo"},  {"/x demo", "Demo"},
-      {"/C demo /x", "Demo"}, {"other.txt", "Demo"},  // an extension is kept
+      {"demo", "Demo"},
+      {"DEMO.HLP", "Demo"},
+      {"/x demo", "Demo"},
+      {"/C demo /x", "Demo"},
+      {"other.txt", "Demo"},  // an extension is kept
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -141,8 +144,8 @@ TEST_F(RunviewProgram, MissingFilePromptAndCancel) {
 }
 
 TEST_F(RunviewProgram, SlideShowRunsAndReportsAMissingScript) {
-  WriteHelp("demo.hlp",
-            fixture::OneCategory({TextPage("S1", "{L 1 2}Go{/L}"), TextPage("S2", "Slide two")}));
+  WriteHelp("demo.hlp", fixture::OneCategory({TextPage("S1", "{L 1 2}Go{/L}"),
+                                               TextPage("S2", "Slide two")}));
   // The show pages on and leaves the last page on the screen (action 15).
   testsupport::WriteHostFile(dir_.path + "/show.shw", "Title\r\n300 9\r\n100 15\r\n");
   ProgramRun shown = Start("demo show", "");
