@@ -39,6 +39,8 @@ class Frontend {
   virtual bool Sleep(uint32_t ms, bool endOnKey) = 0;
   // Discards every key typed so far and not yet read.
   virtual void Flush() = 0;
+  // Asks the terminal to report mouse clicks and the wheel (on) or to stop (off).
+  virtual void ReportMouse(bool on) { (void)on; }
 
   virtual uint64_t Milliseconds() = 0;
   virtual TimeOfDay Time() = 0;

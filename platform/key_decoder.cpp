@@ -561,6 +561,41 @@ void SettleShortForm(std::string_view s, std::vector<DecodedKey>& keys) {
   if (AltAscii(static_cast<uint8_t>(s[i]), key)) Emit(keys, key);
 }
 
+// An SGR mouse report, body being the bytes after "ESC [": "<" button ";" column ";" row and M
+// for a press or m for a release. A press of the first button is a click, buttons 64 and 65 are
+// the wheel; releases, motion and the other buttons give nothing. False when body is no report.
+bool MouseReport(std::string_view body, DecodedKey& key, bool& isReport) {
+  isReport = body.size() >= 2 && body[0] == '<' && (body.back() == 'M' || body.back() == 'm');
+  if (!isReport) return false;
+  std::array<uint32_t, 3> value{};
+  std::size_t n = 0;
+  for (std::size_t i = 1; i + 1 < body.size(); ++i) {
+    const char ch = body[i];
+    if (ch == ';') {
+      if (++n >= value.size()) return false;
+    } else if (ch >= '0' && ch <= '9') {
+      value[n] = std::min<uint32_t>(value[n] * 10 + static_cast<uint32_t>(ch - '0'), 9999);
+    } else {
+      return false;
+    }
+  }
+  const uint32_t button = value[0] & ~uint32_t{4 | 8 | 16};  // without the modifier bits
+  if (n != 2 || body.back() != 'M' || value[1] < 1 || value[1] > 255 || value[2] < 1 ||
+      value[2] > 255) {
+    return false;
+  }
+  MouseAction action = MouseAction::None;
+  if (button == 0) action = MouseAction::Click;
+  if (button == 64) action = MouseAction::WheelUp;
+  if (button == 65) action = MouseAction::WheelDown;
+  if (action == MouseAction::None) return false;
+  key = DecodedKey{};
+  key.code.mouse = action;
+  key.code.column = static_cast<uint8_t>(value[1]);
+  key.code.row = static_cast<uint8_t>(value[2]);
+  return true;
+}
+
 // A complete sequence (seq starts with ESC): interpreted, else looked up among the extras, else
 // dropped. alt: it came after a second ESC.
 void CompleteSequence(const KeyDecoder& decoder, std::string_view seq, bool alt,
@@ -568,6 +603,12 @@ void CompleteSequence(const KeyDecoder& decoder, std::string_view seq, bool alt,
   const uint8_t extra = alt ? modAlt : 0;
   DecodedKey key;
   bool known = false;
+  bool isReport = false;
+  if (seq[1] == '[' && MouseReport(seq.substr(2), key, isReport)) {
+    Emit(keys, key);
+    return;
+  }
+  if (isReport) return;
   if (seq[1] != '[' && seq[1] != 'O') {
     const auto b = static_cast<uint8_t>(seq[1]);
     known = AltAscii(b, key);

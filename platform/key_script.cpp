@@ -1,6 +1,7 @@
 // Parsing of key scripts into keys with their timing and dump marks.
 #include "platform/key_script.h"
 
+#include <array>
 #include <charconv>
 
 #include "platform/codepage.h"
@@ -96,6 +97,53 @@ bool ParseKeyName(std::string_view inner, std::string_view token, std::size_t po
   return Fail(error, "no such key combination", token, pos);
 }
 
+struct MouseName {
+  std::string_view name;
+  MouseAction action;
+};
+constexpr std::array<MouseName, 4> mouseNames = {{{"click", MouseAction::Click},
+                                                  {"dclick", MouseAction::DoubleClick},
+                                                  {"wheelup", MouseAction::WheelUp},
+                                                  {"wheeldown", MouseAction::WheelDown}}};
+
+const MouseName* FindMouseName(std::string_view inner) {
+  const std::string_view name = inner.substr(0, inner.find(' '));
+  for (const MouseName& m : mouseNames) {
+    if (SameIgnoringCase(name, m.name)) return &m;
+  }
+  return nullptr;
+}
+
+bool IsMouseMark(std::string_view inner) {
+  return inner.find(' ') != std::string_view::npos && FindMouseName(inner) != nullptr;
+}
+
+// <click C R>, <dclick C R>, <wheelup C R>, <wheeldown C R>: a mouse event at column C, row R
+// (1-based screen cell).
+bool ParseMouse(std::string_view inner, KeyCode& key) {
+  const MouseName* m = FindMouseName(inner);
+  std::string_view rest = inner.substr(m->name.size());
+  uint32_t cell[2] = {0, 0};
+  for (uint32_t& value : cell) {
+    std::size_t i = 0;
+    while (i < rest.size() && rest[i] == ' ') ++i;
+    if (i == 0) return false;
+    rest.remove_prefix(i);
+    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    if (ec != std::errc()) return false;
+    rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));
+  }
+  if (!rest.empty() || cell[0] < 1 || cell[0] > screenColumns || cell[1] < 1 ||
+      cell[1] > screenRows) {
+    return false;
+  }
+  key = KeyCode{};
+  key.mouse = m->action;
+  key.column = static_cast<uint8_t>(cell[0]);
+  key.row = static_cast<uint8_t>(cell[1]);
+  return true;
+}
+
 }  // namespace
 
 bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error) {
@@ -146,6 +194,9 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
       typeKey();
     } else if (SameIgnoringCase(inner, "dump")) {
       ++next.dumpsBefore;
+    } else if (IsMouseMark(inner)) {
+      if (!ParseMouse(inner, next.key)) return Fail(error, "bad mouse cell", token, pos);
+      typeKey();
     } else if (StartsWithIgnoringCase(inner, "wait") || StartsWithIgnoringCase(inner, "poll")) {
       const bool isPoll = StartsWithIgnoringCase(inner, "poll");
       uint32_t count = 0;

@@ -426,11 +426,38 @@ uint8_t DisplayStatus() {
 // ---------------------------------------------------------------------------------------------
 // Keyboard
 
+namespace {
+
+// The waiting key, after the mouse events in front of it are dropped: code that reads keys
+// never sees one.
+bool WaitingKey(KeyCode& key) {
+  while (Front().Waiting(key)) {
+    if (key.mouse == MouseAction::None) return true;
+    (void)Front().Read(key);
+  }
+  return false;
+}
+
+}  // namespace
+
 KeyCode ReadKey() {
   Present();
   state.peekValid = false;
   KeyCode key;
-  if (!Front().Read(key)) ExitProgram(3);
+  do {
+    if (!Front().Read(key)) ExitProgram(3);
+  } while (key.mouse != MouseAction::None);
+  return key;
+}
+
+KeyCode ReadKeyOrMouse() {
+  Present();
+  state.peekValid = false;
+  KeyCode key;
+  Front().ReportMouse(true);
+  const bool read = Front().Read(key);
+  Front().ReportMouse(false);
+  if (!read) ExitProgram(3);
   return key;
 }
 
@@ -441,7 +468,7 @@ bool KeyWaiting() {
 
 bool KeyWaitingWhileDrawing() {
   KeyCode key;
-  if (!Front().Waiting(key)) return false;
+  if (!WaitingKey(key)) return false;
   state.peeked = key;
   state.peekValid = true;
   return true;
@@ -450,7 +477,7 @@ bool KeyWaitingWhileDrawing() {
 KeyCode PeekKey() {
   if (state.peekValid) return state.peeked;
   KeyCode key;
-  if (Front().Waiting(key)) return key;
+  if (WaitingKey(key)) return key;
   return KeyCode{};
 }
 

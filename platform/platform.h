@@ -102,14 +102,29 @@ uint8_t DisplayStatus();
 // ---------------------------------------------------------------------------------------------
 // Keyboard (BIOS semantics)
 
+// A mouse event that a read of ReadKeyOrMouse can give in place of a key.
+enum class MouseAction : uint8_t {
+  None = 0,  // a key
+  Click = 1,
+  DoubleClick = 2,
+  WheelUp = 3,
+  WheelDown = 4,
+};
+
 struct KeyCode {
   uint8_t character = 0;  // 0 for an extended key
   uint8_t scanCode = 0;   // PC scan code; 0 where unknown for an ordinary key
+  MouseAction mouse = MouseAction::None;  // a mouse event (character and scanCode 0)
+  uint8_t column = 0;                     // the mouse event's screen cell, 1-based
+  uint8_t row = 0;
   bool operator==(const KeyCode&) const = default;
 };
 
-// Reads one key, waiting for it; shows video memory first.
+// Reads one key, waiting for it; shows video memory first. Mouse events are passed over.
 KeyCode ReadKey();
+// A read that takes mouse events as well as keys (key.mouse tells which came). The terminal
+// reports the mouse only during this read, unless CORVIL_MOUSE is 0.
+KeyCode ReadKeyOrMouse();
 // Key-waiting test: true when a key is waiting; does not consume it; shows video memory.
 bool KeyWaiting();
 // The same test for a screen that is half drawn: video memory is not shown, so the terminal

@@ -30,6 +30,9 @@ namespace {
 
 constexpr std::size_t maxQueuedKeys = 256;
 constexpr uint32_t idleIntervalMs = 100;  // how often an idle wait calls the program back
+constexpr const char* mouseOnBytes = "\x1b[?1000h\x1b[?1006h";  // clicks and wheel, SGR form
+constexpr const char* mouseOffBytes = "\x1b[?1006l\x1b[?1000l";
+constexpr uint64_t doubleClickMs = 400;   // a second click this soon on the same cell
 constexpr uint64_t bellGapMs = 100;       // bells closer together than this are dropped
 constexpr uint8_t shiftInsertFlag = 0x80;
 
@@ -139,6 +142,7 @@ class TerminalFrontend final : public Frontend {
   bool ReadInput(int timeoutMs);
   bool WaitUntil(uint64_t deadline, bool stopOnKey);
   void ShowAfterChild();
+  void ReportMouse(bool on) override;
   std::string ChildRunText() const;
   std::string FreshLine() const;
 
@@ -163,6 +167,10 @@ class TerminalFrontend final : public Frontend {
   bool belled_ = false;
   uint8_t shiftFlags_ = 0;
   bool hungUp_ = false;
+  bool mouseAllowed_ = true;  // CORVIL_MOUSE is not 0
+  bool mouseOn_ = false;      // the terminal reports the mouse now
+  uint64_t lastClickMs_ = 0;  // the last click, to tell a double click
+  uint8_t lastClickColumn_ = 0, lastClickRow_ = 0;
   Phase phase_ = Phase::Ui;
   const uint8_t* video_ = nullptr;  // the core's video memory, as handed to the last Present
   std::array<uint8_t, videoBytes> childBase_{};  // video memory as last shown on the normal screen
@@ -231,7 +239,9 @@ bool TerminalFrontend::Open(std::string& error) {
 
   ::tcsetattr(fd_, TCSANOW, &raw_);
   // A signal may come in the middle of a frame: CAN first ends any sequence left unfinished.
-  const std::string signalRestore = "\x18" + TerminalRestoreBytes(true, cursorShapes_);
+  mouseAllowed_ = EnvironmentText("CORVIL_MOUSE") != "0";
+  const std::string signalRestore =
+      "\x18" + std::string(mouseOffBytes) + TerminalRestoreBytes(true, cursorShapes_);
   InstallTerminalSignals(fd_, &saved_, &raw_, sizeof(termios), signalRestore, TerminalSetupBytes());
   SetNormalScreenRestore(TerminalRestoreOnNormalBytes(cursorShapes_));
   Send(TerminalSetupBytes());
@@ -250,6 +260,7 @@ bool TerminalFrontend::Open(std::string& error) {
 
 void TerminalFrontend::Release() {
   if (!active_) return;
+  ReportMouse(false);
   active_ = false;
   const bool onAlternate = phase_ == Phase::Ui;
   if (keepScreen_ && !hungUp_) {
@@ -348,6 +359,7 @@ void TerminalFrontend::ServiceEvents() {
   if (TakeResumed()) {
     // The handler has set the terminal up again, on the alternate screen.
     if (phase_ == Phase::AfterChild) SetPhase(Phase::Ui);
+    if (mouseOn_) Send(mouseOnBytes);  // the stop turned the reports off
     CheckSize();
     Redraw();
   }
@@ -422,7 +434,22 @@ bool TerminalFrontend::ReadInput(int timeoutMs) {
     }
   }
   ExpireKeyBytes(decoder_, MonotonicMs(), keys);
-  for (const DecodedKey& key : keys) {
+  for (DecodedKey key : keys) {
+    KeyCode& code = key.code;
+    if (code.mouse != MouseAction::None && !mouseOn_) continue;  // a report sent before off
+    if (code.mouse == MouseAction::Click) {
+      // A second click on the same cell soon after the first is a double click.
+      const uint64_t now = MonotonicMs();
+      if (now - lastClickMs_ <= doubleClickMs && code.column == lastClickColumn_ &&
+          code.row == lastClickRow_) {
+        code.mouse = MouseAction::DoubleClick;
+        lastClickMs_ = 0;
+      } else {
+        lastClickMs_ = now;
+      }
+      lastClickColumn_ = code.column;
+      lastClickRow_ = code.row;
+    }
     if (queue_.size() < maxQueuedKeys) queue_.push_back(key);
   }
   if (hungUp_ && queue_.empty()) {
@@ -558,8 +585,18 @@ std::string TerminalFrontend::ChildRunText() const {
   return text;
 }
 
+// Mouse reports in the SGR form (clicks, the wheel) while on; with Shift held the terminal
+// keeps its own text selection.
+void TerminalFrontend::ReportMouse(bool on) {
+  on = on && mouseAllowed_ && active_;
+  if (on == mouseOn_) return;
+  mouseOn_ = on;
+  Send(on ? mouseOnBytes : mouseOffBytes);
+}
+
 void TerminalFrontend::SuspendForChild() {
   if (!active_ || phase_ == Phase::Child) return;
+  ReportMouse(false);
   std::string out;
   if (phase_ == Phase::Ui || deferred_) {
     if (phase_ == Phase::Ui) out = TerminalRestoreBytes(true, cursorShapes_);

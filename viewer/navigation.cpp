@@ -289,6 +289,44 @@ Follow FollowLink() {
   return Follow::Redraw;
 }
 
+// The link whose text covers the screen cell (column, row), or 0.
+int LinkAtCell(int column, int row) {
+  const ViewerEngine& e = Engine();
+  const int interiorColumn = column - e.x1, interiorRow = row - e.y1;
+  for (int l = 1; l <= e.linkCount && l <= maxLinks; ++l) {
+    const int first = Column(l);
+    const auto length = static_cast<int>(LinkText(l, false).size());
+    if (Row(l) == interiorRow && interiorColumn >= first && interiorColumn < first + length) {
+      return l;
+    }
+  }
+  return 0;
+}
+
+// A mouse event as the key it stands for: the wheel pages (PgUp, PgDn); a click selects a link
+// and a click on the selected link, or a double click on any, follows it (Enter). False when it
+// stands for no key (a click that only selected, or one beside the links).
+bool MouseKey(const platform::KeyCode& event, uint8_t& key, uint8_t& scan) {
+  key = 0;
+  if (event.mouse == platform::MouseAction::WheelUp) {
+    scan = scanPgUp;
+    return true;
+  }
+  if (event.mouse == platform::MouseAction::WheelDown) {
+    scan = scanPgDn;
+    return true;
+  }
+  const int link = LinkAtCell(event.column, event.row);
+  if (link == 0) return false;
+  const bool selected = link == Selected();
+  if (!selected) MoveSelection(link);
+  if (event.mouse == platform::MouseAction::DoubleClick || selected) {
+    key = keyEnter;
+    return true;
+  }
+  return false;
+}
+
 bool InText(std::string_view set, uint8_t key) {
   return set.find(static_cast<char>(key)) != std::string_view::npos;
 }
@@ -334,12 +372,16 @@ void RunViewer(uint8_t category, std::string keys) {
     if (typed) {
       key = static_cast<uint8_t>(keys[next++]);
     } else {
-      read = platform::ReadKey();
+      read = platform::ReadKeyOrMouse();
       key = read.character;
       if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
     }
     redraw = true;
     HideHit();  // a shown search hit lasts until this key
+    if (read.mouse != platform::MouseAction::None && !MouseKey(read, key, read.scanCode)) {
+      redraw = false;
+      continue;
+    }
 
     if (key != 0) {
       if (InText(e.exitChars.View(), key)) {

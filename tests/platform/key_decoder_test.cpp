@@ -17,7 +17,7 @@ struct Chunk {
 };
 
 // Runs the decoder over the chunks and settles it at settleMs; returns the keys as text such as
-// "0:59 27:1" (character:scan for each key).
+// "0:59 27:1" (character:scan for each key), without the mouse events.
 std::string Decode(const std::vector<Chunk>& chunks, uint64_t settleMs,
                    KeyDecoderOptions options = {}) {
   KeyDecoder decoder;
@@ -27,6 +27,7 @@ std::string Decode(const std::vector<Chunk>& chunks, uint64_t settleMs,
   ExpireKeyBytes(decoder, settleMs, keys);
   std::string out;
   for (const DecodedKey& key : keys) {
+    if (key.code.mouse != MouseAction::None) continue;  // not a key (mouse_test.cpp)
     if (!out.empty()) out += ' ';
     out += std::to_string(key.code.character) + ":" + std::to_string(key.code.scanCode);
   }

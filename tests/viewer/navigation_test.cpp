@@ -401,3 +401,56 @@ TEST_F(Navigation, TabAndForwardScreens) {
   viewer::RunViewer(0, "");
   EXPECT_TRUE(testsupport::MatchesGolden("viewer_tab_and_forward", fixture::Dumps()));
 }
+
+TEST_F(Navigation, MouseClicksSelectAndFollowLinksAndTheWheelPages) {
+  // The page window is the whole screen: its interior starts at column 2, row 2. "One" covers
+  // columns 2..4 of row 2, "Two" columns 6..8; M2 and M3 follow in the category.
+  const fixture::File file =
+      fixture::OneCategory({TextPage("M1", "{L 1 2}One{/L} {L 1 3}Two{/L}"),
+                            TextPage("M2", "second"), TextPage("M3", "third")});
+  struct Case {
+    const char* keys;
+    int page;
+    int selected;  // on page 1
+  };
+  const Case cases[] = {
+      {"<click 6 2>", 1, 2},             // a click selects
+      {"<click 8 2>", 1, 2},             // anywhere on the link's text
+      {"<click 6 2><click 7 2>", 3, 2},  // a click on the selected link follows it
+      {"<dclick 6 2>", 3, 2},            // so does a double click on any
+      {"<click 2 2>", 2, 1},             // link 1 is selected at the start
+      {"<click 5 2>", 1, 1},             // beside the links: nothing
+      {"<click 6 3>", 1, 1},
+      {"<wheeldown 40 10>", 2, 1},  // the wheel pages, wherever it turns
+      {"<wheeldown 40 10><wheeldown 1 1><wheelup 1 1>", 2, 1},
+      {"<dclick 6 2><BS>", 1, 2},  // following by mouse goes through the history
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Start(c.keys);
+    Open(file);
+    viewer::RunViewer(0, "");
+    EXPECT_EQ(Page(), c.page);
+    EXPECT_EQ(viewer::Engine().navigation.pageLink[1], c.selected);
+  }
+  // The wheel is PgDn for a host that claims PgDn.
+  Start("<wheeldown 1 1>");
+  Open(file);
+  viewer::Engine().exitScanCodes.Assign(std::string(1, '\x51'));
+  viewer::RunViewer(0, "");
+  EXPECT_EQ(std::string(viewer::Engine().viewerResult.View()), std::string("\0\x51", 2));
+  // A prompt reads keys only: a click while the Find field is open is passed over.
+  Start("<F3><click 6 2>two<Enter>");
+  Open(file);
+  viewer::RunViewer(0, "");
+  EXPECT_EQ(viewer::Engine().searchText.View(), "two");
+}
+
+TEST_F(Navigation, MouseScreens) {
+  // After a click on the second link, a double click on it, and the wheel up and down.
+  Start("<click 6 2><dump><dclick 6 2><dump><wheelup 9 9><dump><wheeldown 9 9><dump>");
+  Open(fixture::OneCategory({TextPage("M1", "{L 1 2}One{/L} {L 1 3}Two{/L}"),
+                             TextPage("M2", "second"), TextPage("M3", "third")}));
+  viewer::RunViewer(0, "");
+  EXPECT_TRUE(testsupport::MatchesGolden("viewer_mouse", fixture::Dumps()));
+}
