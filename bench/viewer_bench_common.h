@@ -17,6 +17,7 @@
 #include "console/screen.h"
 #include "platform/platform.h"
 #include "viewer/help_format.h"
+#include "viewer/search.h"
 #include "viewer/viewer.h"
 
 namespace viewerbench {
@@ -136,6 +137,19 @@ inline bool OpenEngineOnBenchFile() {
   std::string name = "C:" + TheBenchFile().path;
   viewer::OpenHelpFile(name);
   return viewer::Engine().helpFileOpen;
+}
+
+// One full SearchForward per iteration from page 1 of the bench file, for a text that no page
+// holds.
+inline void SearchWithoutHit(benchmark::State& state) {
+  viewer::ViewerEngine& e = viewer::Engine();
+  for (auto _ : state) {
+    e.currentPage = 1;
+    e.navigation.currentCategory = 1;
+    e.searchText.Assign("zzzz");
+    viewer::SearchForward();
+    if (e.readError || e.currentPage != 1) state.SkipWithError("the search failed or hit");
+  }
 }
 
 // Keeps the CPU time per iteration of each run by name (the median for repetitions).

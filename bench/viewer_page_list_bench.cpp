@@ -11,14 +11,7 @@
 namespace {
 
 void BM_SearchForward(benchmark::State& state) {
-  viewer::ViewerEngine& e = viewer::Engine();
-  for (auto _ : state) {
-    e.currentPage = 1;
-    e.navigation.currentCategory = 1;
-    e.searchText.Assign("zzzz");
-    viewer::SearchForward();
-    if (e.readError || e.currentPage != 1) state.SkipWithError("the search failed or hit");
-  }
+  viewerbench::SearchWithoutHit(state);
 }
 
 // F5 up to the list on the screen; the script front end answers the list's first read with

@@ -16,14 +16,7 @@ namespace {
 using viewerbench::TheBenchFile;
 
 void BM_SearchForward(benchmark::State& state) {
-  viewer::ViewerEngine& e = viewer::Engine();
-  for (auto _ : state) {
-    e.currentPage = 1;
-    e.navigation.currentCategory = 1;
-    e.searchText.Assign("zzzz");
-    viewer::SearchForward();
-    if (e.readError || e.currentPage != 1) state.SkipWithError("the search failed or hit");
-  }
+  viewerbench::SearchWithoutHit(state);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(TheBenchFile().end.back()));
 }
