@@ -34,8 +34,12 @@ const platform::KeyDecoderOptions& OptionsFor(std::size_t term) {
   return options[term];
 }
 
-// An extended code must be one of the PC keys the key table names.
+// An extended code must be one of the PC keys the key table names; a mouse report carries a
+// cell and no key code.
 bool RealPcKey(platform::KeyCode code) {
+  if (code.mouse != platform::MouseAction::None) {
+    return code.character == 0 && code.scanCode == 0 && code.column >= 1 && code.row >= 1;
+  }
   return code.character != 0 || platform::FindKey(code) != nullptr;
 }
 
