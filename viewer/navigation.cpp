@@ -308,6 +308,10 @@ int LinkAtCell(int column, int row) {
 // stands for no key (a click that only selected, or one beside the links).
 bool MouseKey(const platform::KeyCode& event, uint8_t& key, uint8_t& scan) {
   key = 0;
+  bool& followed = Engine().clickFollowed;
+  const bool secondOfFollowing = followed && event.mouse == platform::MouseAction::DoubleClick;
+  followed = false;
+  if (secondOfFollowing) return false;
   if (event.mouse == platform::MouseAction::WheelUp) {
     scan = scanPgUp;
     return true;
@@ -321,6 +325,7 @@ bool MouseKey(const platform::KeyCode& event, uint8_t& key, uint8_t& scan) {
   const bool selected = link == Selected();
   if (!selected) MoveSelection(link);
   if (event.mouse == platform::MouseAction::DoubleClick || selected) {
+    followed = event.mouse == platform::MouseAction::Click;
     key = keyEnter;
     return true;
   }
@@ -378,6 +383,7 @@ void RunViewer(uint8_t category, std::string keys) {
     }
     redraw = true;
     HideHit();  // a shown search hit lasts until this key
+    if (read.mouse == platform::MouseAction::None) e.clickFollowed = false;
     if (read.mouse != platform::MouseAction::None && !MouseKey(read, key, read.scanCode)) {
       redraw = false;
       continue;

@@ -131,6 +131,10 @@ struct ViewerEngine {
   // that a recorder or a test can see the steps; empty by default.
   void (*revealStepShown)() = nullptr;
 
+  // --- The mouse: the last click followed a link, so the double click it starts is not taken
+  // again on the page that came up
+  bool clickFollowed = false;
+
   // --- Commands of this run that the reader allowed, per file (name, command)
   std::vector<std::pair<std::string, std::string>> allowedCommands;
 

@@ -404,10 +404,11 @@ TEST_F(Navigation, TabAndForwardScreens) {
 
 TEST_F(Navigation, MouseClicksSelectAndFollowLinksAndTheWheelPages) {
   // The page window is the whole screen: its interior starts at column 2, row 2. "One" covers
-  // columns 2..4 of row 2, "Two" columns 6..8; M2 and M3 follow in the category.
+  // columns 2..4 of row 2, "Two" columns 6..8; M2 follows with a link back to M1 at columns
+  // 2..5, then M3.
   const fixture::File file =
       fixture::OneCategory({TextPage("M1", "{L 1 2}One{/L} {L 1 3}Two{/L}"),
-                            TextPage("M2", "second"), TextPage("M3", "third")});
+                            TextPage("M2", "{L 1 1}Back{/L}"), TextPage("M3", "third")});
   struct Case {
     const char* keys;
     int page;
@@ -424,6 +425,10 @@ TEST_F(Navigation, MouseClicksSelectAndFollowLinksAndTheWheelPages) {
       {"<wheeldown 40 10>", 2, 1},  // the wheel pages, wherever it turns
       {"<wheeldown 40 10><wheeldown 1 1><wheelup 1 1>", 2, 1},
       {"<dclick 6 2><BS>", 1, 2},  // following by mouse goes through the history
+      // A double click on the selected link: its first click follows; its second lands on the
+      // next page and is not taken there (M2 links back to M1 at that cell).
+      {"<click 2 2><dclick 2 2>", 2, 1},
+      {"<click 2 2>x<dclick 2 2>", 1, 1},  // after a key it is a double click of its own
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
