@@ -341,6 +341,8 @@ std::string EnvironmentHelp(bool printerAndCommands) {
     text +=
         "  CORVIL_PRINTER=DEST    where printing goes: a file to append to, or |COMMAND\n"
         "                         (default: lpr when it is on the PATH)\n"
+        "  CORVIL_PRINTER_FORMAT=text  print UTF-8 plain text with LF line ends and no\n"
+        "                         printer codes\n"
         "  CORVIL_TRUST_COMMANDS  1 runs a help file's commands without asking first\n"
         "  CORVIL_MOUSE           0 leaves the mouse to the terminal in the viewer\n"
         "  COMSPEC                the shell for commands and the DOS shell (/bin/sh)\n";

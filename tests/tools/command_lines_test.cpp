@@ -102,7 +102,13 @@ TEST_F(CommandLines, HelpAndVersionNeedNoTerminal) {
   // The options of each program are listed.
   EXPECT_NE(Run("runview", "--help").out.find("/x"), std::string::npos);
   EXPECT_NE(Run("corvil", "--help").out.find("/hFILE"), std::string::npos);
-  EXPECT_NE(Run("corvil", "--help").out.find("CORVIL_PRINTER"), std::string::npos);
+  for (const char* program : {"runview", "corvil"}) {
+    SCOPED_TRACE(program);
+    const std::string help = Run(program, "--help").out;
+    for (const char* item : {"CORVIL_PRINTER=", "CORVIL_PRINTER_FORMAT=text", "COMSPEC"}) {
+      EXPECT_NE(help.find(item), std::string::npos) << item;
+    }
+  }
   EXPECT_NE(Run("corvilc", "--help").out.find("--output"), std::string::npos);
   EXPECT_NE(Run("keyview", "--help").out.find("--test-pattern"), std::string::npos);
   // The short usage texts need no terminal either.
