@@ -420,15 +420,22 @@ DosError HostPath(std::string_view dosName, bool forCreate, std::string& hostPat
 
 std::string DosPath(std::string_view hostPath) {
   std::string out = "C:";
+  std::string directory = "/";  // the host directory that holds the next component
   std::size_t start = 0;
   while (start < hostPath.size()) {
     std::size_t end = hostPath.find('/', start);
     if (end == std::string_view::npos) end = hostPath.size();
     if (end > start) {
-      out += '\\';
-      for (const char c : HostNameToCp437(hostPath.substr(start, end - start))) {
-        out += UpperAscii(c);
+      const std::string component(hostPath.substr(start, end - start));
+      // A directory DOS cannot spell ("my docs") goes by its alias, as on the command line, so
+      // that a name built on this path is not cut at the blank.
+      std::string name;
+      if (DosCanSpell(component) || !AliasOf(directory, component, name)) {
+        name = HostNameToCp437(component);
       }
+      out += '\\';
+      for (const char c : name) out += UpperAscii(c);
+      directory = Join(directory, component);
     }
     start = end + 1;
   }

@@ -243,6 +243,7 @@ TEST_F(CommandLines, HostNamesADosNameCannotSpellOpenThatVeryFile) {
     const char* argument;  // as given, quoted
     const char* file;
     const char* backup;
+    const char* directory = "edit";  // where corvil runs
   };
   const EditCase edits[] = {
       {"UPPER.HLS", "UPPER.HLS", "UPPER.BAK"},
@@ -252,18 +253,22 @@ TEST_F(CommandLines, HostNamesADosNameCannotSpellOpenThatVeryFile) {
       {"\xE6\x97\xA5\xE6\x9C\xAC.hls", "\xE6\x97\xA5\xE6\x9C\xAC.hls",
        "\xE6\x97\xA5\xE6\x9C\xAC.bak"},
       {"README", "README", "README.BAK"},
+      // A directory DOS cannot spell: the editor's full name must not be cut at its blank.
+      {"notes.hls", "notes.hls", "notes.bak", "edit/My Docs"},
+      {"notes.hls", "notes.hls", "notes.bak", "edit/a+b \xE6\x97\xA5"},
   };
   for (const EditCase& c : edits) {
-    SCOPED_TRACE(c.argument);
+    SCOPED_TRACE(std::string(c.argument) + " in " + c.directory);
     std::filesystem::remove_all(dir_.path + "/edit");
-    std::filesystem::create_directories(dir_.path + "/edit");
-    Write("edit/" + std::string(c.file), "old line\r\n");
-    ProgramRun edited = Run("corvil", "'" + std::string(c.argument) + "'", "New <F2><A-x>", "edit");
+    const std::string where = c.directory;
+    std::filesystem::create_directories(dir_.path + "/" + where);
+    Write(where + "/" + c.file, "old line\r\n");
+    ProgramRun edited = Run("corvil", "'" + std::string(c.argument) + "'", "New <F2><A-x>", where);
     EXPECT_EQ(edited.status, 0) << edited.err;
     // Names compared without regard to ASCII case: which case a rewritten file takes is the
     // save's business.
     std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.path + "/edit")) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path + "/" + where)) {
       files[Lower(entry.path().filename().string())] =
           testsupport::ReadHostFile(entry.path().string());
     }
