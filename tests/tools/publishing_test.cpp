@@ -374,7 +374,7 @@ TEST_F(Publishing, FuzzCorpusThroughBothPrograms) {
   testsupport::WriteHostFile("inputs.txt", list);
   const std::string bin = BinaryDir();
   testsupport::WriteHostFile("one.sh", "'" + bin +
-                                           "/hlp2txt' --links \"$2\" >/dev/null 2>txt.$1\n"
+                                           "/hlp2txt' --links \"$2\" >text.$1 2>txt.$1\n"
                                            "echo $? >>txt.$1\n"
                                            "'" +
                                            bin +
@@ -391,6 +391,14 @@ TEST_F(Publishing, FuzzCorpusThroughBothPrograms) {
     if (txt == "0\n") {
       ++shown;
       EXPECT_EQ(html, "0\n");
+      // The text holds glyphs, never a control byte: not in a page and not in a link's target.
+      const std::string text = testsupport::ReadHostFile("text." + std::to_string(n));
+      const auto control = [](char c) {
+        const auto b = static_cast<uint8_t>(c);
+        return (b < 0x20 && b != '\n') || b == 0x7F;
+      };
+      EXPECT_EQ(std::find_if(text.begin(), text.end(), control) - text.begin(),
+                static_cast<std::ptrdiff_t>(text.size()));
       const std::string folder = "site." + std::to_string(n);
       for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();

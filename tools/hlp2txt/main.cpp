@@ -68,6 +68,10 @@ int ParseOptions(int argc, char** argv, Options& options) {
 std::string PageBlock(const viewer::PageScreen& page, const Options& options) {
   const viewer::ViewerEngine& e = viewer::Engine();
   auto name = [&](uint8_t category) { return std::string(e.categoryNames[category].View()); };
+  // A category name in a link's label is any bytes of the file: UTF-8 output shows its glyphs.
+  auto shownName = [&](uint8_t category) {
+    return options.cp437 ? name(category) : platform::GlyphsUtf8(name(category));
+  };
   std::vector<std::string> labels;
   if (options.links) {
     // Code page 437 has its arrow only at 0x1A, the DOS end-of-file byte: "->" there.
@@ -75,7 +79,7 @@ std::string PageBlock(const viewer::PageScreen& page, const Options& options) {
     for (const viewer::ScreenLink& link : page.links) {
       std::string label;
       if (link.targetPage != 0) {
-        label = " [" + arrow + " " + name(link.category) + ":" +
+        label = " [" + arrow + " " + shownName(link.category) + ":" +
                 std::to_string(link.targetInCategory) + "]";
       } else if (link.category == viewer::specialCategory) {
         label = " [" + arrow + " SPECIAL:" + std::to_string(link.code) + "]";
