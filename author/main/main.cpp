@@ -1,5 +1,7 @@
 // corvil: the authoring tool. Answers --help, --version and /? without a terminal, turns the
 // host file names on the command line into DOS names, starts the platform and runs the tool.
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,7 +66,12 @@ bool FileParameter(const std::string& argument, std::string& parameter) {
   bool cutShort = false;
   if (platform::DosNameOfArgument(argument, parameter)) {
     (void)console::CompleteFileName(parameter, ".HLS", cutShort);
-    if (!cutShort && !parameter.empty()) {
+    // A control byte ends a name as its end does: the editor would take the file named by what
+    // comes before it.
+    const bool control = std::any_of(parameter.begin(), parameter.end(), [](char c) {
+      return static_cast<uint8_t>(c) < 0x20 || c == 0x7F;
+    });
+    if (!cutShort && !control && !parameter.empty()) {
       if (console::NameOnly(parameter).find('.') == std::string::npos &&
           IsExistingFile(parameter) && !IsExistingFile(parameter + ".HLS")) {
         parameter += '.';

@@ -275,11 +275,25 @@ TEST_F(CommandLines, HostNamesADosNameCannotSpellOpenThatVeryFile) {
     EXPECT_EQ(files, (std::map<std::string, std::string>{{Lower(c.file), "New old line\r\n"},
                                                          {Lower(c.backup), "old line\r\n"}}));
   }
-  // A new name that cannot be carried through the editor is refused with a message.
-  ProgramRun refused = Run("corvil", "'new notes.hls'", "<A-x>");
-  EXPECT_EQ(refused.status, 2);
-  EXPECT_EQ(refused.err.substr(0, 37), "corvil: cannot edit 'new notes.hls': ");
+  // A new name that cannot be carried through the editor is refused with a message, and no
+  // other file is edited in its place (a control byte would end the name after "a").
+  Write("a.hls", "a text\r\n");
+  struct RefusedCase {
+    const char* argument;  // as given to the shell
+    const char* message;   // how the message begins
+  };
+  const RefusedCase refusals[] = {
+      {"'new notes.hls'", "corvil: cannot edit 'new notes.hls': "},
+      {"\"$(printf 'a\\033b.hls')\"", "corvil: cannot edit 'a\\x1bb.hls': "},
+  };
+  for (const RefusedCase& c : refusals) {
+    SCOPED_TRACE(c.argument);
+    ProgramRun refused = Run("corvil", c.argument, "X<F2><A-x>");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err.substr(0, std::string(c.message).size()), c.message);
+  }
   EXPECT_FALSE(Exists("new.hls"));
+  EXPECT_EQ(Read("a.hls"), "a text\r\n");
   // runview shows a help file whose name holds a blank.
   WriteHelp("the guide.hlp", "Guide page");
   ProgramRun viewed = Run("runview", "'the guide'", "<dump><Esc>");
