@@ -46,6 +46,8 @@ struct Decompiler {
   std::string title;  // effect byte and text
   int page = 0;
   int category = 0;
+  bool autoPage = false;  // !AUTOPAGE is on: a full stage ends its page
+  bool pageDue = false;   // a full stage ended the last page; the next begins with its text
 };
 
 std::string_view CategoryNameOf(const Decompiler& d, int k) {
@@ -203,10 +205,6 @@ void WriteTextLine(Decompiler& d, std::string_view stored, const Window& pageWin
       if (end == 0 || base[end - 1] != ' ') break;
     }
   }
-  if (stageLines > 23) {
-    // Only !AUTOPAGE turned on in a full stage makes such a stage.
-    Problem(d, "page " + std::to_string(d.page) + ": a stage of more lines than a window holds");
-  }
   Window window = pageWindow;
   // A stage taller than the page's window was laid out in a taller one.
   if (stageLines > window.y2 - window.y1 - 1) {
@@ -351,17 +349,26 @@ void WritePageAs(Decompiler& d, int p, std::string_view record, bool firstOfCate
   }
   const std::string_view title = text.substr(0, titleEnd);
   const int number = p - d.table.firstPage[static_cast<std::size_t>(d.category)] + 1;
-  if (firstOfCategory) {
+  if (d.pageDue) {
+    // The page a full stage left due begins with the next text, under the title in force.
+    d.pageDue = false;
+    if (firstOfCategory || title != d.title) {
+      Problem(d, "page " + std::to_string(p) + ": a page after a full stage under !AUTOPAGE");
+    }
+  } else if (firstOfCategory) {
     Line(d, "!CATEGORY=" + std::string(CategoryNameOf(d, d.category)) + TitlePart(d, title));
     d.title = std::string(title);
   } else if (title == d.title) {
     Line(d, "!PAGE " + std::to_string(number));
+    d.autoPage = false;
   } else if (title.size() > 1) {
     Line(d, "!PAGE " + std::to_string(number) + TitlePart(d, title));
     d.title = std::string(title);
+    d.autoPage = false;
   } else {
     Problem(d, "page " + std::to_string(p) + ": an empty title after a page with a title");
     Line(d, "!PAGE " + std::to_string(number));
+    d.autoPage = false;
   }
   SetAttributes(d, attributes);
   const Window pageWindow{attributes.x1, attributes.y1, attributes.x2, attributes.y2};
@@ -369,19 +376,46 @@ void WritePageAs(Decompiler& d, int p, std::string_view record, bool firstOfCate
   int stageLines = 0;
   std::size_t i = 0;
   bool ended = false;
+  bool autoEnded = false;
   while (i < body.size()) {
     if (body[i] == '\r') {
       const std::size_t end = LineEnd(body, i);
-      WriteTextLine(d, body.substr(i, end - i), pageWindow, ++stageLines);
+      ++stageLines;
+      // The line before the page's own end may end the page itself under !AUTOPAGE: only so
+      // does a stage hold more lines than a window, after !AUTOPAGE turned on in a full stage.
+      const bool last = end + 3 == body.size() && body[end] == '\0';
+      const int height = pageWindow.y2 - pageWindow.y1 - 1;
+      if (last && !d.autoPage && stageLines > 23) {
+        SetWindow(d, pageWindow);
+        SetDelay(d, static_cast<uint8_t>(body[end + 2]));
+        Line(d, "!AUTOPAGE");
+        d.autoPage = true;
+      }
+      if (d.autoPage && stageLines >= height) {
+        if (last) {
+          SetDelay(d, static_cast<uint8_t>(body[end + 2]));
+          autoEnded = true;
+        } else {
+          Problem(d, "page " + std::to_string(p) + ": a stage of more lines than !AUTOPAGE keeps");
+        }
+      } else if (stageLines > 23) {
+        Problem(d, "page " + std::to_string(p) + ": a stage of more lines than a window holds");
+      }
+      WriteTextLine(d, body.substr(i, end - i), pageWindow, stageLines);
       i = end;
       continue;
     }
     if (body[i] == '\0' && i + 2 < body.size() && body[i + 1] == '\0') {
       const auto x = static_cast<uint8_t>(body[i + 2]);
       if (i + 3 == body.size()) {
-        // The page's own end: written by the next page start, with what is in force then.
-        SetWindow(d, pageWindow);
-        SetDelay(d, x);
+        // The page's own end: written by the next page start, with what is in force then, or
+        // already by a full stage under !AUTOPAGE.
+        if (autoEnded) {
+          d.pageDue = true;
+        } else {
+          SetWindow(d, pageWindow);
+          SetDelay(d, x);
+        }
         ended = true;
       } else {
         SetDelay(d, x);

@@ -90,6 +90,12 @@ TEST_F(DecompilerTest, EveryConstructComesBack) {
        "a !!(T) tilde and !!(BB)NAME) in text\r\n~(A)Click~!!(CC)ancel\r\n"},
       {"autopage",
        "!WINDOW 1 1 80 5\r\n!CATEGORY=A \"T\"\r\n!AUTOPAGE\r\n1\r\n2\r\n3\r\n4\r\n5\r\n"},
+      {"autopage turned on in a full stage, then pages it ends, a !PAGE and a category",
+       "!CATEGORY=A \"T\"\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n"
+       "12\r\n13\r\n14\r\n15\r\n16\r\n17\r\n18\r\n19\r\n20\r\n21\r\n22\r\n23\r\n"
+       "!DELAY 400\r\n!AUTOPAGE\r\n24 ends page 1\r\n"
+       "!OVERLAY\r\n!WINDOW 1 1 80 5\r\na\r\nb\r\nc ends page 2\r\nd\r\n"
+       "!PAGE 4\r\n!CATEGORY=B\r\n!AUTOPAGE\r\n1\r\n2\r\n3\r\n4\r\n"},
       {"a tall stage in a page with a low window at its end",
        "!CATEGORY=A\r\n1\r\n2\r\n3\r\n4\r\n5\r\n!WINDOW 1 1 80 6\r\n"},
       {"code page 437 bytes", "!CATEGORY=A \"\xC9\xCD\xBB\"\r\n\xB0\xB1\xB2 \xE1 \xFF\x7F\r\n"},
@@ -113,9 +119,9 @@ TEST_F(DecompilerTest, BundledHelpFilesComeBack) {
 }
 
 // Every fuzz-corpus input that compiles (a flag byte, the main source and, after 0x1E, the
-// include file INC.HLS) comes back, unless the decompiler says what it cannot express.
+// include file INC.HLS) comes back.
 TEST_F(DecompilerTest, FuzzCorpusSourcesComeBack) {
-  int compiled = 0, reported = 0;
+  int compiled = 0;
   const std::filesystem::path corpus = std::string(CORVIL_SOURCE_DIR) + "/fuzz/compiler/corpus";
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
     const std::string input = testsupport::ReadHostFile(entry.path().string());
@@ -128,15 +134,10 @@ TEST_F(DecompilerTest, FuzzCorpusSourcesComeBack) {
     if (bytes.empty()) continue;
     SCOPED_TRACE(entry.path().filename().string());
     ++compiled;
-    if (!DecompileHelpFile(bytes).problems.empty()) {
-      ++reported;
-      continue;
-    }
     ExpectRoundTrip(bytes);
     if (HasFailure()) return;
   }
-  std::printf("%d corpus sources compile; %d of them hold what no source gives\n", compiled,
-              reported);
+  EXPECT_GT(compiled, 0);
 }
 
 TEST_F(DecompilerTest, WhatNoSourceGivesIsReportedWithItsPage) {
