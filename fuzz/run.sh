@@ -22,7 +22,9 @@ for dir in "$here"/*/; do
   (cd "$dir" && "$exe" -runs=0 "${replay[@]}") || status=1
   echo "== fuzz_$name: fuzzing for ${seconds}s"
   set +e
-  (cd "$dir" && "$exe" -max_total_time="$seconds" -print_final_stats=1 \
+  # A unit that runs past 30 s is kept as a timeout finding, so one slow input cannot hold the
+  # run for libFuzzer's default of 20 minutes.
+  (cd "$dir" && "$exe" -max_total_time="$seconds" -timeout=30 -print_final_stats=1 \
      -artifact_prefix="$work/" "$work" "$corpus" 2>&1) | grep -v -E '^#[0-9]+.*(NEW|REDUCE|pulse)'
   rc=${PIPESTATUS[0]}
   set -e
