@@ -14,17 +14,10 @@ fail() {
   exit 1
 }
 mouse() { T display -p -t app '#{mouse_standard_flag} #{mouse_sgr_flag}'; }
-row_of() { T capture-pane -t app -p | grep -nF -- "$1" | head -1 | cut -d: -f1; }
 column_of() { T capture-pane -t app -p | grep -F -- "$1" | head -1 | awk -v t="$1" '{print index($0, t)}'; }
 # The raw bytes of an SGR mouse report (button, column, row, M or m) typed into the pane.
 report() { T send-keys -t app -H $(printf '\033[<%d;%d;%d%s' "$1" "$2" "$3" "$4" | od -An -tx1); }
 click() { report 0 "$1" "$2" M; report 0 "$1" "$2" m; }
-selected_is() {
-  local row
-  row=$(row_of "$1")
-  [ -n "$row" ] || return 0
-  T capture-pane -t app -p -e -N -S $((row - 1)) -E $((row - 1)) | grep -q "45m[^"$'\e'"]*$1" && echo yes
-}
 
 cat >"$WORK/mouse.hls" <<'SRC'
 !CATEGORY=Main "  Mouse test  "

@@ -14,14 +14,6 @@ fail() {
   exit 1
 }
 flags() { T display -p -t app '#{alternate_on} #{cursor_flag} #{wrap_flag} #{keypad_flag} #{keypad_cursor_flag}'; }
-# The attribute of a link is its colour: the selected link is drawn yellow on magenta (0x5E).
-row_of() { T capture-pane -t app -p | grep -nF -- "$1" | head -1 | cut -d: -f1; }
-selected_is() {
-  local row
-  row=$(row_of "$1")
-  [ -n "$row" ] || return 0
-  T capture-pane -t app -p -e -N -S $((row - 1)) -E $((row - 1)) | grep -q "45m[^"$'\e'"]*$1" && echo yes
-}
 
 # --- A compiled help file of two pages, written byte by byte.
 attrs='\x01\x01\x50\x19\x17\x17\x1e\x5e\x07\x07\x0f\x70\x02'

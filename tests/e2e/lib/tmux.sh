@@ -23,3 +23,13 @@ wait_equal() {
   return 1
 }
 screen_has() { T capture-pane -t app -p | grep -qF -- "$1" && echo yes; }
+
+# The row of the pane "app" that shows text first (1-based; empty when none does), and "yes" when
+# text is drawn there as the selected link, yellow on magenta (0x5E).
+row_of() { T capture-pane -t app -p | grep -nF -- "$1" | head -1 | cut -d: -f1; }
+selected_is() {
+  local row
+  row=$(row_of "$1")
+  [ -n "$row" ] || return 0
+  T capture-pane -t app -p -e -N -S $((row - 1)) -E $((row - 1)) | grep -q "45m[^"$'\e'"]*$1" && echo yes
+}
