@@ -105,7 +105,8 @@ void ShowClosingLine() {
   if (!s.interactive) return;
   if (!s.warnings.empty()) {
     const std::size_t n = s.warnings.size();
-    WriteAt(10, 2, std::to_string(n) + (n == 1 ? " warning" : " warnings") + ": F6 lists them", true);
+    WriteAt(10, 2, std::to_string(n) + (n == 1 ? " warning" : " warnings") + ": F6 lists them",
+            true);
   }
   WriteAt(11, 1, std::string(s.checkOnly ? " Syntax OK" : " Done") + ". Any key..", true);
   console::ParkCursor();

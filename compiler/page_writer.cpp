@@ -235,8 +235,9 @@ void CompileTextLine(std::string_view line) {
   CompilerState& s = State();
   if (s.categoryCount == 0) {
     Fail("!CATEGORY= expected", ErrorCode::Structure);
-    AddNote("every text line, a blank one too, belongs to a page: the source begins with a "
-            "line such as !CATEGORY=CONTENTS \"Title\"");
+    AddNote(
+        "every text line, a blank one too, belongs to a page: the source begins with a "
+        "line such as !CATEGORY=CONTENTS \"Title\"");
     return;
   }
   NoteMemoryUses(line);
@@ -259,9 +260,9 @@ void CompileTextLine(std::string_view line) {
     Fail(error);
     if (error.code == ErrorCode::Layout) {
       AddNote("the line is " + std::to_string(width) + " characters wide; the window shows " +
-              std::to_string(window.x2 - window.x1 - 1) + " (!WINDOW " +
-              std::to_string(window.x1) + " " + std::to_string(window.y1) + " " +
-              std::to_string(window.x2) + " " + std::to_string(window.y2) + ")");
+              std::to_string(window.x2 - window.x1 - 1) + " (!WINDOW " + std::to_string(window.x1) +
+              " " + std::to_string(window.y1) + " " + std::to_string(window.x2) + " " +
+              std::to_string(window.y2) + ")");
     }
     return;
   }

@@ -189,7 +189,8 @@ uint32_t SplitLine() {
   if (!StoreLine()) return UINT32_MAX;
   const uint32_t q = s.pos[posLineStart] + (before < s.storedLength ? before : s.storedLength);
   // The new line end is the one the line had (the last line: that of the line above).
-  const uint32_t endLength = SplitLineEndLength(s.pos[posLineStart], s.pos[posLineStart] + s.storedLength);
+  const uint32_t endLength =
+      SplitLineEndLength(s.pos[posLineStart], s.pos[posLineStart] + s.storedLength);
   if (!InsertBytes(q, LineEndBytesOf(endLength), endLength, true)) {
     ReadLine();
     return UINT32_MAX;

@@ -154,11 +154,11 @@ void ResetViewer();
 // (the prompt box stays on the screen for the caller to remove).
 void OpenHelpFile(std::string& name);
 // How opening a help file without asking went.
-enum class [[nodiscard]] OpenResult : uint8_t {
-  Ok = 0,
-  NotFound = 1,    // the file cannot be opened
-  NotValid = 2,    // not a compiled help file, or its header or tables are out of bounds
-  ReadFailed = 3,  // the category table cannot be read
+enum class [[nodiscard]] OpenResult : uint8_t{
+    Ok = 0,
+    NotFound = 1,    // the file cannot be opened
+    NotValid = 2,    // not a compiled help file, or its header or tables are out of bounds
+    ReadFailed = 3,  // the category table cannot be read
 };
 // Opens name as OpenHelpFile does but shows nothing and asks for nothing (tools): on Ok the
 // file is open with a fresh navigation state; otherwise no file is open.

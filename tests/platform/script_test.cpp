@@ -115,8 +115,8 @@ TEST(ScriptKeys, FlushDropsOnlyKeysTypedAhead) {
       {"a<poll 1>b<poll 1>c", 0, 27},  // every key typed ahead goes
       {"a<poll 5>b", 0, 'b'},          // not due at the flush's one test
       {"a<wait 100>b", 500, 27},
-      {"a<wait 100>b", 50, 'b'},       // its time has not come
-      {"ab", 0, 'b'},                  // typed at the read
+      {"a<wait 100>b", 50, 'b'},  // its time has not come
+      {"ab", 0, 'b'},             // typed at the read
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);

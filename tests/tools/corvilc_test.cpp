@@ -439,8 +439,7 @@ TEST_F(CorvilcTest, WarningsNameTheirKindAndLeaveTheFileWritten) {
       {"cut-text", "!CATEGORY=A\r\n@X50@\r\n!WINDOW 1 1 40 25\r\n",
        "w.hls:2:1: warning: the line is 50 characters wide, but the window of page 1 shows 38: "
        "its end is cut [cut-text]\n"},
-      {"nested-if",
-       "!DEFINE Y\r\n!CATEGORY=A\r\n!IF X\r\n!IF Y\r\nshown\r\n!ENDIF\r\n!ENDIF\r\n",
+      {"nested-if", "!DEFINE Y\r\n!CATEGORY=A\r\n!IF X\r\n!IF Y\r\nshown\r\n!ENDIF\r\n!ENDIF\r\n",
        "w.hls:4:1: warning: !IF Y is on inside a section that is off: its lines are compiled "
        "[nested-if]\n"},
       {"in an included file", "!CATEGORY=A\r\n!INCLUDE part\r\n",
@@ -451,8 +450,8 @@ TEST_F(CorvilcTest, WarningsNameTheirKindAndLeaveTheFileWritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string source = c.source;
-    for (auto [mark, text] : {std::pair{"@L50@", std::string(50, 'L')},
-                              std::pair{"@X50@", std::string(50, 'x')}}) {
+    for (auto [mark, text] :
+         {std::pair{"@L50@", std::string(50, 'L')}, std::pair{"@X50@", std::string(50, 'x')}}) {
       if (std::size_t at = source.find(mark); at != std::string::npos) {
         source.replace(at, 5, text);
       }
@@ -563,14 +562,14 @@ TEST_F(CorvilcTest, MakeDependenciesRebuildWhatAnIncludeChanges) {
 
   // A real make: the rule from the README, then nothing to do, then a touched include.
   if (std::system("command -v make >/dev/null 2>&1") != 0) GTEST_SKIP() << "make missing";
-  Write("Makefile",
-        "%.hlp: %.hls\n\t'" + binary_ + "' -q -MD $<\n-include $(wildcard *.hlp.d)\n");
+  Write("Makefile", "%.hlp: %.hls\n\t'" + binary_ + "' -q -MD $<\n-include $(wildcard *.hlp.d)\n");
   Write("guide.hls", "!CATEGORY=Guide\r\n!INCLUDE guide_inc\r\n");
   Write("guide_inc.hls", "Included.\r\n");
   auto make = [&] {
     // Free of the make this test may run under: its flags would change what make prints.
-    return std::system("env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s --no-print-directory "
-                       "guide.hlp >make.txt 2>&1") == 0
+    return std::system(
+               "env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s --no-print-directory "
+               "guide.hlp >make.txt 2>&1") == 0
                ? Read("make.txt")
                : "failed";
   };

@@ -57,8 +57,8 @@ struct Options {
   std::string source;  // as the user gave them, for messages
   std::string output;
   bool warningsAreErrors = false;
-  bool dependencies = false;  // -MD or -MF
-  std::string dependencyFile;  // -MF FILE, as given
+  bool dependencies = false;     // -MD or -MF
+  std::string dependencyFile;    // -MF FILE, as given
   std::string dependencyTarget;  // the compiled file, as the rule names it
   std::string dependencyHost;    // where the rule is written
 };
@@ -97,10 +97,14 @@ bool SetWarnings(std::string_view list) {
 }
 
 constexpr option longOptions[] = {
-    {"check", no_argument, nullptr, 'c'},   {"output", required_argument, nullptr, 'o'},
-    {"quiet", no_argument, nullptr, 'q'},   {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'}, {"input-encoding", required_argument, nullptr, 'E'},
-    {"Werror", no_argument, nullptr, 'R'},  {"warnings", required_argument, nullptr, 'W'},
+    {"check", no_argument, nullptr, 'c'},
+    {"output", required_argument, nullptr, 'o'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"input-encoding", required_argument, nullptr, 'E'},
+    {"Werror", no_argument, nullptr, 'R'},
+    {"warnings", required_argument, nullptr, 'W'},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -350,13 +354,13 @@ int main(int argc, char** argv) {
   // The rule names files as make sees them from here: the deps file's place is fixed before
   // the compile moves to the source's directory.
   if (options.dependencies) {
-    const std::string target =
-        options.output.empty() ? compiler::WithoutExtension(options.source) + ".hlp" : options.output;
+    const std::string target = options.output.empty()
+                                   ? compiler::WithoutExtension(options.source) + ".hlp"
+                                   : options.output;
     if (options.dependencyFile.empty()) options.dependencyFile = target + ".d";
     options.dependencyTarget = target;
-    options.dependencyHost = options.dependencyFile[0] == '/'
-                                 ? options.dependencyFile
-                                 : cwd + "/" + options.dependencyFile;
+    options.dependencyHost = options.dependencyFile[0] == '/' ? options.dependencyFile
+                                                              : cwd + "/" + options.dependencyFile;
   }
 
   compiler::SetInteractive(false);
