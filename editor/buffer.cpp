@@ -18,29 +18,30 @@ bool IsLineStartEntry(int i) {
 }  // namespace
 
 uint32_t LogicalLength() {
-  const EditorState& s = State();
-  return s.control->textLength + (s.inRun ? 1u : 0u);
+  const EditorState& state = State();
+  return state.control->textLength + (state.inRun ? 1u : 0u);
 }
 
 uint8_t At(uint32_t i) {
-  const EditorState& s = State();
-  return i < s.gapStart ? Area()[i] : Area()[i + s.gapLength];
+  const EditorState& state = State();
+  return i < state.gapStart ? Area()[i] : Area()[i + state.gapLength];
 }
 
 const uint8_t* Contiguous(uint32_t i) {
-  const EditorState& s = State();
-  return i < s.gapStart ? Area() + i : Area() + i + s.gapLength;
+  const EditorState& state = State();
+  return i < state.gapStart ? Area() + i : Area() + i + state.gapLength;
 }
 
 void MoveGap(uint32_t p) {
-  EditorState& s = State();
-  uint8_t* a = Area();
-  if (p < s.gapStart) {
-    std::memmove(a + p + s.gapLength, a + p, s.gapStart - p);
-  } else if (p > s.gapStart) {
-    std::memmove(a + s.gapStart, a + s.gapStart + s.gapLength, p - s.gapStart);
+  EditorState& state = State();
+  uint8_t* area = Area();
+  if (p < state.gapStart) {
+    std::memmove(area + p + state.gapLength, area + p, state.gapStart - p);
+  } else if (p > state.gapStart) {
+    std::memmove(area + state.gapStart, area + state.gapStart + state.gapLength,
+                 p - state.gapStart);
   }
-  s.gapStart = p;
+  state.gapStart = p;
 }
 
 void CloseGap() {
@@ -48,47 +49,48 @@ void CloseGap() {
 }
 
 bool ReplaceBytes(uint32_t p, uint32_t del, const uint8_t* src, uint32_t ins, bool moveAtPlace) {
-  EditorState& s = State();
-  EditorControl& c = *s.control;
-  const uint32_t newLength = c.textLength - del + ins;
-  if (ins > del && newLength > c.capacity) {
+  EditorState& state = State();
+  EditorControl& control = *state.control;
+  const uint32_t newLength = control.textLength - del + ins;
+  if (ins > del && newLength > control.capacity) {
     ShowMessage("ERROR: Out of space");
-    s.abandon = true;
+    state.abandon = true;
     return false;
   }
   MoveGap(p);
-  s.gapLength += del;
+  state.gapLength += del;
   if (ins > 0) std::memcpy(Area() + p, src, ins);
-  s.gapStart += ins;
-  s.gapLength -= ins;
-  c.textLength = static_cast<uint16_t>(newLength);
+  state.gapStart += ins;
+  state.gapLength -= ins;
+  control.textLength = static_cast<uint16_t>(newLength);
 
   const long diff = static_cast<long>(ins) - static_cast<long>(del);
   for (int i = 0; i < posCount; ++i) {
-    uint16_t& q = s.pos[static_cast<std::size_t>(i)];
-    if (q < p) continue;
-    if (q == p) {
-      if (del == 0 && moveAtPlace && !IsLineStartEntry(i)) q = static_cast<uint16_t>(q + ins);
+    uint16_t& position = state.pos[static_cast<std::size_t>(i)];
+    if (position < p) continue;
+    if (position == p) {
+      if (del == 0 && moveAtPlace && !IsLineStartEntry(i))
+        position = static_cast<uint16_t>(position + ins);
       continue;
     }
-    if (q < p + del) {
-      q = static_cast<uint16_t>(q < p + ins ? q : p + ins);
+    if (position < p + del) {
+      position = static_cast<uint16_t>(position < p + ins ? position : p + ins);
     } else {
-      q = static_cast<uint16_t>(static_cast<long>(q) + diff);
+      position = static_cast<uint16_t>(static_cast<long>(position) + diff);
     }
   }
   // Entries that name lines stay at line starts when a line end before them went away, or
   // when the bytes they lay in went (a first shown line inside a moved block).
   for (int i = 0; i < posCount; ++i) {
     if (IsLineStartEntry(i)) {
-      uint16_t& q = s.pos[static_cast<std::size_t>(i)];
-      if (q >= p) q = static_cast<uint16_t>(LineStartOf(q));
+      uint16_t& position = state.pos[static_cast<std::size_t>(i)];
+      if (position >= p) position = static_cast<uint16_t>(LineStartOf(position));
     }
   }
-  if (ins > del && c.capacity - newLength < warnFree) {
-    std::string text = "WARNING: " + std::to_string(c.capacity - newLength) + " byte(s) left";
+  if (ins > del && control.capacity - newLength < warnFree) {
+    std::string text = "WARNING: " + std::to_string(control.capacity - newLength) + " byte(s) left";
     ShowWarning(text);
-    s.waitAfterWarning = true;
+    state.waitAfterWarning = true;
   }
   return true;
 }
@@ -103,10 +105,10 @@ void DeleteBytes(uint32_t p, uint32_t n) {
 
 // The first LF at or after p, or the end of the text; scanned a run of bytes at a time.
 uint32_t FindLineFeed(uint32_t p) {
-  const EditorState& s = State();
+  const EditorState& state = State();
   const uint32_t n = LogicalLength();
   while (p < n) {
-    const uint32_t runEnd = p < s.gapStart && s.gapStart < n ? s.gapStart : n;
+    const uint32_t runEnd = p < state.gapStart && state.gapStart < n ? state.gapStart : n;
     const uint8_t* base = Contiguous(p);
     const void* hit = std::memchr(base, '\n', runEnd - p);
     if (hit) return p + static_cast<uint32_t>(static_cast<const uint8_t*>(hit) - base);
@@ -116,12 +118,12 @@ uint32_t FindLineFeed(uint32_t p) {
 }
 
 uint32_t LineStartOf(uint32_t p) {
-  const EditorState& s = State();
+  const EditorState& state = State();
   const uint32_t n = LogicalLength();
   if (p > n) p = n;
   while (p > 0) {
     // The bytes before p that lie in one run: [runStart, p).
-    const uint32_t runStart = p > s.gapStart ? s.gapStart : 0;
+    const uint32_t runStart = p > state.gapStart ? state.gapStart : 0;
     const uint8_t* base = Contiguous(runStart);
     for (uint32_t i = p - runStart; i > 0; --i) {
       if (base[i - 1] == '\n') return runStart + i;
@@ -174,10 +176,10 @@ uint32_t PreviousLineStart(uint32_t start) {
 }
 
 uint32_t CountLineFeeds(uint32_t from, uint32_t to) {
-  const EditorState& s = State();
+  const EditorState& state = State();
   uint32_t count = 0;
   while (from < to) {
-    uint32_t runEnd = from < s.gapStart ? s.gapStart : LogicalLength();
+    uint32_t runEnd = from < state.gapStart ? state.gapStart : LogicalLength();
     if (runEnd > to) runEnd = to;
     // A branch-free count over the run, which the compiler turns into wide compares.
     const uint8_t* p = Contiguous(from);

@@ -9,143 +9,137 @@
 namespace editor {
 namespace {
 
-EditorState& S() {
-  return State();
-}
-EditorControl& C() {
-  return *State().control;
-}
-std::size_t Ix(int column) {
+std::size_t Index(int column) {
   return static_cast<std::size_t>(column);
 }
 
 void SetModified() {
-  C().changeFlags |= changeModified;
+  Control().changeFlags |= changeModified;
 }
 bool OnFirstLine() {
-  return S().pos[posLineStart] == 0;
+  return State().pos[posLineStart] == 0;
 }
 bool OnLastLine() {
-  return IsLastLine(S().pos[posLineStart]);
+  return IsLastLine(State().pos[posLineStart]);
 }
 
 bool Delim(int column) {
-  const EditorState& s = S();
+  const EditorState& state = State();
   if (column < 1 || column > lineColumns) return true;
-  return s.cover[Ix(column)] || IsDelimiter(s.line[Ix(column)]);
+  return state.cover[Index(column)] || IsDelimiter(state.line[Index(column)]);
 }
 
 // Bytes of the line end behind the current (stored) line: 2 for CR LF, 1 for a lone LF.
 uint32_t LineEndBytes() {
-  const EditorState& s = S();
-  return At(s.pos[posLineStart] + s.storedLength) == '\r' ? 2u : 1u;
+  const EditorState& state = State();
+  return At(state.pos[posLineStart] + state.storedLength) == '\r' ? 2u : 1u;
 }
 
 // Removes count positions at column, the rest moving left and blanks coming in at the end.
 void RemovePositions(int column, int count) {
-  EditorState& s = S();
+  EditorState& state = State();
   for (int c = column; c <= lineColumns; ++c) {
     const int from = c + count;
-    s.line[Ix(c)] = from <= lineColumns ? s.line[Ix(from)] : ' ';
-    s.cover[Ix(c)] = from <= lineColumns ? s.cover[Ix(from)] : false;
+    state.line[Index(c)] = from <= lineColumns ? state.line[Index(from)] : ' ';
+    state.cover[Index(c)] = from <= lineColumns ? state.cover[Index(from)] : false;
   }
 }
 
 // Removes the byte at column: a TAB goes with its cover.
 void RemoveByteAt(int column) {
-  const EditorState& s = S();
+  const EditorState& state = State();
   int count = 1;
-  while (column + count <= lineColumns && s.cover[Ix(column + count)]) ++count;
+  while (column + count <= lineColumns && state.cover[Index(column + count)]) ++count;
   RemovePositions(column, count);
 }
 
 void InsertPosition(int column, uint8_t b) {
-  EditorState& s = S();
+  EditorState& state = State();
   for (int c = lineColumns; c > column; --c) {
-    s.line[Ix(c)] = s.line[Ix(c - 1)];
-    s.cover[Ix(c)] = s.cover[Ix(c - 1)];
+    state.line[Index(c)] = state.line[Index(c - 1)];
+    state.cover[Index(c)] = state.cover[Index(c - 1)];
   }
-  s.line[Ix(column)] = b;
-  s.cover[Ix(column)] = false;
+  state.line[Index(column)] = b;
+  state.cover[Index(column)] = false;
 }
 
 // Ends a change of the LineBuffer: lays the tabs out again and checks the room left. False
 // (line as before) when the line would not fit.
 bool FinishLineEdit() {
-  EditorState& s = S();
+  EditorState& state = State();
   if (!Reexpand()) {
     RestoreLineImage();
     Beep();
     return false;
   }
   if (LineGrewTooFar()) return false;
-  MarkRow(s.cursorRow);
+  MarkRow(state.cursorRow);
   return true;
 }
 
 void MarkRowsFrom(int row) {
-  for (int r = row; r < S().height; ++r) MarkRow(r);
+  for (int r = row; r < State().height; ++r) MarkRow(r);
 }
 
 void RefreshBlockColumns() {
-  EditorState& s = S();
-  const uint32_t start = s.pos[posLineStart];
-  const uint32_t end = start + s.storedLength;
-  s.blockBeginColumn = 0;
-  s.blockEndColumn = 0;
-  const uint16_t bb = s.pos[posBlockBegin], be = s.pos[posBlockEnd];
-  if (bb >= start && bb <= end) s.blockBeginColumn = OffsetColumn(bb);
-  if (be >= start && be <= end) s.blockEndColumn = OffsetColumn(be);
+  EditorState& state = State();
+  const uint32_t start = state.pos[posLineStart];
+  const uint32_t end = start + state.storedLength;
+  state.blockBeginColumn = 0;
+  state.blockEndColumn = 0;
+  const uint16_t blockBegin = state.pos[posBlockBegin], blockEnd = state.pos[posBlockEnd];
+  if (blockBegin >= start && blockBegin <= end) state.blockBeginColumn = OffsetColumn(blockBegin);
+  if (blockEnd >= start && blockEnd <= end) state.blockEndColumn = OffsetColumn(blockEnd);
 }
 
 void LineUp() {
   if (OnFirstLine() || !StoreLine()) return;
-  GoToLine(PreviousLineStart(S().pos[posLineStart]), -1);
+  GoToLine(PreviousLineStart(State().pos[posLineStart]), -1);
 }
 
 void LineDown() {
   if (OnLastLine() || !StoreLine()) return;
-  GoToLine(NextLineStart(S().pos[posLineStart]), 1);
+  GoToLine(NextLineStart(State().pos[posLineStart]), 1);
 }
 
 void WordLeft() {
-  EditorState& s = S();
-  int p = s.column - 1;
+  EditorState& state = State();
+  int p = state.column - 1;
   while (p >= 1 && Delim(p)) --p;
   if (p < 1) {
     if (OnFirstLine()) return;
     LineUp();
-    s.column = LineEndColumn();
+    state.column = LineEndColumn();
     return;
   }
   while (p >= 1 && !Delim(p)) --p;
-  s.column = p + 1;
+  state.column = p + 1;
 }
 
 void WordRight() {
-  EditorState& s = S();
+  EditorState& state = State();
   const int end = LineEndColumn();
-  if (s.column >= end) {
+  if (state.column >= end) {
     if (OnLastLine()) return;
     LineDown();
     int p = 1;
     const int nextEnd = LineEndColumn();
     while (p < nextEnd && Delim(p)) ++p;
-    s.column = p;
+    state.column = p;
     return;
   }
-  int p = s.column;
+  int p = state.column;
   while (p <= lineColumns && !Delim(p)) ++p;
   while (p <= lineColumns && Delim(p)) ++p;
-  s.column = p >= end ? end : p;
-  if (s.column > lineColumns) s.column = lineColumns;
+  state.column = p >= end ? end : p;
+  if (state.column > lineColumns) state.column = lineColumns;
 }
 
 // The column the smart tab goes to: word right on the line above from the cursor's column,
 // with only blank and tab cover as delimiters; 0 when that line has no further word there.
 int SmartTabColumn() {
-  const EditorState& s = S();
-  const uint32_t above = PreviousLineStart(s.pos[posLineStart]);
+  const EditorState& state = State();
+  const uint32_t above = PreviousLineStart(state.pos[posLineStart]);
   const uint32_t end = LineContentEnd(above);
   uint8_t bytes[1024];
   uint32_t n = 0;
@@ -155,368 +149,371 @@ int SmartTabColumn() {
   int width = 0;
   ExpandLine(bytes, n, line, cover, width);
   int last = width < lineColumns ? width : lineColumns;
-  while (last >= 1 && line[Ix(last)] == ' ' && !cover[Ix(last)]) --last;
+  while (last >= 1 && line[Index(last)] == ' ' && !cover[Index(last)]) --last;
   const int lineEnd = last + 1;
-  if (s.column >= lineEnd) return 0;
-  auto blank = [&](int c) { return cover[Ix(c)] || line[Ix(c)] == ' '; };
-  int p = s.column;
+  if (state.column >= lineEnd) return 0;
+  auto blank = [&](int c) { return cover[Index(c)] || line[Index(c)] == ' '; };
+  int p = state.column;
   while (p <= lineColumns && !blank(p)) ++p;
   while (p <= lineColumns && blank(p)) ++p;
   return p >= lineEnd ? lineEnd : p;
 }
 
 void SmartTab() {
-  EditorState& s = S();
+  EditorState& state = State();
   if (OnFirstLine()) return;
   const int target = SmartTabColumn();
   if (target == 0) return;
-  if ((C().stateFlags & stateInsert) && target > s.column) {
+  if ((Control().stateFlags & stateInsert) && target > state.column) {
     SaveLineImage();
-    for (int c = s.column; c < target; ++c) InsertPosition(s.column, ' ');
+    for (int c = state.column; c < target; ++c) InsertPosition(state.column, ' ');
     if (!FinishLineEdit()) return;
   }
-  s.column = target > lineColumns - 1 ? lineColumns - 1 : target;
+  state.column = target > lineColumns - 1 ? lineColumns - 1 : target;
 }
 
 // Splits the current line at the cursor (at its end when the cursor is beyond it). Returns the
 // offset of the second part, or UINT32_MAX when abandoned.
 uint32_t SplitLine() {
-  EditorState& s = S();
-  int at = s.column;
+  EditorState& state = State();
+  int at = state.column;
   const int end = LineEndColumn();
   if (at > end) at = end;
   const uint32_t before = BytesBeforeColumn(at);
   if (!StoreLine()) return UINT32_MAX;
-  const uint32_t q = s.pos[posLineStart] + (before < s.storedLength ? before : s.storedLength);
+  const uint32_t splitAt =
+      state.pos[posLineStart] + (before < state.storedLength ? before : state.storedLength);
   // The new line end is the one the line had (the last line: that of the line above).
   const uint32_t endLength =
-      SplitLineEndLength(s.pos[posLineStart], s.pos[posLineStart] + s.storedLength);
-  if (!InsertBytes(q, LineEndBytesOf(endLength), endLength, true)) {
+      SplitLineEndLength(state.pos[posLineStart], state.pos[posLineStart] + state.storedLength);
+  if (!InsertBytes(splitAt, LineEndBytesOf(endLength), endLength, true)) {
     ReadLine();
     return UINT32_MAX;
   }
-  return q + endLength;
+  return splitAt + endLength;
 }
 
 void NewLine() {
-  EditorState& s = S();
-  if (!(C().stateFlags & stateInsert)) {
+  EditorState& state = State();
+  if (!(Control().stateFlags & stateInsert)) {
     if (!OnLastLine()) LineDown();
-    s.column = 1;
+    state.column = 1;
     return;
   }
   SetModified();
   const uint32_t second = SplitLine();
   if (second == UINT32_MAX) return;
   GoToLine(second, 1);
-  s.column = 1;
-  s.hOffset = 0;
+  state.column = 1;
+  state.hOffset = 0;
   MarkAllRows();
-  if ((C().stateFlags & stateAutoIndent) && !OnFirstLine()) {
-    const uint32_t above = PreviousLineStart(s.pos[posLineStart]);
+  if ((Control().stateFlags & stateAutoIndent) && !OnFirstLine()) {
+    const uint32_t above = PreviousLineStart(state.pos[posLineStart]);
     if (above < LogicalLength() && At(above) == ' ') SmartTab();
   }
 }
 
 void InsertLineBreak() {
-  EditorState& s = S();
+  EditorState& state = State();
   SetModified();
   const uint32_t second = SplitLine();
   if (second == UINT32_MAX) return;
   ReadLine();
-  MarkRowsFrom(s.cursorRow);
+  MarkRowsFrom(state.cursorRow);
 }
 
 void DeleteCharacter() {
-  EditorState& s = S();
+  EditorState& state = State();
   SetModified();
   SaveLineImage();
-  RemoveByteAt(s.column);
+  RemoveByteAt(state.column);
   FinishLineEdit();
 }
 
 void JoinNextLine(int keepBlanksTo) {
-  EditorState& s = S();
+  EditorState& state = State();
   if (OnLastLine()) return;
   if (!StoreLine(keepBlanksTo)) return;
-  DeleteBytes(s.pos[posLineStart] + s.storedLength, LineEndBytes());
+  DeleteBytes(state.pos[posLineStart] + state.storedLength, LineEndBytes());
   ReadLine();
-  MarkRowsFrom(s.cursorRow);
+  MarkRowsFrom(state.cursorRow);
 }
 
 void DeleteWord() {
-  EditorState& s = S();
+  EditorState& state = State();
   SetModified();
-  const int c = s.column;
-  if (c >= LineEndColumn()) {
-    JoinNextLine(c - 1);
+  const int column = state.column;
+  if (column >= LineEndColumn()) {
+    JoinNextLine(column - 1);
     return;
   }
   SaveLineImage();
-  const uint8_t b = s.line[Ix(c)];
+  const uint8_t atCursor = state.line[Index(column)];
   int count = 0;
-  if (b == ' ') {
-    while (c + count <= lineColumns && s.line[Ix(c + count)] == ' ' && !s.cover[Ix(c + count)]) {
+  if (atCursor == ' ') {
+    while (column + count <= lineColumns && state.line[Index(column + count)] == ' ' &&
+           !state.cover[Index(column + count)]) {
       ++count;
     }
-    RemovePositions(c, count);
-  } else if (IsDelimiter(b)) {
-    RemoveByteAt(c);
+    RemovePositions(column, count);
+  } else if (IsDelimiter(atCursor)) {
+    RemoveByteAt(column);
   } else {
-    while (c + count <= lineColumns && !Delim(c + count)) ++count;
-    RemovePositions(c, count);
+    while (column + count <= lineColumns && !Delim(column + count)) ++count;
+    RemovePositions(column, count);
   }
   FinishLineEdit();
 }
 
 void DeleteCharacterLeft() {
-  EditorState& s = S();
+  EditorState& state = State();
   SetModified();
-  if (s.column == 1) {
+  if (state.column == 1) {
     if (OnFirstLine()) return;
     LineUp();
-    s.column = LineEndColumn();
-    if (s.column > lineColumns) s.column = lineColumns;
-    JoinNextLine(s.column - 1);
+    state.column = LineEndColumn();
+    if (state.column > lineColumns) state.column = lineColumns;
+    JoinNextLine(state.column - 1);
     return;
   }
   SaveLineImage();
-  int p = s.column - 1;
-  while (p > 1 && s.cover[Ix(p)]) --p;
+  int p = state.column - 1;
+  while (p > 1 && state.cover[Index(p)]) --p;
   RemoveByteAt(p);
-  s.column = p;
+  state.column = p;
   FinishLineEdit();
 }
 
 void DeleteToEndOfLine() {
-  EditorState& s = S();
+  EditorState& state = State();
   SetModified();
   SaveLineImage();
-  for (int c = s.column; c <= lineColumns; ++c) {
-    s.line[Ix(c)] = ' ';
-    s.cover[Ix(c)] = false;
+  for (int c = state.column; c <= lineColumns; ++c) {
+    state.line[Index(c)] = ' ';
+    state.cover[Index(c)] = false;
   }
   FinishLineEdit();
 }
 
 void DeleteLine() {
-  EditorState& s = S();
+  EditorState& state = State();
   SetModified();
-  s.column = 1;
-  s.line.fill(' ');
-  s.cover.fill(false);
+  state.column = 1;
+  state.line.fill(' ');
+  state.cover.fill(false);
   if (!StoreLine()) return;
   if (OnLastLine()) {
     ReadLine();
-    MarkRow(s.cursorRow);
+    MarkRow(state.cursorRow);
     return;
   }
-  DeleteBytes(s.pos[posLineStart], LineEndBytes());
+  DeleteBytes(state.pos[posLineStart], LineEndBytes());
   ReadLine();
   // The rows below move up one: a scroll of the window's lower part, then the new bottom row.
-  const int last = s.height - 1;
-  if (s.cursorRow < last) {
-    platform::ScrollWindow(s.left + 1, s.top + s.cursorRow + 1, s.left + s.width, s.top + last + 1,
-                           1, Attribute(attrText));
-    for (int r = s.cursorRow; r < last; ++r) {
-      s.rowDirty[Ix(r)] = s.rowDirty[Ix(r + 1)];
+  const int last = state.height - 1;
+  if (state.cursorRow < last) {
+    platform::ScrollWindow(state.left + 1, state.top + state.cursorRow + 1,
+                           state.left + state.width, state.top + last + 1, 1, Attribute(attrText));
+    for (int r = state.cursorRow; r < last; ++r) {
+      state.rowDirty[Index(r)] = state.rowDirty[Index(r + 1)];
     }
   }
   MarkRow(last);
-  MarkRow(s.cursorRow);
+  MarkRow(state.cursorRow);
 }
 
 void ScrollUpCommand() {
-  EditorState& s = S();
-  if (s.pos[posFirstShown] == 0) return;
-  s.pos[posFirstShown] = static_cast<uint16_t>(PreviousLineStart(s.pos[posFirstShown]));
+  EditorState& state = State();
+  if (state.pos[posFirstShown] == 0) return;
+  state.pos[posFirstShown] = static_cast<uint16_t>(PreviousLineStart(state.pos[posFirstShown]));
   ScrollTextRows(-1);
-  ++s.cursorRow;
-  if (s.cursorRow > s.height - 2) {
+  ++state.cursorRow;
+  if (state.cursorRow > state.height - 2) {
     if (!StoreLine()) return;
-    s.pos[posLineStart] = static_cast<uint16_t>(PreviousLineStart(s.pos[posLineStart]));
-    if (s.lineNumberKnown) --s.lineNumber;
-    s.cursorRow = s.height - 2;
+    state.pos[posLineStart] = static_cast<uint16_t>(PreviousLineStart(state.pos[posLineStart]));
+    if (state.lineNumberKnown) --state.lineNumber;
+    state.cursorRow = state.height - 2;
     ReadLine();
-    MarkRow(s.cursorRow + 1);
+    MarkRow(state.cursorRow + 1);
   }
-  MarkRow(s.cursorRow);
+  MarkRow(state.cursorRow);
 }
 
 void ScrollDownCommand() {
-  EditorState& s = S();
-  uint32_t p = s.pos[posFirstShown];
-  for (int i = 0; i < s.height - 2; ++i) p = NextLineStart(p);
+  EditorState& state = State();
+  uint32_t p = state.pos[posFirstShown];
+  for (int i = 0; i < state.height - 2; ++i) p = NextLineStart(p);
   if (p >= LogicalLength()) return;
-  s.pos[posFirstShown] = static_cast<uint16_t>(NextLineStart(s.pos[posFirstShown]));
+  state.pos[posFirstShown] = static_cast<uint16_t>(NextLineStart(state.pos[posFirstShown]));
   ScrollTextRows(1);
-  --s.cursorRow;
-  if (s.cursorRow < 1) {
+  --state.cursorRow;
+  if (state.cursorRow < 1) {
     if (!StoreLine()) return;
-    s.pos[posLineStart] = static_cast<uint16_t>(NextLineStart(s.pos[posLineStart]));
-    if (s.lineNumberKnown) ++s.lineNumber;
-    s.cursorRow = 1;
+    state.pos[posLineStart] = static_cast<uint16_t>(NextLineStart(state.pos[posLineStart]));
+    if (state.lineNumberKnown) ++state.lineNumber;
+    state.cursorRow = 1;
     ReadLine();
     MarkRow(0 + 1);
   }
-  MarkRow(s.cursorRow);
+  MarkRow(state.cursorRow);
 }
 
 void Page(bool down) {
-  EditorState& s = S();
+  EditorState& state = State();
   if (!StoreLine()) return;
-  const int k = s.height - 2;
-  uint32_t first = s.pos[posFirstShown], cur = s.pos[posLineStart];
+  const int rows = state.height - 2;
+  uint32_t first = state.pos[posFirstShown], current = state.pos[posLineStart];
   long moved = 0;
-  for (int i = 0; i < k; ++i) {
+  for (int i = 0; i < rows; ++i) {
     if (down) {
       if (!IsLastLine(first)) first = NextLineStart(first);
-      if (!IsLastLine(cur)) {
-        cur = NextLineStart(cur);
+      if (!IsLastLine(current)) {
+        current = NextLineStart(current);
         ++moved;
       }
     } else {
       if (first > 0) first = PreviousLineStart(first);
-      if (cur > 0) {
-        cur = PreviousLineStart(cur);
+      if (current > 0) {
+        current = PreviousLineStart(current);
         --moved;
       }
     }
   }
-  if (first > cur) first = cur;
+  if (first > current) first = current;
   int row = 1;
-  for (uint32_t p = first; p < cur && row < s.height; p = NextLineStart(p)) ++row;
-  s.pos[posFirstShown] = static_cast<uint16_t>(first);
-  s.pos[posLineStart] = static_cast<uint16_t>(cur);
-  if (s.lineNumberKnown)
-    s.lineNumber = static_cast<uint32_t>(static_cast<long>(s.lineNumber) + moved);
-  s.cursorRow = row;
-  if (s.cursorRow > s.height - 2) {
-    s.cursorRow = 1;
-    s.pos[posFirstShown] = static_cast<uint16_t>(cur);
+  for (uint32_t p = first; p < current && row < state.height; p = NextLineStart(p)) ++row;
+  state.pos[posFirstShown] = static_cast<uint16_t>(first);
+  state.pos[posLineStart] = static_cast<uint16_t>(current);
+  if (state.lineNumberKnown)
+    state.lineNumber = static_cast<uint32_t>(static_cast<long>(state.lineNumber) + moved);
+  state.cursorRow = row;
+  if (state.cursorRow > state.height - 2) {
+    state.cursorRow = 1;
+    state.pos[posFirstShown] = static_cast<uint16_t>(current);
   }
   MarkAllRows();
   ReadLine();
 }
 
 void TopOfWindow() {
-  EditorState& s = S();
+  EditorState& state = State();
   if (!StoreLine()) return;
-  GoToLine(s.pos[posFirstShown], -(s.cursorRow - 1));
+  GoToLine(state.pos[posFirstShown], -(state.cursorRow - 1));
 }
 
 void BottomOfWindow() {
-  EditorState& s = S();
+  EditorState& state = State();
   if (!StoreLine()) return;
-  uint32_t p = s.pos[posFirstShown];
+  uint32_t p = state.pos[posFirstShown];
   long rows = 0;
-  for (int i = 0; i < s.height - 3 && !IsLastLine(p); ++i) {
+  for (int i = 0; i < state.height - 3 && !IsLastLine(p); ++i) {
     p = NextLineStart(p);
     ++rows;
   }
-  GoToLine(p, rows + 1 - s.cursorRow);
+  GoToLine(p, rows + 1 - state.cursorRow);
 }
 
 // Goes to a position of the position table. The current line is stored back first, since what
 // was typed into it moves the positions behind it.
 void GoToPosition(Pos which) {
   if (!StoreLine()) return;
-  GoToOffset(S().pos[Ix(which)]);
+  GoToOffset(State().pos[Index(which)]);
 }
 
 // The end of text as it stands once the current line is stored back.
 void EndOfText() {
   if (!StoreLine()) return;
-  GoToOffset(C().textLength - 1u);
+  GoToOffset(Control().textLength - 1u);
 }
 
 void MarkBlockEnd(bool begin) {
-  EditorState& s = S();
+  EditorState& state = State();
   if (!SyncLine()) return;
-  s.pos[begin ? posBlockBegin : posBlockEnd] = static_cast<uint16_t>(CursorOffset());
-  C().stateFlags |= stateBlockShown;
+  state.pos[begin ? posBlockBegin : posBlockEnd] = static_cast<uint16_t>(CursorOffset());
+  Control().stateFlags |= stateBlockShown;
   RefreshBlockColumns();
   MarkAllRows();
 }
 
 void MarkWord() {
-  EditorState& s = S();
+  EditorState& state = State();
   WordRight();
   WordLeft();
-  if (s.abandon) return;
-  const int start = s.column;
+  if (state.abandon) return;
+  const int start = state.column;
   int end = start;
   while (end <= lineColumns && !Delim(end)) ++end;
   if (!SyncLine()) return;
-  s.pos[posBlockEnd] = static_cast<uint16_t>(ColumnOffset(end));
-  s.pos[posBlockBegin] = static_cast<uint16_t>(ColumnOffset(start));
-  C().stateFlags |= stateBlockShown;
+  state.pos[posBlockEnd] = static_cast<uint16_t>(ColumnOffset(end));
+  state.pos[posBlockBegin] = static_cast<uint16_t>(ColumnOffset(start));
+  Control().stateFlags |= stateBlockShown;
   RefreshBlockColumns();
   MarkAllRows();
 }
 
 void SetMarker(int n) {
-  EditorState& s = S();
+  EditorState& state = State();
   if (!SyncLine()) return;
-  s.pos[Ix(posMarker0 + n)] = static_cast<uint16_t>(CursorOffset());
+  state.pos[Index(posMarker0 + n)] = static_cast<uint16_t>(CursorOffset());
 }
 
 // The cursor's text position after the line has been filled with blanks up to the cursor.
-bool FillToCursor(uint32_t& q) {
-  EditorState& s = S();
-  if (!StoreLine(s.column - 1)) return false;
-  const uint32_t before = BytesBeforeColumn(s.column);
-  q = s.pos[posLineStart] + (before < s.storedLength ? before : s.storedLength);
+bool FillToCursor(uint32_t& place) {
+  EditorState& state = State();
+  if (!StoreLine(state.column - 1)) return false;
+  const uint32_t before = BytesBeforeColumn(state.column);
+  place = state.pos[posLineStart] + (before < state.storedLength ? before : state.storedLength);
   return true;
 }
 
 // Copy (and with move, move) the block to the cursor.
 void CopyBlock(bool move) {
-  EditorState& s = S();
+  EditorState& state = State();
   if (!SyncLine() || !BlockUsable()) return;
-  uint32_t bb = s.pos[posBlockBegin], be = s.pos[posBlockEnd];
+  uint32_t blockBegin = state.pos[posBlockBegin], blockEnd = state.pos[posBlockEnd];
   const uint32_t cursor = CursorOffset();
-  if (cursor > bb && cursor < be) return;
+  if (cursor > blockBegin && cursor < blockEnd) return;
   SetModified();
   if (move) {
-    const uint32_t first = s.pos[posFirstShown];
-    if (first > bb && first < be) s.pos[posFirstShown] = static_cast<uint16_t>(be);
+    const uint32_t first = state.pos[posFirstShown];
+    if (first > blockBegin && first < blockEnd)
+      state.pos[posFirstShown] = static_cast<uint16_t>(blockEnd);
   }
-  uint32_t q = 0;
-  if (!FillToCursor(q)) {
+  uint32_t place = 0;
+  if (!FillToCursor(place)) {
     ReadLine();
     return;
   }
   // Blanks filled in before the block have moved it.
-  bb = s.pos[posBlockBegin];
-  be = s.pos[posBlockEnd];
-  if (q > bb && q < be) {
+  blockBegin = state.pos[posBlockBegin];
+  blockEnd = state.pos[posBlockEnd];
+  if (place > blockBegin && place < blockEnd) {
     // The cursor stood past the end of the line the block begins at: the blanks filled in up
     // to it joined the block, so the place is inside it. Take the blanks out again.
-    DeleteBytes(cursor, q - cursor);
+    DeleteBytes(cursor, place - cursor);
     ReadLine();
-    MarkRow(s.cursorRow);
+    MarkRow(state.cursorRow);
     return;
   }
-  const uint32_t n = be - bb;
+  const uint32_t n = blockEnd - blockBegin;
   std::string bytes(n, '\0');
-  for (uint32_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(At(bb + i));
-  if (!InsertBytes(q, reinterpret_cast<const uint8_t*>(bytes.data()), n, false)) {
+  for (uint32_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(At(blockBegin + i));
+  if (!InsertBytes(place, reinterpret_cast<const uint8_t*>(bytes.data()), n, false)) {
     ReadLine();
     return;
   }
-  uint32_t newBegin = q;
+  uint32_t newBegin = place;
   if (move) {
-    const uint32_t oldStart = q <= bb ? bb + n : bb;
+    const uint32_t oldStart = place <= blockBegin ? blockBegin + n : blockBegin;
     DeleteBytes(oldStart, n);
-    if (q > bb) newBegin = q - n;
+    if (place > blockBegin) newBegin = place - n;
   }
-  s.pos[posBlockBegin] = static_cast<uint16_t>(newBegin);
-  s.pos[posBlockEnd] = static_cast<uint16_t>(newBegin + n);
-  s.lineNumberKnown = false;
+  state.pos[posBlockBegin] = static_cast<uint16_t>(newBegin);
+  state.pos[posBlockEnd] = static_cast<uint16_t>(newBegin + n);
+  state.lineNumberKnown = false;
   MarkAllRows();
   if (move) {
-    s.pos[posLineStart] = static_cast<uint16_t>(LineStartOf(s.pos[posLineStart]));
+    state.pos[posLineStart] = static_cast<uint16_t>(LineStartOf(state.pos[posLineStart]));
     GoToOffset(newBegin);
   } else {
     ReadLine();
@@ -524,101 +521,103 @@ void CopyBlock(bool move) {
 }
 
 void DeleteBlock() {
-  EditorState& s = S();
-  if (!(C().stateFlags & stateBlockShown)) return;
+  EditorState& state = State();
+  if (!(Control().stateFlags & stateBlockShown)) return;
   SetModified();
   if (!StoreLine()) return;
-  const int column = s.column;
-  GoToLine(LineStartOf(s.pos[posBlockBegin]), LONG_MIN);
-  s.column = column;
-  const uint32_t bb = s.pos[posBlockBegin], be = s.pos[posBlockEnd];
-  if (bb > be) return;
+  const int column = state.column;
+  GoToLine(LineStartOf(state.pos[posBlockBegin]), LONG_MIN);
+  state.column = column;
+  const uint32_t blockBegin = state.pos[posBlockBegin], blockEnd = state.pos[posBlockEnd];
+  if (blockBegin > blockEnd) return;
   if (!StoreLine()) return;
-  const uint32_t lineStart = s.pos[posLineStart];
+  const uint32_t lineStart = state.pos[posLineStart];
   for (int i : {posPrevious0, posPrevious1}) {
-    uint16_t& q = s.pos[Ix(i)];
-    if (q >= bb && q < be) q = static_cast<uint16_t>(lineStart);
+    uint16_t& remembered = state.pos[Index(i)];
+    if (remembered >= blockBegin && remembered < blockEnd)
+      remembered = static_cast<uint16_t>(lineStart);
   }
-  DeleteBytes(bb, be - bb);
-  s.pos[posBlockBegin] = static_cast<uint16_t>(lineStart);
-  s.pos[posBlockEnd] = static_cast<uint16_t>(lineStart);
-  s.lineNumberKnown = false;
+  DeleteBytes(blockBegin, blockEnd - blockBegin);
+  state.pos[posBlockBegin] = static_cast<uint16_t>(lineStart);
+  state.pos[posBlockEnd] = static_cast<uint16_t>(lineStart);
+  state.lineNumberKnown = false;
   ReadLine();
   MarkAllRows();
 }
 
 void InsertLiterally() {
-  EditorState& s = S();
-  s.sequence[0] = 16;
-  s.sequenceLength = 1;
+  EditorState& state = State();
+  state.sequence[0] = 16;
+  state.sequenceLength = 1;
   if (!KeyAvailable()) ShowSequence();
-  const uint8_t k = ReadRawKey(true);
-  if (s.sequenceShown) s.statusDirty = true;
-  if (k == ' ') return;
-  CharacterInput(k);
+  const uint8_t key = ReadRawKey(true);
+  if (state.sequenceShown) state.statusDirty = true;
+  if (key == ' ') return;
+  CharacterInput(key);
 }
 
 void PreviousPosition() {
-  EditorState& s = S();
+  EditorState& state = State();
   if (!StoreLine()) return;
-  const int column = s.previousColumn[1];
-  GoToLine(LineStartOf(s.pos[posPrevious1]), LONG_MIN);
-  s.column = column;
+  const int column = state.previousColumn[1];
+  GoToLine(LineStartOf(state.pos[posPrevious1]), LONG_MIN);
+  state.column = column;
 }
 
 void ToggleState(uint16_t bit) {
-  C().stateFlags ^= bit;
-  S().statusDirty = true;
+  Control().stateFlags ^= bit;
+  State().statusDirty = true;
 }
 
 }  // namespace
 
 bool BlockUsable() {
-  const EditorState& s = S();
-  return (C().stateFlags & stateBlockShown) && s.pos[posBlockBegin] < s.pos[posBlockEnd];
+  const EditorState& state = State();
+  return (Control().stateFlags & stateBlockShown) &&
+         state.pos[posBlockBegin] < state.pos[posBlockEnd];
 }
 
 void PushPrevious() {
-  EditorState& s = S();
-  s.pos[posPrevious1] = s.pos[posPrevious0];
-  s.previousColumn[1] = s.previousColumn[0];
-  s.pos[posPrevious0] = s.pos[posLineStart];
-  s.previousColumn[0] = static_cast<uint16_t>(s.column);
+  EditorState& state = State();
+  state.pos[posPrevious1] = state.pos[posPrevious0];
+  state.previousColumn[1] = state.previousColumn[0];
+  state.pos[posPrevious0] = state.pos[posLineStart];
+  state.previousColumn[0] = static_cast<uint16_t>(state.column);
 }
 
 void CharacterInput(uint8_t ch) {
-  EditorState& s = S();
+  EditorState& state = State();
   SetModified();
-  if (s.column >= 249) {
+  if (state.column >= 249) {
     Beep();
     return;
   }
   if (ch == 0) return;  // the first byte of an extended key: dropped like a tab cover
   SaveLineImage();
-  if (C().stateFlags & stateInsert) {
-    InsertPosition(s.column, ch);
+  if (Control().stateFlags & stateInsert) {
+    InsertPosition(state.column, ch);
   } else {
-    s.line[Ix(s.column)] = ch;
-    s.cover[Ix(s.column)] = false;
+    state.line[Index(state.column)] = ch;
+    state.cover[Index(state.column)] = false;
   }
   if (!FinishLineEdit()) return;
-  ++s.column;
+  ++state.column;
 }
 
 void RunCommand(int number) {
-  EditorState& s = S();
+  EditorState& state = State();
   switch (number) {
     case 0:
       NewLine();
       break;
     case 1:
-      if (s.column > 1) {
-        --s.column;
-        while (s.column > 1 && s.cover[Ix(s.column)]) --s.column;
+      if (state.column > 1) {
+        --state.column;
+        while (state.column > 1 && state.cover[Index(state.column)]) --state.column;
       }
       break;
     case 2:
-      if (s.column < 249) ++s.column;
+      if (state.column < 249) ++state.column;
       break;
     case 3:
       WordLeft();
@@ -645,11 +644,11 @@ void RunCommand(int number) {
       Page(true);
       break;
     case 11:
-      s.column = 1;
+      state.column = 1;
       break;
     case 12: {
       const int end = LineEndColumn();
-      s.column = end > lineColumns ? lineColumns : end;
+      state.column = end > lineColumns ? lineColumns : end;
       break;
     }
     case 13:
@@ -661,7 +660,7 @@ void RunCommand(int number) {
     case 15:
       if (!StoreLine()) break;
       GoToLine(0, LONG_MIN);
-      s.column = 1;
+      state.column = 1;
       break;
     case 16:
       EndOfText();
@@ -712,7 +711,7 @@ void RunCommand(int number) {
       MarkWord();
       break;
     case 38:
-      C().stateFlags ^= stateBlockShown;
+      Control().stateFlags ^= stateBlockShown;
       MarkAllRows();
       break;
     case 39:
@@ -740,12 +739,12 @@ void RunCommand(int number) {
       PrintCommand();
       break;
     case 50:
-      s.endRun = true;
-      s.exitCode = -1;
+      state.endRun = true;
+      state.exitCode = -1;
       break;
     case 51:
       SetModified();
-      if (C().stateFlags & stateTabMode) {
+      if (Control().stateFlags & stateTabMode) {
         CharacterInput('\t');
       } else {
         SmartTab();
@@ -760,7 +759,7 @@ void RunCommand(int number) {
     case 58:
       SetModified();
       ReadLine();
-      MarkRow(s.cursorRow);
+      MarkRow(state.cursorRow);
       break;
     case 59:
       FindCommand(false);

@@ -128,6 +128,8 @@ struct EditorState {
 };
 
 EditorState& State();
+// The control record of the run in progress: State().control, which an edit run always has.
+EditorControl& Control();
 
 // ---- buffer.cpp: the text and the position table
 uint8_t At(uint32_t i);                 // logical byte i of the text

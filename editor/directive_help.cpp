@@ -62,9 +62,9 @@ constexpr std::string_view rulerRow =
     " ....+....1....+....2....+....3....+....4....+....5....+....6....+....7....+... ";
 
 constexpr bool TableFits() {
-  for (const DirectiveHelp& h : helpTexts) {
-    if (std::string_view(h.name).size() > 8 || std::string_view(h.first).size() > 70 ||
-        std::string_view(h.second).size() > 70) {
+  for (const DirectiveHelp& help : helpTexts) {
+    if (std::string_view(help.name).size() > 8 || std::string_view(help.first).size() > 70 ||
+        std::string_view(help.second).size() > 70) {
       return false;
     }
   }

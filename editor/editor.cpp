@@ -11,7 +11,7 @@
 namespace editor {
 namespace {
 
-EditorState state;
+EditorState editorState;
 
 // The chosen attribute table for a BIOS video mode: 7 monochrome, 0 and 2 black and white,
 // 1, 3 and every graphics mode colour.
@@ -22,33 +22,34 @@ int TableForMode(uint8_t mode) {
 }
 
 void ClampPositions() {
-  EditorState& s = State();
-  const uint16_t last = static_cast<uint16_t>(s.control->textLength - 1);
-  for (uint16_t& q : s.pos) {
-    if (q > last) q = last;
+  EditorState& state = State();
+  const uint16_t last = static_cast<uint16_t>(state.control->textLength - 1);
+  for (uint16_t& position : state.pos) {
+    if (position > last) position = last;
   }
-  s.pos[posFirstShown] = static_cast<uint16_t>(LineStartOf(s.pos[posFirstShown]));
-  s.pos[posLineStart] = static_cast<uint16_t>(LineStartOf(s.pos[posLineStart]));
-  s.pos[posPrevious0] = static_cast<uint16_t>(LineStartOf(s.pos[posPrevious0]));
-  s.pos[posPrevious1] = static_cast<uint16_t>(LineStartOf(s.pos[posPrevious1]));
+  state.pos[posFirstShown] = static_cast<uint16_t>(LineStartOf(state.pos[posFirstShown]));
+  state.pos[posLineStart] = static_cast<uint16_t>(LineStartOf(state.pos[posLineStart]));
+  state.pos[posPrevious0] = static_cast<uint16_t>(LineStartOf(state.pos[posPrevious0]));
+  state.pos[posPrevious1] = static_cast<uint16_t>(LineStartOf(state.pos[posPrevious1]));
 }
 
 void CommandLoop() {
-  EditorState& s = State();
-  while (!s.endRun) {
-    s.abandon = false;
-    while (s.column < lineColumns && s.cover[static_cast<std::size_t>(s.column)]) ++s.column;
+  EditorState& state = State();
+  while (!state.endRun) {
+    state.abandon = false;
+    while (state.column < lineColumns && state.cover[static_cast<std::size_t>(state.column)])
+      ++state.column;
     FixHorizontal();
     DrawPending();
-    if (s.waitAfterWarning) {
+    if (state.waitAfterWarning) {
       WaitKeyAvailable();
-      s.waitAfterWarning = false;
+      state.waitAfterWarning = false;
     }
-    if (s.sequenceShown) s.statusDirty = true;
+    if (state.sequenceShown) state.statusDirty = true;
     if (!KeyAvailable()) DrawStatus();
     PlaceCursor();
     const ReadCommandResult r = ReadCommand(true);
-    if (s.sequenceShown) s.statusDirty = true;
+    if (state.sequenceShown) state.statusDirty = true;
     switch (r.kind) {
       case ReadKind::Plain:
         CharacterInput(r.key);
@@ -58,8 +59,8 @@ void CommandLoop() {
         RunCommand(r.number);
         break;
       case ReadKind::Exit:
-        s.endRun = true;
-        s.exitCode = r.number;
+        state.endRun = true;
+        state.exitCode = r.number;
         break;
       case ReadKind::None:
         break;
@@ -70,7 +71,11 @@ void CommandLoop() {
 }  // namespace
 
 EditorState& State() {
-  return state;
+  return editorState;
+}
+
+EditorControl& Control() {
+  return *editorState.control;
 }
 
 InitResult InitEditor(EditorControl& control, uint16_t blockSize, int left, int top, int right,
@@ -84,7 +89,7 @@ InitResult InitEditor(EditorControl& control, uint16_t blockSize, int left, int 
     return InitResult::NoMemory;
   }
   ReleaseEditor(control);
-  state = EditorState{};
+  editorState = EditorState{};
   control = EditorControl{};
   control.workBlock = new uint8_t[blockSize]();
   control.workBlockSize = blockSize;
@@ -107,9 +112,9 @@ InitResult InitEditor(EditorControl& control, uint16_t blockSize, int left, int 
   std::memcpy(settings.defaultExtension.data(), defaultExtension.data(), n);
   settings.defaultExtension[n] = 0;
 
-  state.control = &control;
-  state.gapStart = 0;
-  state.gapLength = room;
+  editorState.control = &control;
+  editorState.gapStart = 0;
+  editorState.gapLength = room;
   // Screen preparation: the table follows the video mode; a graphics mode becomes mode 3.
   uint8_t mode = settings.screenSettings.videoMode;
   if (mode == 255) mode = platform::VideoModeByte();
@@ -117,8 +122,8 @@ InitResult InitEditor(EditorControl& control, uint16_t blockSize, int left, int 
     mode = 3;
   }
   if (mode != platform::VideoModeByte()) platform::SetVideoMode(mode);
-  state.tableIndex = TableForMode(mode);
-  state.snow = mode != 7 && snowAvoidance == 255;
+  editorState.tableIndex = TableForMode(mode);
+  editorState.snow = mode != 7 && snowAvoidance == 255;
   control.textStart[0] = 0;
   return InitResult::Ok;
 }
@@ -130,64 +135,64 @@ void ReleaseEditor(EditorControl& control) {
   delete[] control.fileName;
   delete[] control.pendingKeys;
   delete control.settings;
-  if (state.control == &control) state = EditorState{};
+  if (editorState.control == &control) editorState = EditorState{};
   control = EditorControl{};
 }
 
 void ResetEditor(EditorControl& control) {
-  EditorState& s = State();
-  s.control = &control;
+  EditorState& state = State();
+  state.control = &control;
   control.changeFlags = 0;
   control.blockBegin = 0;
   control.blockEnd = 0;
-  s.pos.fill(0);
-  s.previousColumn = {1, 1};
-  s.cursorRow = 1;
-  s.hOffset = 0;
-  s.lineNumber = 1;
-  s.lineNumberKnown = false;
+  state.pos.fill(0);
+  state.previousColumn = {1, 1};
+  state.cursorRow = 1;
+  state.hOffset = 0;
+  state.lineNumber = 1;
+  state.lineNumberKnown = false;
   ForgetShownWindow();
-  s.gapStart = control.textLength;
-  s.gapLength = static_cast<uint32_t>(control.capacity) + 2u - control.textLength;
+  state.gapStart = control.textLength;
+  state.gapLength = static_cast<uint32_t>(control.capacity) + 2u - control.textLength;
 }
 
 int EditText(EditorControl& control, std::string_view keys) {
-  EditorState& s = State();
-  s.control = &control;
+  EditorState& state = State();
+  state.control = &control;
   // The queue: the given keys (zeros of extended keys included), taken before the keyboard.
   const std::size_t n = keys.size() < pendingKeyBytes - 1 ? keys.size() : pendingKeyBytes - 1;
   if (n > 0) std::memcpy(control.pendingKeys, keys.data(), n);
   control.pendingKeys[n] = 0;
-  s.pendingHead = 0;
-  s.pendingLength = static_cast<uint32_t>(n);
-  s.heldScan = false;
-  s.abandon = false;
-  s.endRun = false;
-  s.exitCode = -1;
-  s.waitAfterWarning = false;
-  s.sequenceShown = false;
+  state.pendingHead = 0;
+  state.pendingLength = static_cast<uint32_t>(n);
+  state.heldScan = false;
+  state.abandon = false;
+  state.endRun = false;
+  state.exitCode = -1;
+  state.waitAfterWarning = false;
+  state.sequenceShown = false;
 
   // A window that still shows what the last run left needs no redraw.
   SetupRunWindow();
   const bool stillShown = WindowStillShown();
 
   // The text gets CR LF after its last byte; the CR counts as text, the LF is a sentinel.
-  s.gapStart = control.textLength;
-  s.gapLength = static_cast<uint32_t>(control.capacity) + 2u - control.textLength;
+  state.gapStart = control.textLength;
+  state.gapLength = static_cast<uint32_t>(control.capacity) + 2u - control.textLength;
   const uint8_t crLf[2] = {'\r', '\n'};
   std::memcpy(control.textStart + control.textLength, crLf, 2);
   control.textLength = static_cast<uint16_t>(control.textLength + 1);
-  s.gapStart = control.textLength + 1u;
-  s.gapLength = static_cast<uint32_t>(control.capacity) + 2u - s.gapStart;
-  s.inRun = true;
-  s.pos[posBlockBegin] = control.blockBegin;
-  s.pos[posBlockEnd] = control.blockEnd;
+  state.gapStart = control.textLength + 1u;
+  state.gapLength = static_cast<uint32_t>(control.capacity) + 2u - state.gapStart;
+  state.inRun = true;
+  state.pos[posBlockBegin] = control.blockBegin;
+  state.pos[posBlockEnd] = control.blockEnd;
   ClampPositions();
-  s.lineLoaded = false;
+  state.lineLoaded = false;
   if (!stillShown) {
-    s.lineNumberKnown = false;
+    state.lineNumberKnown = false;
     MarkAllRows();
-    s.statusDirty = true;
+    state.statusDirty = true;
   }
   // Go to the cursor, keeping the window where it was when the line is still in view.
   const uint32_t last = control.textLength - 1u;
@@ -197,29 +202,29 @@ int EditText(EditorControl& control, std::string_view keys) {
 
   // End of the run: the line goes back into the text, the window is brought up to date.
   (void)StoreLine();
-  uint32_t inLine = BytesBeforeColumn(s.column);
-  if (inLine > s.storedLength) inLine = s.storedLength;
-  const uint32_t cursor = s.pos[posLineStart] + inLine;
+  uint32_t inLine = BytesBeforeColumn(state.column);
+  if (inLine > state.storedLength) inLine = state.storedLength;
+  const uint32_t cursor = state.pos[posLineStart] + inLine;
   ReadLine();
-  const bool endRun = s.endRun;
-  s.endRun = true;  // draw everything, waiting keys or not, the status row too
+  const bool endRun = state.endRun;
+  state.endRun = true;  // draw everything, waiting keys or not, the status row too
   DrawPending();
   DrawStatus();
-  s.endRun = endRun;
-  s.lineLoaded = false;
+  state.endRun = endRun;
+  state.lineLoaded = false;
   CloseGap();
-  s.inRun = false;
+  state.inRun = false;
   control.textLength = static_cast<uint16_t>(control.textLength - 1);
   control.textStart[control.textLength] = 0x1A;
   control.cursorOffset = static_cast<uint16_t>(cursor);
-  control.blockBegin = s.pos[posBlockBegin];
-  control.blockEnd = s.pos[posBlockEnd];
+  control.blockBegin = state.pos[posBlockBegin];
+  control.blockEnd = state.pos[posBlockEnd];
   RememberShownWindow();
-  platform::SetCursor(s.left + s.column - s.hOffset, s.top + s.cursorRow + 1);
+  platform::SetCursor(state.left + state.column - state.hOffset, state.top + state.cursorRow + 1);
   // Keys left in the queue are dropped: the queue is empty between edit runs.
   std::memset(control.pendingKeys, 0, pendingKeyBytes);
-  s.pendingHead = s.pendingLength = 0;
-  return s.exitCode;
+  state.pendingHead = state.pendingLength = 0;
+  return state.exitCode;
 }
 
 bool TextModified(const EditorControl& control) {
@@ -236,8 +241,8 @@ std::string_view EditorText(const EditorControl& control) {
 }
 
 void EditorWrite(int column, int row, std::string_view text) {
-  const EditorState& s = State();
-  if (!s.control || !s.control->settings) return;
+  const EditorState& state = State();
+  if (!state.control || !state.control->settings) return;
   uint8_t attr = Attribute(attrText);
   int x = column, y = row;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -252,7 +257,7 @@ void EditorWrite(int column, int row, std::string_view text) {
     }
     if (x < 1 || y < 1 || y > platform::screenRows) break;
     if (x > platform::screenColumns) break;
-    if (s.snow) {
+    if (state.snow) {
       for (int guard = 0; guard < 64 && (platform::DisplayStatus() & 0x01) != 0; ++guard) {
       }
     }

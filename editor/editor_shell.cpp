@@ -24,22 +24,22 @@ constexpr std::array<uint8_t, 26> altLetterScans = {
     0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 
 constexpr std::array<uint8_t, 147> BuildExitKeys() {
-  std::array<uint8_t, 147> t{};
+  std::array<uint8_t, 147> table{};
   std::size_t n = 0;
-  auto two = [&](uint8_t a, uint8_t b) {
-    t[n++] = 2;
-    t[n++] = a;
-    t[n++] = b;
+  auto addPair = [&](uint8_t a, uint8_t b) {
+    table[n++] = 2;
+    table[n++] = a;
+    table[n++] = b;
   };
-  two(ctrlK, ctrlQ);
-  two(ctrlK, ctrlS);
-  for (uint8_t f = 0x3B; f <= 0x44; ++f) two(0, f);  // F1..F10
-  for (uint8_t f = 0x68; f <= 0x71; ++f) two(0, f);  // Alt-F1..Alt-F10
-  for (uint8_t s : altLetterScans) two(0, s);        // Alt-A..Alt-Z
-  t[n++] = 1;
-  t[n++] = esc;
-  t[n++] = 0;
-  return t;
+  addPair(ctrlK, ctrlQ);
+  addPair(ctrlK, ctrlS);
+  for (uint8_t key = 0x3B; key <= 0x44; ++key) addPair(0, key);  // F1..F10
+  for (uint8_t key = 0x68; key <= 0x71; ++key) addPair(0, key);  // Alt-F1..Alt-F10
+  for (uint8_t scan : altLetterScans) addPair(0, scan);          // Alt-A..Alt-Z
+  table[n++] = 1;
+  table[n++] = esc;
+  table[n++] = 0;
+  return table;
 }
 
 constexpr std::string_view noName = "NONAME";
@@ -339,19 +339,20 @@ void StartEditorShell(std::string_view startFile) {
 }
 
 void SetEditorWindow(bool framed, uint8_t frameStyle, std::string_view title) {
-  EditorControl& c = shell.control;
+  EditorControl& control = shell.control;
   if (framed) {
-    c.windowLeft = shell.frameLeft;
-    c.windowTop = shell.frameTop;
-    c.windowRight = shell.frameRight;
-    c.windowBottom = shell.frameBottom;
-    console::DrawWindow(title, 0, frameStyle, shell.colours.border, c.windowLeft, c.windowTop,
-                        c.windowRight - c.windowLeft + 1, c.windowBottom - c.windowTop + 1, 0, 0);
+    control.windowLeft = shell.frameLeft;
+    control.windowTop = shell.frameTop;
+    control.windowRight = shell.frameRight;
+    control.windowBottom = shell.frameBottom;
+    console::DrawWindow(title, 0, frameStyle, shell.colours.border, control.windowLeft,
+                        control.windowTop, control.windowRight - control.windowLeft + 1,
+                        control.windowBottom - control.windowTop + 1, 0, 0);
   } else {
-    c.windowLeft = 0;
-    c.windowTop = 1;
-    c.windowRight = 79;
-    c.windowBottom = 23;
+    control.windowLeft = 0;
+    control.windowTop = 1;
+    control.windowRight = 79;
+    control.windowBottom = 23;
     console::Window(1, 2, 80, 24);
   }
 }
@@ -410,9 +411,9 @@ void ShowInformationWindow() {
   console::ParkCursor();
   (void)console::ReadKeyCode();
   if (shell.windowed) {
-    const EditorControl& c = shell.control;
-    console::RestoreBandOutside(saved, 2, 24, c.windowLeft, c.windowTop, c.windowRight + 2,
-                                c.windowBottom + 3);
+    const EditorControl& control = shell.control;
+    console::RestoreBandOutside(saved, 2, 24, control.windowLeft, control.windowTop,
+                                control.windowRight + 2, control.windowBottom + 3);
   }
 }
 
@@ -460,12 +461,13 @@ int RunEditor(std::string_view keys, std::string_view title) {
         code = 0;
         break;
       case 9: {
-        const uint8_t c = shell.dialogs.pickExtendedChar == nullptr
-                              ? 0
-                              : shell.dialogs.pickExtendedChar(console::Console().messageColour);
-        if (c != 0) {
-          pending = c < 32 ? std::string{static_cast<char>(ctrlP), static_cast<char>(c)}
-                           : std::string(1, static_cast<char>(c));
+        const uint8_t chosen =
+            shell.dialogs.pickExtendedChar == nullptr
+                ? 0
+                : shell.dialogs.pickExtendedChar(console::Console().messageColour);
+        if (chosen != 0) {
+          pending = chosen < 32 ? std::string{static_cast<char>(ctrlP), static_cast<char>(chosen)}
+                                : std::string(1, static_cast<char>(chosen));
         }
         code = 0;
         break;

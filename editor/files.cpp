@@ -105,10 +105,10 @@ LoadResult LoadText(EditorControl& control, std::string_view name) {
 SaveResult SaveText(EditorControl& control, bool backup) {
   // The text in the file's encoding, and one ^Z when the file had one.
   const std::string_view text(reinterpret_cast<const char*>(control.textStart), control.textLength);
-  const SafeWriteResult r =
+  const SafeWriteResult written =
       SafeWriteFile(control.fileName, ToFileBytes(text, control.fileFormat, true),
                     control.fileFormat.endMark ? "\x1A" : "", backup);
-  switch (r) {
+  switch (written) {
     case SafeWriteResult::Ok:
       control.changeFlags = static_cast<uint16_t>(control.changeFlags & ~changeModified);
       return SaveResult::Ok;

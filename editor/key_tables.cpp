@@ -115,14 +115,15 @@ constexpr std::array<uint8_t, 300> BuildTable(const std::array<Binding, commandC
 constexpr std::array<uint8_t, 32> BuildDelimiters() {
   constexpr char listed[] = "<>,[].*+-/$:=(){}^#\\';";
   static_assert(sizeof(listed) - 1 == 22);
-  std::array<uint8_t, 32> d{};
+  std::array<uint8_t, 32> delimiters{};
   std::size_t at = 0;
-  for (std::size_t i = 0; i + 1 < sizeof(listed); ++i) d[at++] = static_cast<uint8_t>(listed[i]);
-  d[at++] = 9;
-  d[at++] = ' ';
-  d[at++] = 0;
-  while (at < d.size()) d[at++] = 'A';
-  return d;
+  for (std::size_t i = 0; i + 1 < sizeof(listed); ++i)
+    delimiters[at++] = static_cast<uint8_t>(listed[i]);
+  delimiters[at++] = 9;
+  delimiters[at++] = ' ';
+  delimiters[at++] = 0;
+  while (at < delimiters.size()) delimiters[at++] = 'A';
+  return delimiters;
 }
 
 constexpr std::size_t TableBytes(const std::array<Binding, commandCount>& bindings) {

@@ -5,58 +5,58 @@
 
 namespace editor {
 void IdleTick(void*) {
-  EditorState& s = State();
-  const EditorControl* c = s.control;
-  if (!c || !c->idleCallback) return;
+  EditorState& state = State();
+  const EditorControl* control = state.control;
+  if (!control || !control->idleCallback) return;
   const uint8_t flags = static_cast<uint8_t>(platform::ShiftFlags() & 0x70);
-  const uint8_t event = (s.firstPoll || flags != s.lastLockFlags) ? 1 : 0;
-  s.firstPoll = false;
-  s.lastLockFlags = flags;
-  c->idleCallback(event, flags);
+  const uint8_t event = (state.firstPoll || flags != state.lastLockFlags) ? 1 : 0;
+  state.firstPoll = false;
+  state.lastLockFlags = flags;
+  control->idleCallback(event, flags);
 }
 
 namespace {
 
 bool QueueHasKey() {
-  const EditorState& s = State();
-  return s.pendingHead < s.pendingLength;
+  const EditorState& state = State();
+  return state.pendingHead < state.pendingLength;
 }
 
 enum class Match : uint8_t { None, Partial, Full };
 
-uint8_t Converted(uint8_t k) {
-  if (k >= 'a' && k <= 'z') k = static_cast<uint8_t>(k - 32);
-  if (k >= 'A' && k <= 'Z') k = static_cast<uint8_t>(k - 64);
-  return k;
+uint8_t Converted(uint8_t key) {
+  if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 32);
+  if (key >= 'A' && key <= 'Z') key = static_cast<uint8_t>(key - 64);
+  return key;
 }
 
 // Looks the sequence up in one table; entry is the number of a full match.
-Match LookUp(const uint8_t* table, std::size_t tableBytes, const uint8_t* seq, int length,
+Match LookUp(const uint8_t* table, std::size_t tableBytes, const uint8_t* sequence, int length,
              int& entry) {
   Match found = Match::None;
   std::size_t at = 0;
   int number = 0;
   while (at < tableBytes && table[at] != 0) {
-    const int n = table[at];
-    if (at + 1 + static_cast<std::size_t>(n) > tableBytes) break;
+    const int entryLength = table[at];
+    if (at + 1 + static_cast<std::size_t>(entryLength) > tableBytes) break;
     const uint8_t* keys = table + at + 1;
-    const bool unbound = n == 1 && keys[0] == 0xFF;
-    if (!unbound && n >= length) {
+    const bool unbound = entryLength == 1 && keys[0] == 0xFF;
+    if (!unbound && entryLength >= length) {
       bool equal = true;
       for (int i = 0; i < length && equal; ++i) {
-        uint8_t k = seq[i];
+        uint8_t k = sequence[i];
         if (i > 0 && keys[i - 1] != 0) k = Converted(k);
         equal = k == keys[i];
       }
       if (equal) {
-        if (n == length) {
+        if (entryLength == length) {
           entry = number;
           return Match::Full;
         }
         found = Match::Partial;
       }
     }
-    at += 1 + static_cast<std::size_t>(n);
+    at += 1 + static_cast<std::size_t>(entryLength);
     ++number;
   }
   return found;
@@ -65,8 +65,8 @@ Match LookUp(const uint8_t* table, std::size_t tableBytes, const uint8_t* seq, i
 }  // namespace
 
 bool KeyAvailable() {
-  const EditorState& s = State();
-  if (QueueHasKey() || s.heldScan) return true;
+  const EditorState& state = State();
+  if (QueueHasKey() || state.heldScan) return true;
   IdleTick(nullptr);
   return platform::KeyWaiting();
 }
@@ -81,76 +81,76 @@ void WaitKeyAvailable() {
 }
 
 uint8_t ReadRawKey(bool fromQueue) {
-  EditorState& s = State();
-  if (s.heldScan) {
-    s.heldScan = false;
-    return s.heldScanCode;
+  EditorState& state = State();
+  if (state.heldScan) {
+    state.heldScan = false;
+    return state.heldScanCode;
   }
   if (fromQueue && QueueHasKey()) {
-    return s.control->pendingKeys[s.pendingHead++];
+    return state.control->pendingKeys[state.pendingHead++];
   }
   (void)platform::IdleWait(-1, IdleTick, nullptr);
   const platform::KeyCode key = platform::ReadKey();
   if (key.character != 0) return key.character;
   if (key.scanCode == 0) return 3;  // Ctrl-Break reads as ^C
-  s.heldScan = true;
-  s.heldScanCode = key.scanCode;
+  state.heldScan = true;
+  state.heldScanCode = key.scanCode;
   return 0;
 }
 
-bool IsDelimiter(uint8_t b) {
-  for (uint8_t d : installationArea.wordDelimiters) {
-    if (d == 'A') break;
-    if (d == b) return true;
+bool IsDelimiter(uint8_t byte) {
+  for (uint8_t delimiter : installationArea.wordDelimiters) {
+    if (delimiter == 'A') break;
+    if (delimiter == byte) return true;
   }
   return false;
 }
 
 ReadCommandResult ReadCommand(bool showSequence) {
-  EditorState& s = State();
+  EditorState& state = State();
   ReadCommandResult result;
-  uint8_t k = ReadRawKey(true);
-  if (k >= 32 && k <= 126) {
+  uint8_t first = ReadRawKey(true);
+  if (first >= 32 && first <= 126) {
     result.kind = ReadKind::Plain;
-    result.key = k;
+    result.key = first;
     return result;
   }
-  uint8_t seq[4] = {k, 0, 0, 0};
+  uint8_t sequence[4] = {first, 0, 0, 0};
   int length = 1;
-  const EditorControl& c = *s.control;
+  const EditorControl& control = *state.control;
   for (;;) {
     int entry = 0;
-    Match m = Match::None;
-    if (c.exitKeyTable) {
-      m = LookUp(c.exitKeyTable, 4096, seq, length, entry);
-      if (m == Match::Full) {
+    Match match = Match::None;
+    if (control.exitKeyTable) {
+      match = LookUp(control.exitKeyTable, 4096, sequence, length, entry);
+      if (match == Match::Full) {
         result.kind = ReadKind::Exit;
         result.number = entry;
         return result;
       }
     }
-    if (m == Match::None) {
-      m = LookUp(installationArea.firstKeyTable.data(), installationArea.firstKeyTable.size(), seq,
-                 length, entry);
-      if (m == Match::None) {
-        m = LookUp(installationArea.secondKeyTable.data(), installationArea.secondKeyTable.size(),
-                   seq, length, entry);
+    if (match == Match::None) {
+      match = LookUp(installationArea.firstKeyTable.data(), installationArea.firstKeyTable.size(),
+                     sequence, length, entry);
+      if (match == Match::None) {
+        match = LookUp(installationArea.secondKeyTable.data(),
+                       installationArea.secondKeyTable.size(), sequence, length, entry);
       }
-      if (m == Match::Full) {
+      if (match == Match::Full) {
         result.kind = ReadKind::Command;
         result.number = entry;
         return result;
       }
     }
-    if (m == Match::Partial && length < 3) {
-      s.sequenceLength = length;
-      for (int i = 0; i < length; ++i) s.sequence[static_cast<std::size_t>(i)] = seq[i];
+    if (match == Match::Partial && length < 3) {
+      state.sequenceLength = length;
+      for (int i = 0; i < length; ++i) state.sequence[static_cast<std::size_t>(i)] = sequence[i];
       if (showSequence && !KeyAvailable()) ShowSequence();
-      seq[length++] = ReadRawKey(true);
+      sequence[length++] = ReadRawKey(true);
       continue;
     }
-    result.key = seq[0];
-    if (seq[0] >= 128) result.kind = ReadKind::Plain;
+    result.key = sequence[0];
+    if (sequence[0] >= 128) result.kind = ReadKind::Plain;
     return result;
   }
 }

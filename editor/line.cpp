@@ -14,12 +14,13 @@ int NextTabStop(int column) {
 // The bytes of the current LineBuffer up to its last non-blank position (or keepBlanksTo),
 // without the tab covers.
 uint32_t LineBytes(uint8_t* out, int keepBlanksTo) {
-  const EditorState& s = State();
+  const EditorState& state = State();
   int last = LineEndColumn() - 1;
   if (keepBlanksTo > last) last = keepBlanksTo;
   uint32_t n = 0;
   for (int c = 1; c <= last && c <= lineColumns; ++c) {
-    if (!s.cover[static_cast<std::size_t>(c)]) out[n++] = s.line[static_cast<std::size_t>(c)];
+    if (!state.cover[static_cast<std::size_t>(c)])
+      out[n++] = state.line[static_cast<std::size_t>(c)];
   }
   return n;
 }
@@ -27,10 +28,10 @@ uint32_t LineBytes(uint8_t* out, int keepBlanksTo) {
 }  // namespace
 
 uint32_t BytesBeforeColumn(int column) {
-  const EditorState& s = State();
+  const EditorState& state = State();
   uint32_t n = 0;
   for (int c = 1; c < column && c <= lineColumns; ++c) {
-    if (!s.cover[static_cast<std::size_t>(c)]) ++n;
+    if (!state.cover[static_cast<std::size_t>(c)]) ++n;
   }
   return n;
 }
@@ -41,12 +42,12 @@ void ExpandLine(const uint8_t* bytes, uint32_t count, std::array<uint8_t, lineCo
   outCover.fill(false);
   int column = 1;
   for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t b = bytes[i];
-    const int next = b == '\t' ? NextTabStop(column) : column + 1;
+    const uint8_t byte = bytes[i];
+    const int next = byte == '\t' ? NextTabStop(column) : column + 1;
     for (int c = column; c < next; ++c) {
       if (c > lineColumns) continue;
       const auto at = static_cast<std::size_t>(c);
-      out[at] = c == column ? b : 0;
+      out[at] = c == column ? byte : 0;
       outCover[at] = c != column;
     }
     column = next;
@@ -55,29 +56,29 @@ void ExpandLine(const uint8_t* bytes, uint32_t count, std::array<uint8_t, lineCo
 }
 
 int LineEndColumn() {
-  const EditorState& s = State();
+  const EditorState& state = State();
   int c = lineColumns;
-  while (c >= 1 && s.line[static_cast<std::size_t>(c)] == ' ' &&
-         !s.cover[static_cast<std::size_t>(c)]) {
+  while (c >= 1 && state.line[static_cast<std::size_t>(c)] == ' ' &&
+         !state.cover[static_cast<std::size_t>(c)]) {
     --c;
   }
   return c + 1;
 }
 
 void ReadLine() {
-  EditorState& s = State();
+  EditorState& state = State();
   for (;;) {
-    const uint32_t start = s.pos[posLineStart];
+    const uint32_t start = state.pos[posLineStart];
     const uint32_t end = LineContentEnd(start);
     const uint32_t count = end - start;
     uint8_t bytes[1024];
     const uint32_t take = count < sizeof bytes ? count : static_cast<uint32_t>(sizeof bytes);
     for (uint32_t i = 0; i < take; ++i) bytes[i] = At(start + i);
     int width = 0;
-    ExpandLine(bytes, take, s.line, s.cover, width);
+    ExpandLine(bytes, take, state.line, state.cover, width);
     if (count > take) width = lineColumns + 1;
     if (width <= maxLineWidth) {
-      s.storedLength = static_cast<uint16_t>(count);
+      state.storedLength = static_cast<uint16_t>(count);
       break;
     }
     // Too long: break it before column 243 and read the shortened line again.
@@ -88,33 +89,34 @@ void ReadLine() {
       column = bytes[split] == '\t' ? NextTabStop(column) : column + 1;
       ++split;
     }
-    s.abandon = false;
+    state.abandon = false;
     MarkAllRows();  // the rest of the line moves to a row of its own below
     const uint32_t endLength = SplitLineEndLength(start, end);
     if (!InsertBytes(start + split, LineEndBytesOf(endLength), endLength, true)) {
       // No room for the line end: edit the part that fits and keep the rest behind it.
-      ExpandLine(bytes, split, s.line, s.cover, width);
-      s.storedLength = static_cast<uint16_t>(split);
+      ExpandLine(bytes, split, state.line, state.cover, width);
+      state.storedLength = static_cast<uint16_t>(split);
       break;
     }
   }
-  const uint32_t start = s.pos[posLineStart];
-  const uint32_t lineEnd = start + s.storedLength;
-  s.lineLoaded = true;
-  s.blockBeginColumn = 0;
-  s.blockEndColumn = 0;
-  const uint16_t bb = s.pos[posBlockBegin], be = s.pos[posBlockEnd];
-  if (bb >= start && bb <= lineEnd) s.blockBeginColumn = OffsetColumn(bb);
-  if (be >= start && be <= lineEnd) s.blockEndColumn = OffsetColumn(be);
+  const uint32_t start = state.pos[posLineStart];
+  const uint32_t lineEnd = start + state.storedLength;
+  state.lineLoaded = true;
+  state.blockBeginColumn = 0;
+  state.blockEndColumn = 0;
+  const uint16_t blockBegin = state.pos[posBlockBegin], blockEnd = state.pos[posBlockEnd];
+  if (blockBegin >= start && blockBegin <= lineEnd)
+    state.blockBeginColumn = OffsetColumn(blockBegin);
+  if (blockEnd >= start && blockEnd <= lineEnd) state.blockEndColumn = OffsetColumn(blockEnd);
 }
 
 int OffsetColumn(uint32_t offset) {
-  const EditorState& s = State();
-  const uint32_t start = s.pos[posLineStart];
+  const EditorState& state = State();
+  const uint32_t start = state.pos[posLineStart];
   uint32_t want = offset > start ? offset - start : 0;
   int c = 1;
   while (c <= lineColumns) {
-    if (!s.cover[static_cast<std::size_t>(c)]) {
+    if (!state.cover[static_cast<std::size_t>(c)]) {
       if (want == 0) return c;
       --want;
     }
@@ -124,12 +126,12 @@ int OffsetColumn(uint32_t offset) {
 }
 
 uint32_t ColumnOffset(int column) {
-  const EditorState& s = State();
+  const EditorState& state = State();
   uint32_t n = BytesBeforeColumn(column);
   uint8_t scratch[lineColumns];
   const uint32_t length = LineBytes(scratch, 0);
   if (n > length) n = length;
-  return s.pos[posLineStart] + n;
+  return state.pos[posLineStart] + n;
 }
 
 uint32_t CursorOffset() {
@@ -137,50 +139,54 @@ uint32_t CursorOffset() {
 }
 
 bool StoreLine(int keepBlanksTo) {
-  EditorState& s = State();
-  if (!s.lineLoaded) return true;
+  EditorState& state = State();
+  if (!state.lineLoaded) return true;
   uint8_t bytes[lineColumns];
   const uint32_t n = LineBytes(bytes, keepBlanksTo);
-  const uint32_t start = s.pos[posLineStart];
-  const uint32_t old = s.storedLength;
-  uint32_t pre = 0;
-  while (pre < n && pre < old && At(start + pre) == bytes[pre]) ++pre;
-  uint32_t suf = 0;
-  while (suf < n - pre && suf < old - pre && At(start + old - 1 - suf) == bytes[n - 1 - suf]) {
-    ++suf;
+  const uint32_t start = state.pos[posLineStart];
+  const uint32_t oldLength = state.storedLength;
+  uint32_t samePrefix = 0;
+  while (samePrefix < n && samePrefix < oldLength && At(start + samePrefix) == bytes[samePrefix])
+    ++samePrefix;
+  uint32_t sameSuffix = 0;
+  while (sameSuffix < n - samePrefix && sameSuffix < oldLength - samePrefix &&
+         At(start + oldLength - 1 - sameSuffix) == bytes[n - 1 - sameSuffix]) {
+    ++sameSuffix;
   }
-  const bool changed = n != old || pre != n;
+  const bool changed = n != oldLength || samePrefix != n;
   if (changed) {
-    if (!ReplaceBytes(start + pre, old - pre - suf, bytes + pre, n - pre - suf, true)) {
+    if (!ReplaceBytes(start + samePrefix, oldLength - samePrefix - sameSuffix, bytes + samePrefix,
+                      n - samePrefix - sameSuffix, true)) {
       return false;
     }
     // A line feed typed into the line ends it there: what follows moves to rows of its own.
     // The line keeps its own line end, CR LF or a lone LF.
-    if (std::memchr(bytes + pre, '\n', n - pre - suf) != nullptr) MarkAllRows();
+    if (std::memchr(bytes + samePrefix, '\n', n - samePrefix - sameSuffix) != nullptr)
+      MarkAllRows();
   }
-  s.storedLength = static_cast<uint16_t>(n);
-  if (s.blockBeginColumn > 0) {
-    uint32_t b = BytesBeforeColumn(s.blockBeginColumn);
-    s.pos[posBlockBegin] = static_cast<uint16_t>(start + (b < n ? b : n));
+  state.storedLength = static_cast<uint16_t>(n);
+  if (state.blockBeginColumn > 0) {
+    uint32_t bytesBefore = BytesBeforeColumn(state.blockBeginColumn);
+    state.pos[posBlockBegin] = static_cast<uint16_t>(start + (bytesBefore < n ? bytesBefore : n));
   }
-  if (s.blockEndColumn > 0) {
-    uint32_t b = BytesBeforeColumn(s.blockEndColumn);
-    s.pos[posBlockEnd] = static_cast<uint16_t>(start + (b < n ? b : n));
+  if (state.blockEndColumn > 0) {
+    uint32_t bytesBefore = BytesBeforeColumn(state.blockEndColumn);
+    state.pos[posBlockEnd] = static_cast<uint16_t>(start + (bytesBefore < n ? bytesBefore : n));
   }
-  s.lineLoaded = false;
+  state.lineLoaded = false;
   return true;
 }
 
 bool SyncLine() {
-  EditorState& s = State();
-  if (!s.lineLoaded) return true;
+  EditorState& state = State();
+  if (!state.lineLoaded) return true;
   const bool ok = StoreLine();
-  if (!s.lineLoaded) ReadLine();
+  if (!state.lineLoaded) ReadLine();
   return ok;
 }
 
 bool Reexpand() {
-  EditorState& s = State();
+  EditorState& state = State();
   uint8_t bytes[lineColumns];
   const uint32_t n = LineBytes(bytes, 0);
   std::array<uint8_t, lineColumns + 2> out;
@@ -188,57 +194,57 @@ bool Reexpand() {
   int width = 0;
   ExpandLine(bytes, n, out, outCover, width);
   if (width > maxLineWidth) return false;
-  s.line = out;
-  s.cover = outCover;
+  state.line = out;
+  state.cover = outCover;
   return true;
 }
 
 void SaveLineImage() {
-  EditorState& s = State();
-  s.savedLine = s.line;
-  s.savedCover = s.cover;
+  EditorState& state = State();
+  state.savedLine = state.line;
+  state.savedCover = state.cover;
 }
 
 void RestoreLineImage() {
-  EditorState& s = State();
-  s.line = s.savedLine;
-  s.cover = s.savedCover;
+  EditorState& state = State();
+  state.line = state.savedLine;
+  state.cover = state.savedCover;
 }
 
 uint16_t FreeBytes() {
-  const EditorState& s = State();
-  long length = s.control->textLength;
-  if (s.lineLoaded) {
+  const EditorState& state = State();
+  long length = state.control->textLength;
+  if (state.lineLoaded) {
     uint8_t bytes[lineColumns];
-    length += static_cast<long>(LineBytes(bytes, 0)) - s.storedLength;
+    length += static_cast<long>(LineBytes(bytes, 0)) - state.storedLength;
   }
-  const long free = static_cast<long>(s.control->capacity) - length;
+  const long free = static_cast<long>(state.control->capacity) - length;
   return static_cast<uint16_t>(free < 0 ? 0 : free);
 }
 
 bool LineGrewTooFar() {
-  EditorState& s = State();
+  EditorState& state = State();
   uint8_t bytes[lineColumns];
   const long now = static_cast<long>(LineBytes(bytes, 0));
-  std::array<uint8_t, lineColumns + 2> keepLine = s.line;
-  std::array<bool, lineColumns + 2> keepCover = s.cover;
-  s.line = s.savedLine;
-  s.cover = s.savedCover;
+  std::array<uint8_t, lineColumns + 2> keepLine = state.line;
+  std::array<bool, lineColumns + 2> keepCover = state.cover;
+  state.line = state.savedLine;
+  state.cover = state.savedCover;
   const long before = static_cast<long>(LineBytes(bytes, 0));
-  s.line = keepLine;
-  s.cover = keepCover;
+  state.line = keepLine;
+  state.cover = keepCover;
   if (now <= before) return false;
-  const long length = static_cast<long>(s.control->textLength) - s.storedLength + now;
-  if (length > s.control->capacity) {
+  const long length = static_cast<long>(state.control->textLength) - state.storedLength + now;
+  if (length > state.control->capacity) {
     RestoreLineImage();
     ShowMessage("ERROR: Out of space");
-    s.abandon = true;
+    state.abandon = true;
     return true;
   }
-  const long free = static_cast<long>(s.control->capacity) - length;
+  const long free = static_cast<long>(state.control->capacity) - length;
   if (free < warnFree) {
     ShowWarning("WARNING: " + std::to_string(free) + " byte(s) left");
-    s.waitAfterWarning = true;
+    state.waitAfterWarning = true;
   }
   return false;
 }

@@ -11,9 +11,9 @@ using platform::DosError;
 bool WriteAll(platform::FileHandle handle, std::string_view bytes) {
   if (bytes.empty()) return true;
   uint32_t written = 0;
-  const DosError e =
+  const DosError error =
       platform::WriteFile(handle, bytes.data(), static_cast<uint32_t>(bytes.size()), written);
-  return e == DosError::Ok && written == bytes.size();
+  return error == DosError::Ok && written == bytes.size();
 }
 
 }  // namespace

@@ -16,11 +16,11 @@ constexpr int statusColColumn = 16, colField = 20, colFieldWidth = 3;
 
 // One cell of the window row (0-based window row and column).
 void PutCell(int row, int column, uint8_t ch, uint8_t attr) {
-  const EditorState& s = State();
-  if (column < 0 || column >= s.width || row < 0 || row >= s.height) return;
-  const int x = s.left + column, y = s.top + row;
+  const EditorState& state = State();
+  if (column < 0 || column >= state.width || row < 0 || row >= state.height) return;
+  const int x = state.left + column, y = state.top + row;
   if (x >= platform::screenColumns || y >= platform::screenRows) return;
-  if (s.snow) {
+  if (state.snow) {
     for (int guard = 0; guard < 64 && (platform::DisplayStatus() & 0x01) != 0; ++guard) {
     }
   }
@@ -39,40 +39,41 @@ Attributes Current() {
 }
 
 void SetImage(int x, uint8_t ch, uint8_t attr) {
-  EditorState& s = State();
-  if (x < 0 || x >= s.width) return;
-  s.rowImage[static_cast<std::size_t>(x) * 2] = ch;
-  s.rowImage[static_cast<std::size_t>(x) * 2 + 1] = attr;
+  EditorState& state = State();
+  if (x < 0 || x >= state.width) return;
+  state.rowImage[static_cast<std::size_t>(x) * 2] = ch;
+  state.rowImage[static_cast<std::size_t>(x) * 2 + 1] = attr;
 }
 
 // The glyph and attribute for a text byte drawn in a row: a control character as its letter in
 // the header attribute, 0xFF as the character 1.
-void SetGlyph(int x, uint8_t b, bool inBlock, const Attributes& a) {
-  if (b < 32) {
-    SetImage(x, static_cast<uint8_t>(b + 64), a.header);
+void SetGlyph(int x, uint8_t byte, bool inBlock, const Attributes& attributes) {
+  if (byte < 32) {
+    SetImage(x, static_cast<uint8_t>(byte + 64), attributes.header);
   } else {
-    SetImage(x, b == 0xFF ? 1 : b, inBlock ? a.block : a.text);
+    SetImage(x, byte == 0xFF ? 1 : byte, inBlock ? attributes.block : attributes.text);
   }
 }
 
 // Copies the row image into video memory, waiting for the retrace before each cell when snow
 // avoidance is on.
 void CopyImage(int row) {
-  const EditorState& s = State();
-  const int y = s.top + row;
-  const int width =
-      s.left + s.width <= platform::screenColumns ? s.width : platform::screenColumns - s.left;
+  const EditorState& state = State();
+  const int y = state.top + row;
+  const int width = state.left + state.width <= platform::screenColumns
+                        ? state.width
+                        : platform::screenColumns - state.left;
   if (y >= platform::screenRows || width <= 0) return;
-  uint8_t* cells = platform::VideoMemory() + (y * platform::screenColumns + s.left) * 2;
-  if (!s.snow) {
-    std::memcpy(cells, s.rowImage.data(), static_cast<std::size_t>(width) * 2);
+  uint8_t* cells = platform::VideoMemory() + (y * platform::screenColumns + state.left) * 2;
+  if (!state.snow) {
+    std::memcpy(cells, state.rowImage.data(), static_cast<std::size_t>(width) * 2);
     return;
   }
   for (int x = 0; x < width; ++x) {
     for (int guard = 0; guard < 64 && (platform::DisplayStatus() & 0x01) != 0; ++guard) {
     }
-    cells[x * 2] = s.rowImage[static_cast<std::size_t>(x) * 2];
-    cells[x * 2 + 1] = s.rowImage[static_cast<std::size_t>(x) * 2 + 1];
+    cells[x * 2] = state.rowImage[static_cast<std::size_t>(x) * 2];
+    cells[x * 2 + 1] = state.rowImage[static_cast<std::size_t>(x) * 2 + 1];
   }
 }
 
@@ -81,53 +82,53 @@ bool BlockShown() {
 }
 
 void DrawLineBufferRow(int row) {
-  const EditorState& s = State();
-  const Attributes a = Current();
-  const uint32_t start = s.pos[posLineStart];
-  const uint32_t lineEnd = start + s.storedLength;
-  const uint16_t bb = s.pos[posBlockBegin], be = s.pos[posBlockEnd];
-  int beginColumn = s.blockBeginColumn, endColumn = s.blockEndColumn;
-  if (beginColumn == 0) beginColumn = bb < start ? 0 : 1000;
-  if (endColumn == 0) endColumn = be > lineEnd ? 1000 : 0;
-  const bool shown = BlockShown() && bb < be;
-  for (int x = 0; x < s.width; ++x) {
-    const int column = s.hOffset + x + 1;
+  const EditorState& state = State();
+  const Attributes attributes = Current();
+  const uint32_t start = state.pos[posLineStart];
+  const uint32_t lineEnd = start + state.storedLength;
+  const uint16_t blockBegin = state.pos[posBlockBegin], blockEnd = state.pos[posBlockEnd];
+  int beginColumn = state.blockBeginColumn, endColumn = state.blockEndColumn;
+  if (beginColumn == 0) beginColumn = blockBegin < start ? 0 : 1000;
+  if (endColumn == 0) endColumn = blockEnd > lineEnd ? 1000 : 0;
+  const bool shown = BlockShown() && blockBegin < blockEnd;
+  for (int x = 0; x < state.width; ++x) {
+    const int column = state.hOffset + x + 1;
     const bool inBlock = shown && column >= beginColumn && column < endColumn;
-    SetImage(x, ' ', inBlock ? a.block : a.text);
+    SetImage(x, ' ', inBlock ? attributes.block : attributes.text);
     if (column <= lineColumns) {
       const auto at = static_cast<std::size_t>(column);
-      const uint8_t b = s.line[at];
-      if (!s.cover[at] && b != '\t' && b != ' ') SetGlyph(x, b, inBlock, a);
+      const uint8_t b = state.line[at];
+      if (!state.cover[at] && b != '\t' && b != ' ') SetGlyph(x, b, inBlock, attributes);
     }
   }
   CopyImage(row);
 }
 
 void DrawTextRow(int row, uint32_t start) {
-  const EditorState& s = State();
-  const Attributes a = Current();
+  const EditorState& state = State();
+  const Attributes attributes = Current();
   const uint32_t n = LogicalLength();
-  const uint16_t bb = s.pos[posBlockBegin], be = s.pos[posBlockEnd];
-  const bool shown = BlockShown() && bb < be;
-  int x = -s.hOffset;
+  const uint16_t blockBegin = state.pos[posBlockBegin], blockEnd = state.pos[posBlockEnd];
+  const bool shown = BlockShown() && blockBegin < blockEnd;
+  int x = -state.hOffset;
   uint32_t p = start;
   if (start < n) {
     const uint32_t end = LineContentEnd(start);
-    for (; p < end && x < s.width; ++p) {
-      const uint8_t b = At(p);
-      const bool inBlock = shown && p >= bb && p < be;
-      if (b == '\t') {
-        const int next = ((x + s.hOffset) / 8 + 1) * 8 - s.hOffset;
-        for (; x < next; ++x) SetImage(x, ' ', inBlock ? a.block : a.text);
+    for (; p < end && x < state.width; ++p) {
+      const uint8_t byte = At(p);
+      const bool inBlock = shown && p >= blockBegin && p < blockEnd;
+      if (byte == '\t') {
+        const int next = ((x + state.hOffset) / 8 + 1) * 8 - state.hOffset;
+        for (; x < next; ++x) SetImage(x, ' ', inBlock ? attributes.block : attributes.text);
         continue;
       }
-      SetGlyph(x, b, inBlock, a);
+      SetGlyph(x, byte, inBlock, attributes);
       ++x;
     }
   }
-  const bool tailInBlock = shown && start < n && p >= bb && p < be;
+  const bool tailInBlock = shown && start < n && p >= blockBegin && p < blockEnd;
   if (x < 0) x = 0;
-  for (; x < s.width; ++x) SetImage(x, ' ', tailInBlock ? a.block : a.text);
+  for (; x < state.width; ++x) SetImage(x, ' ', tailInBlock ? attributes.block : attributes.text);
   CopyImage(row);
 }
 
@@ -138,42 +139,48 @@ void WriteNumber(int column, uint32_t value, int width) {
 }
 
 uint32_t CurrentLineNumber() {
-  EditorState& s = State();
-  if (!s.lineNumberKnown) {
-    s.lineNumber = 1 + CountLineFeeds(0, s.pos[posLineStart]);
-    s.lineNumberKnown = true;
+  EditorState& state = State();
+  if (!state.lineNumberKnown) {
+    state.lineNumber = 1 + CountLineFeeds(0, state.pos[posLineStart]);
+    state.lineNumberKnown = true;
   }
-  return s.lineNumber;
+  return state.lineNumber;
 }
 
 }  // namespace
 
 uint8_t Attribute(int which) {
-  const EditorState& s = State();
-  const auto& tables = s.control->settings->screenSettings.attributes;
-  return tables[static_cast<std::size_t>(s.tableIndex)][static_cast<std::size_t>(which)];
+  const EditorState& state = State();
+  const auto& tables = state.control->settings->screenSettings.attributes;
+  return tables[static_cast<std::size_t>(state.tableIndex)][static_cast<std::size_t>(which)];
 }
 
 void SetupRunWindow() {
-  EditorState& s = State();
-  const EditorControl& c = *s.control;
+  EditorState& state = State();
+  const EditorControl& control = *state.control;
   const int rowLength = platform::VideoModeByte() <= 1 ? 40 : 80;
-  s.left = c.windowLeft < platform::screenColumns ? c.windowLeft : platform::screenColumns - 1;
-  s.top = c.windowTop < platform::screenRows - 2 ? c.windowTop : platform::screenRows - 3;
-  s.width = c.windowRight >= c.windowLeft ? c.windowRight - c.windowLeft + 1 : 1;
-  if (s.width > rowLength) s.width = rowLength;
-  if (s.width > platform::screenColumns - s.left) s.width = platform::screenColumns - s.left;
-  if (s.width < 2) s.width = 2;
-  s.height = c.windowBottom >= c.windowTop ? c.windowBottom - c.windowTop + 1 : 3;
-  if (s.height > platform::screenRows - s.top) s.height = platform::screenRows - s.top;
-  if (s.height < 3) s.height = 3;
-  if (s.cursorRow > s.height - 2) s.cursorRow = s.height - 2;
-  if (s.cursorRow < 1) s.cursorRow = 1;
+  state.left = control.windowLeft < platform::screenColumns ? control.windowLeft
+                                                            : platform::screenColumns - 1;
+  state.top =
+      control.windowTop < platform::screenRows - 2 ? control.windowTop : platform::screenRows - 3;
+  state.width =
+      control.windowRight >= control.windowLeft ? control.windowRight - control.windowLeft + 1 : 1;
+  if (state.width > rowLength) state.width = rowLength;
+  if (state.width > platform::screenColumns - state.left)
+    state.width = platform::screenColumns - state.left;
+  if (state.width < 2) state.width = 2;
+  state.height =
+      control.windowBottom >= control.windowTop ? control.windowBottom - control.windowTop + 1 : 3;
+  if (state.height > platform::screenRows - state.top)
+    state.height = platform::screenRows - state.top;
+  if (state.height < 3) state.height = 3;
+  if (state.cursorRow > state.height - 2) state.cursorRow = state.height - 2;
+  if (state.cursorRow < 1) state.cursorRow = 1;
 }
 
 void MarkAllRows() {
-  EditorState& s = State();
-  s.rowDirty.fill(true);
+  EditorState& state = State();
+  state.rowDirty.fill(true);
 }
 
 void MarkRow(int row) {
@@ -181,22 +188,22 @@ void MarkRow(int row) {
 }
 
 void DrawPending() {
-  EditorState& s = State();
-  uint32_t start = s.pos[posFirstShown];
+  EditorState& state = State();
+  uint32_t start = state.pos[posFirstShown];
   const uint32_t n = LogicalLength();
   int lastDirty = 0;
-  for (int row = 1; row < s.height; ++row) {
-    if (s.rowDirty[static_cast<std::size_t>(row)]) lastDirty = row;
+  for (int row = 1; row < state.height; ++row) {
+    if (state.rowDirty[static_cast<std::size_t>(row)]) lastDirty = row;
   }
   for (int row = 1; row <= lastDirty; ++row) {
-    if (s.rowDirty[static_cast<std::size_t>(row)]) {
-      if (!s.endRun && KeyAvailable()) return;
-      if (row == s.cursorRow && s.lineLoaded) {
+    if (state.rowDirty[static_cast<std::size_t>(row)]) {
+      if (!state.endRun && KeyAvailable()) return;
+      if (row == state.cursorRow && state.lineLoaded) {
         DrawLineBufferRow(row);
       } else {
         DrawTextRow(row, start);
       }
-      s.rowDirty[static_cast<std::size_t>(row)] = false;
+      state.rowDirty[static_cast<std::size_t>(row)] = false;
     }
     if (start < n) start = NextLineStart(start);
     if (start >= n) start = n;
@@ -210,26 +217,28 @@ void WriteStatusText(int column, std::string_view text, uint8_t attr) {
 }
 
 void ClearStatus() {
-  EditorState& s = State();
-  for (int x = 0; x < s.width; ++x) PutCell(0, x, ' ', Attribute(attrText));
-  s.statusDirty = true;
-  s.sequenceShown = false;
+  EditorState& state = State();
+  for (int x = 0; x < state.width; ++x) PutCell(0, x, ' ', Attribute(attrText));
+  state.statusDirty = true;
+  state.sequenceShown = false;
 }
 
 void DrawStatus() {
-  EditorState& s = State();
-  const EditorControl& c = *s.control;
+  EditorState& state = State();
+  const EditorControl& control = *state.control;
   const uint8_t header = Attribute(attrHeader);
   const uint32_t line = CurrentLineNumber();
-  if (s.statusDirty) {
-    for (int x = 0; x < s.width; ++x) PutCell(0, x, ' ', header);
+  if (state.statusDirty) {
+    for (int x = 0; x < state.width; ++x) PutCell(0, x, ' ', header);
     WriteStatusText(statusLineColumn, "Line", header);
     WriteStatusText(statusColColumn, "Col", header);
-    if (c.stateFlags & stateInsert) WriteStatusText(24, "Insert", header);
-    if ((c.stateFlags & stateAutoIndent) && s.width >= 37) WriteStatusText(31, "Indent", header);
-    if ((c.stateFlags & stateTabMode) && s.width >= 41) WriteStatusText(38, "Tab", header);
-    if (s.width >= 56 && c.fileName && c.fileName[0]) {
-      const std::string name = c.fileName;
+    if (control.stateFlags & stateInsert) WriteStatusText(24, "Insert", header);
+    if ((control.stateFlags & stateAutoIndent) && state.width >= 37)
+      WriteStatusText(31, "Indent", header);
+    if ((control.stateFlags & stateTabMode) && state.width >= 41)
+      WriteStatusText(38, "Tab", header);
+    if (state.width >= 56 && control.fileName && control.fileName[0]) {
+      const std::string name = control.fileName;
       std::string shown;
       if (name.size() >= 2 && name[1] == ':') {
         shown = name.substr(0, 2);
@@ -238,117 +247,120 @@ void DrawStatus() {
       shown += console::NameOnly(name);
       WriteStatusText(42, shown, header);
     }
-    s.shownColumn = -1;
-    s.shownLine = 0;
-    s.statusDirty = false;
-    s.sequenceShown = false;
+    state.shownColumn = -1;
+    state.shownLine = 0;
+    state.statusDirty = false;
+    state.sequenceShown = false;
   }
-  if (line != s.shownLine) {
+  if (line != state.shownLine) {
     WriteNumber(lineField, line, lineFieldWidth);
-    s.shownLine = line;
+    state.shownLine = line;
   }
-  if (s.column != s.shownColumn) {
-    WriteNumber(colField, static_cast<uint32_t>(s.column), colFieldWidth);
-    s.shownColumn = s.column;
+  if (state.column != state.shownColumn) {
+    WriteNumber(colField, static_cast<uint32_t>(state.column), colFieldWidth);
+    state.shownColumn = state.column;
   }
 }
 
 void ShowSequence() {
-  EditorState& s = State();
+  EditorState& state = State();
   const uint8_t header = Attribute(attrHeader);
-  for (int i = 0; i < s.sequenceLength && i < 3; ++i) {
-    const uint8_t k = s.sequence[static_cast<std::size_t>(i)];
+  for (int i = 0; i < state.sequenceLength && i < 3; ++i) {
+    const uint8_t key = state.sequence[static_cast<std::size_t>(i)];
     PutCell(0, i * 2, '^', header);
-    PutCell(0, i * 2 + 1, k < 32 ? static_cast<uint8_t>(k + 64) : k, header);
+    PutCell(0, i * 2 + 1, key < 32 ? static_cast<uint8_t>(key + 64) : key, header);
   }
-  s.sequenceShown = true;
+  state.sequenceShown = true;
   PlaceCursor();
 }
 
 void PlaceCursor() {
-  const EditorState& s = State();
-  const int x = s.left + (s.column - 1 - s.hOffset);
-  platform::SetCursor(x + 1, s.top + s.cursorRow + 1);
+  const EditorState& state = State();
+  const int x = state.left + (state.column - 1 - state.hOffset);
+  platform::SetCursor(x + 1, state.top + state.cursorRow + 1);
 }
 
 void ShowWarning(std::string_view text) {
-  EditorState& s = State();
+  EditorState& state = State();
   ClearStatus();
   WriteStatusText(0, text, Attribute(attrHighlight));
-  s.statusDirty = true;
+  state.statusDirty = true;
 }
 
 void ShowMessage(std::string_view text) {
-  EditorState& s = State();
+  EditorState& state = State();
   DrawPending();
   ClearStatus();
   std::string all(text);
   all += ". Press <ESC>";
   WriteStatusText(0, all, Attribute(attrHighlight));
-  const int x = static_cast<int>(all.size()) < s.width ? static_cast<int>(all.size()) : s.width - 1;
-  platform::SetCursor(s.left + x + 1, s.top + 1);
+  const int x =
+      static_cast<int>(all.size()) < state.width ? static_cast<int>(all.size()) : state.width - 1;
+  platform::SetCursor(state.left + x + 1, state.top + 1);
   while (ReadRawKey(false) != 27) {
   }
-  s.statusDirty = true;
+  state.statusDirty = true;
 }
 
 bool AskYesNo(std::string_view question) {
-  EditorState& s = State();
+  EditorState& state = State();
   ClearStatus();
   std::string all(question);
   all += " (Y/N)? ";
   WriteStatusText(0, all, Attribute(attrHeader));
-  const int x = static_cast<int>(all.size()) < s.width ? static_cast<int>(all.size()) : s.width - 1;
-  platform::SetCursor(s.left + x + 1, s.top + 1);
+  const int x =
+      static_cast<int>(all.size()) < state.width ? static_cast<int>(all.size()) : state.width - 1;
+  platform::SetCursor(state.left + x + 1, state.top + 1);
   for (;;) {
-    const uint8_t k = ReadRawKey(false);
+    const uint8_t key = ReadRawKey(false);
     // A key script that is used up answers every read with Esc: take that as No.
     if (platform::ScriptExhausted()) {
-      s.statusDirty = true;
+      state.statusDirty = true;
       return false;
     }
-    if (k == 'y' || k == 'Y') {
-      s.statusDirty = true;
+    if (key == 'y' || key == 'Y') {
+      state.statusDirty = true;
       return true;
     }
-    if (k == 'n' || k == 'N') {
-      s.statusDirty = true;
+    if (key == 'n' || key == 'N') {
+      state.statusDirty = true;
       return false;
     }
   }
 }
 
 void ScrollTextRows(int lines) {
-  EditorState& s = State();
-  const int x1 = s.left + 1, y1 = s.top + 2, x2 = s.left + s.width, y2 = s.top + s.height;
+  EditorState& state = State();
+  const int x1 = state.left + 1, y1 = state.top + 2, x2 = state.left + state.width,
+            y2 = state.top + state.height;
   platform::ScrollWindow(x1, y1, x2, y2, lines, Attribute(attrText));
-  const int last = s.height - 1;
+  const int last = state.height - 1;
   if (lines > 0) {
     for (int r = 1; r <= last; ++r) {
       const int from = r + lines;
-      s.rowDirty[static_cast<std::size_t>(r)] =
-          from <= last ? s.rowDirty[static_cast<std::size_t>(from)] : true;
+      state.rowDirty[static_cast<std::size_t>(r)] =
+          from <= last ? state.rowDirty[static_cast<std::size_t>(from)] : true;
     }
   } else if (lines < 0) {
     for (int r = last; r >= 1; --r) {
       const int from = r + lines;
-      s.rowDirty[static_cast<std::size_t>(r)] =
-          from >= 1 ? s.rowDirty[static_cast<std::size_t>(from)] : true;
+      state.rowDirty[static_cast<std::size_t>(r)] =
+          from >= 1 ? state.rowDirty[static_cast<std::size_t>(from)] : true;
     }
   }
 }
 
 void GoToLine(uint32_t start, long delta) {
-  EditorState& s = State();
-  const int h = s.height;
-  const int oldRow = s.cursorRow;
+  EditorState& state = State();
+  const int height = state.height;
+  const int oldRow = state.cursorRow;
   long row;
   if (delta == LONG_MIN) {
-    const uint32_t first = s.pos[posFirstShown];
+    const uint32_t first = state.pos[posFirstShown];
     if (start >= first) {
       long count = 0;
       uint32_t p = first;
-      while (p < start && count <= h) {
+      while (p < start && count <= height) {
         p = NextLineStart(p);
         ++count;
       }
@@ -362,67 +374,67 @@ void GoToLine(uint32_t start, long delta) {
       }
       row = 1 - count;
     }
-    if (start != s.pos[posLineStart]) s.lineNumberKnown = false;
+    if (start != state.pos[posLineStart]) state.lineNumberKnown = false;
   } else {
     row = oldRow + delta;
-    if (s.lineNumberKnown)
-      s.lineNumber = static_cast<uint32_t>(static_cast<long>(s.lineNumber) + delta);
+    if (state.lineNumberKnown)
+      state.lineNumber = static_cast<uint32_t>(static_cast<long>(state.lineNumber) + delta);
   }
-  s.pos[posLineStart] = static_cast<uint16_t>(start);
+  state.pos[posLineStart] = static_cast<uint16_t>(start);
   int shift = 0;  // rows the old content moved up
-  if (row >= 1 && row <= h - 2) {
-    s.cursorRow = static_cast<int>(row);
+  if (row >= 1 && row <= height - 2) {
+    state.cursorRow = static_cast<int>(row);
   } else if (row == 0 || row == -1) {
     ScrollTextRows(-1);
     shift = -1;
-    s.pos[posFirstShown] = static_cast<uint16_t>(start);
+    state.pos[posFirstShown] = static_cast<uint16_t>(start);
     if (row == -1) MarkAllRows();
-    s.cursorRow = 1;
-  } else if (row == h - 1 || row == h) {
-    const int k = static_cast<int>(row) - (h - 2);
+    state.cursorRow = 1;
+  } else if (row == height - 1 || row == height) {
+    const int k = static_cast<int>(row) - (height - 2);
     ScrollTextRows(k);
     shift = k;
-    uint32_t first = s.pos[posFirstShown];
+    uint32_t first = state.pos[posFirstShown];
     for (int i = 0; i < k; ++i) first = NextLineStart(first);
-    s.pos[posFirstShown] = static_cast<uint16_t>(first);
-    s.cursorRow = h - 2;
+    state.pos[posFirstShown] = static_cast<uint16_t>(first);
+    state.cursorRow = height - 2;
   } else if (row < -1) {
-    s.pos[posFirstShown] = static_cast<uint16_t>(start);
-    s.cursorRow = 1;
+    state.pos[posFirstShown] = static_cast<uint16_t>(start);
+    state.cursorRow = 1;
     MarkAllRows();
   } else {
     uint32_t first = start;
-    for (int i = 0; i < h - 3 && first > 0; ++i) first = PreviousLineStart(first);
-    s.pos[posFirstShown] = static_cast<uint16_t>(first);
-    s.cursorRow = h - 2;
+    for (int i = 0; i < height - 3 && first > 0; ++i) first = PreviousLineStart(first);
+    state.pos[posFirstShown] = static_cast<uint16_t>(first);
+    state.cursorRow = height - 2;
     MarkAllRows();
   }
   MarkRow(oldRow - shift);
-  MarkRow(s.cursorRow);
+  MarkRow(state.cursorRow);
   ReadLine();
 }
 
 void GoToOffset(uint32_t offset) {
-  EditorState& s = State();
+  EditorState& state = State();
   if (!StoreLine()) return;
-  const uint32_t last = s.control->textLength > 0 ? s.control->textLength - 1u : 0u;
+  const uint32_t last = state.control->textLength > 0 ? state.control->textLength - 1u : 0u;
   if (offset > last) offset = last;
   const uint32_t start = LineStartOf(offset);
   GoToLine(start, LONG_MIN);
-  uint32_t inLine = offset - s.pos[posLineStart];
-  if (inLine > s.storedLength) inLine = s.storedLength;
-  s.column = OffsetColumn(s.pos[posLineStart] + inLine);
+  uint32_t inLine = offset - state.pos[posLineStart];
+  if (inLine > state.storedLength) inLine = state.storedLength;
+  state.column = OffsetColumn(state.pos[posLineStart] + inLine);
   FixHorizontal();
 }
 
 void FixHorizontal() {
-  EditorState& s = State();
-  const int screenColumn = s.column - 1 - s.hOffset;
+  EditorState& state = State();
+  const int screenColumn = state.column - 1 - state.hOffset;
   if (screenColumn < 0) {
-    s.hOffset = s.column - 1;
+    state.hOffset = state.column - 1;
     MarkAllRows();
-  } else if (screenColumn >= s.width - 1) {
-    s.hOffset = s.column - 1 - (s.width - 2);
+  } else if (screenColumn >= state.width - 1) {
+    state.hOffset = state.column - 1 - (state.width - 2);
     MarkAllRows();
   }
 }
@@ -435,15 +447,16 @@ namespace {
 
 // The window's cells in video memory, row after row.
 std::string WindowCells() {
-  const EditorState& s = State();
+  const EditorState& state = State();
   std::string cells;
-  const int width =
-      s.left + s.width <= platform::screenColumns ? s.width : platform::screenColumns - s.left;
+  const int width = state.left + state.width <= platform::screenColumns
+                        ? state.width
+                        : platform::screenColumns - state.left;
   if (width <= 0) return cells;
-  cells.reserve(static_cast<std::size_t>(width * s.height * 2));
-  for (int row = 0; row < s.height && s.top + row < platform::screenRows; ++row) {
+  cells.reserve(static_cast<std::size_t>(width * state.height * 2));
+  for (int row = 0; row < state.height && state.top + row < platform::screenRows; ++row) {
     const uint8_t* at =
-        platform::VideoMemory() + ((s.top + row) * platform::screenColumns + s.left) * 2;
+        platform::VideoMemory() + ((state.top + row) * platform::screenColumns + state.left) * 2;
     cells.append(reinterpret_cast<const char*>(at), static_cast<std::size_t>(width) * 2);
   }
   return cells;
@@ -451,61 +464,63 @@ std::string WindowCells() {
 
 // The text bytes of the lines the window shows (outside an edit run the text is contiguous).
 std::string_view ShownText() {
-  const EditorState& s = State();
-  const EditorControl& c = *s.control;
-  uint32_t end = s.pos[posFirstShown];
-  for (int row = 1; row < s.height && end < c.textLength; ++row) {
-    const void* lf = std::memchr(c.textStart + end, '\n', c.textLength - end);
-    end = lf ? static_cast<uint32_t>(static_cast<const uint8_t*>(lf) - c.textStart) + 1u
-             : c.textLength;
+  const EditorState& state = State();
+  const EditorControl& control = *state.control;
+  uint32_t end = state.pos[posFirstShown];
+  for (int row = 1; row < state.height && end < control.textLength; ++row) {
+    const void* lf = std::memchr(control.textStart + end, '\n', control.textLength - end);
+    end = lf ? static_cast<uint32_t>(static_cast<const uint8_t*>(lf) - control.textStart) + 1u
+             : control.textLength;
   }
-  const uint32_t from = s.pos[posFirstShown] < end ? s.pos[posFirstShown] : end;
-  return {reinterpret_cast<const char*>(c.textStart) + from, end - from};
+  const uint32_t from = state.pos[posFirstShown] < end ? state.pos[posFirstShown] : end;
+  return {reinterpret_cast<const char*>(control.textStart) + from, end - from};
 }
 
 }  // namespace
 
 void RememberShownWindow() {
-  EditorState& s = State();
-  const EditorControl& c = *s.control;
-  EditorState::ShownWindow& w = s.shown;
-  w.valid = true;
-  w.left = s.left;
-  w.top = s.top;
-  w.width = s.width;
-  w.height = s.height;
-  w.hOffset = s.hOffset;
-  w.firstShown = s.pos[posFirstShown];
-  w.lineStart = s.pos[posLineStart];
-  w.lineNumber = s.lineNumberKnown ? s.lineNumber : 0;
-  w.textLength = c.textLength;
-  w.blockBegin = c.blockBegin;
-  w.blockEnd = c.blockEnd;
-  w.stateFlags = c.stateFlags;
-  for (int i = 0; i < 4; ++i) w.attributes[static_cast<std::size_t>(i)] = Attribute(i);
-  w.fileName = c.fileName ? c.fileName : "";
-  w.cells = WindowCells();
-  w.text = ShownText();
+  EditorState& state = State();
+  const EditorControl& control = *state.control;
+  EditorState::ShownWindow& shown = state.shown;
+  shown.valid = true;
+  shown.left = state.left;
+  shown.top = state.top;
+  shown.width = state.width;
+  shown.height = state.height;
+  shown.hOffset = state.hOffset;
+  shown.firstShown = state.pos[posFirstShown];
+  shown.lineStart = state.pos[posLineStart];
+  shown.lineNumber = state.lineNumberKnown ? state.lineNumber : 0;
+  shown.textLength = control.textLength;
+  shown.blockBegin = control.blockBegin;
+  shown.blockEnd = control.blockEnd;
+  shown.stateFlags = control.stateFlags;
+  for (int i = 0; i < 4; ++i) shown.attributes[static_cast<std::size_t>(i)] = Attribute(i);
+  shown.fileName = control.fileName ? control.fileName : "";
+  shown.cells = WindowCells();
+  shown.text = ShownText();
 }
 
 bool WindowStillShown() {
-  EditorState& s = State();
-  const EditorControl& c = *s.control;
-  const EditorState::ShownWindow& w = s.shown;
-  if (!w.valid || w.left != s.left || w.top != s.top || w.width != s.width ||
-      w.height != s.height || w.hOffset != s.hOffset || w.firstShown != s.pos[posFirstShown] ||
-      w.textLength != c.textLength || w.blockBegin != c.blockBegin || w.blockEnd != c.blockEnd ||
-      w.stateFlags != c.stateFlags || w.fileName != (c.fileName ? c.fileName : "")) {
+  EditorState& state = State();
+  const EditorControl& control = *state.control;
+  const EditorState::ShownWindow& shown = state.shown;
+  if (!shown.valid || shown.left != state.left || shown.top != state.top ||
+      shown.width != state.width || shown.height != state.height ||
+      shown.hOffset != state.hOffset || shown.firstShown != state.pos[posFirstShown] ||
+      shown.textLength != control.textLength || shown.blockBegin != control.blockBegin ||
+      shown.blockEnd != control.blockEnd || shown.stateFlags != control.stateFlags ||
+      shown.fileName != (control.fileName ? control.fileName : "")) {
     return false;
   }
   for (int i = 0; i < 4; ++i) {
-    if (w.attributes[static_cast<std::size_t>(i)] != Attribute(i)) return false;
+    if (shown.attributes[static_cast<std::size_t>(i)] != Attribute(i)) return false;
   }
-  if (w.text != ShownText() || w.cells != WindowCells()) return false;
+  if (shown.text != ShownText() || shown.cells != WindowCells()) return false;
   // The text is as it was: the line number of the same line is still known.
-  if (w.lineNumber != 0 && w.lineStart == s.pos[posLineStart]) {
-    s.lineNumber = w.lineNumber;
-    s.lineNumberKnown = true;
+  if (shown.lineNumber != 0 && shown.lineStart == state.pos[posLineStart]) {
+    state.lineNumber = shown.lineNumber;
+    state.lineNumberKnown = true;
   }
   return true;
 }

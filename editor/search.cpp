@@ -12,29 +12,22 @@
 namespace editor {
 namespace {
 
-EditorState& S() {
-  return State();
-}
-EditorControl& C() {
-  return *State().control;
-}
-
 constexpr uint8_t ctrlU = 21;
 
 // Character classes for whole words and sound-alike matching.
 constexpr std::array<uint8_t, 256> BuildClasses() {
-  std::array<uint8_t, 256> c{};
-  for (int i = 0; i < 256; ++i) c[static_cast<std::size_t>(i)] = 9;
-  for (int i = 32; i < 128; ++i) c[static_cast<std::size_t>(i)] = 8;
-  for (int i = '0'; i <= '9'; ++i) c[static_cast<std::size_t>(i)] = 7;
+  std::array<uint8_t, 256> table{};
+  for (int i = 0; i < 256; ++i) table[static_cast<std::size_t>(i)] = 9;
+  for (int i = 32; i < 128; ++i) table[static_cast<std::size_t>(i)] = 8;
+  for (int i = '0'; i <= '9'; ++i) table[static_cast<std::size_t>(i)] = 7;
   constexpr const char* groups[7] = {"AEHIOQUWY", "BFPV", "CGJKSXZ", "DT", "L", "MN", "R"};
   for (uint8_t g = 0; g < 7; ++g) {
     for (const char* p = groups[g]; *p; ++p) {
-      c[static_cast<std::size_t>(*p)] = g;
-      c[static_cast<std::size_t>(*p + 32)] = g;
+      table[static_cast<std::size_t>(*p)] = g;
+      table[static_cast<std::size_t>(*p + 32)] = g;
     }
   }
-  return c;
+  return table;
 }
 constexpr std::array<uint8_t, 256> classes = BuildClasses();
 static_assert(classes['q'] == 0 && classes['Z'] == 2 && classes[' '] == 8 && classes[200] == 9);
@@ -48,11 +41,11 @@ bool IsLetter(uint8_t b) {
 
 void Interrupt() {
   ShowMessage("*** INTERRUPTED");
-  S().abandon = true;
+  State().abandon = true;
 }
 
 void ShowAnswer(int from, const PromptBuffer& buffer) {
-  EditorState& s = S();
+  EditorState& state = State();
   const uint8_t header = Attribute(attrHeader);
   int x = from;
   for (int i = 0; i < buffer.length; ++i) {
@@ -66,15 +59,15 @@ void ShowAnswer(int from, const PromptBuffer& buffer) {
       ++x;
     }
   }
-  for (int c = x; c < s.width; ++c) WriteStatusText(c, " ", Attribute(attrText));
-  const int cursor = x < s.width ? x : s.width - 1;
-  platform::SetCursor(s.left + cursor + 1, s.top + 1);
+  for (int c = x; c < state.width; ++c) WriteStatusText(c, " ", Attribute(attrText));
+  const int cursor = x < state.width ? x : state.width - 1;
+  platform::SetCursor(state.left + cursor + 1, state.top + 1);
 }
 
 // The one-line prompt on the status row. False when abandoned (^U, or an exit key that ends the
 // edit run).
 bool Prompt(std::string_view label, PromptBuffer& buffer) {
-  EditorState& s = S();
+  EditorState& state = State();
   ClearStatus();
   std::string head(label);
   head += ": ";
@@ -84,31 +77,31 @@ bool Prompt(std::string_view label, PromptBuffer& buffer) {
   bool first = true;
   for (;;) {
     ShowAnswer(from, buffer);
-    const ReadCommandResult r = ReadCommand(false);
+    const ReadCommandResult read = ReadCommand(false);
     const bool wasFirst = first;
     first = false;
     uint8_t plain = 0;
     bool isPlain = false;
-    if (r.kind == ReadKind::Exit) {
-      s.endRun = true;
-      s.exitCode = r.number;
-      s.abandon = true;
+    if (read.kind == ReadKind::Exit) {
+      state.endRun = true;
+      state.exitCode = read.number;
+      state.abandon = true;
       return false;
     }
-    if (r.kind == ReadKind::Plain) {
-      plain = r.key;
+    if (read.kind == ReadKind::Plain) {
+      plain = read.key;
       isPlain = true;
-    } else if (r.kind == ReadKind::None) {
-      if (r.key == ctrlU) {
+    } else if (read.kind == ReadKind::None) {
+      if (read.key == ctrlU) {
         Interrupt();
         return false;
       }
       continue;
     } else {
-      switch (r.number) {
+      switch (read.number) {
         case 0:
           buffer.text[buffer.length] = 0;
-          s.statusDirty = true;
+          state.statusDirty = true;
           return true;
         case 1:
         case 34:
@@ -150,83 +143,89 @@ std::string_view Answer(const PromptBuffer& buffer) {
 }
 
 void ReadOptions() {
-  SearchFlags& f = S().flags;
-  const bool replace = f.replace;
-  f = SearchFlags{};
-  f.replace = replace;
+  SearchFlags& flags = State().flags;
+  const bool replace = flags.replace;
+  flags = SearchFlags{};
+  flags.replace = replace;
   uint32_t count = 0;
-  for (const char ch : Answer(S().options)) {
-    const auto b = static_cast<uint8_t>(ch);
-    switch (b | 0x20) {
+  for (const char ch : Answer(State().options)) {
+    const auto byte = static_cast<uint8_t>(ch);
+    switch (byte | 0x20) {
       case 'w':
-        f.wholeWords = true;
+        flags.wholeWords = true;
         break;
       case 'u':
-        f.ignoreCase = true;
+        flags.ignoreCase = true;
         break;
       case 'n':
-        f.noAsk = true;
+        flags.noAsk = true;
         break;
       case 'g':
-        f.global = true;
+        flags.global = true;
         break;
       case 'b':
-        f.backwards = true;
+        flags.backwards = true;
         break;
       case 'l':
-        f.inBlock = true;
+        flags.inBlock = true;
         break;
       case 's':
-        f.soundAlike = true;
+        flags.soundAlike = true;
         break;
       default:
-        if (b >= '0' && b <= '9' && count < 100000000u) count = count * 10 + (b - '0');
+        if (byte >= '0' && byte <= '9' && count < 100000000u) count = count * 10 + (byte - '0');
         break;
     }
   }
-  if (f.inBlock) f.global = false;
-  f.count = count < 1 ? 1 : count;
+  if (flags.inBlock) flags.global = false;
+  flags.count = count < 1 ? 1 : count;
 }
 
 // Compares the find text at candidate; matchEnd is the byte after the match.
 bool MatchAt(uint32_t candidate, uint32_t rangeBegin, uint32_t rangeEnd, uint32_t& matchEnd) {
-  const SearchFlags& f = S().flags;
-  const std::string_view find = Answer(S().findText);
+  const SearchFlags& flags = State().flags;
+  const std::string_view find = Answer(State().findText);
   const uint32_t n = static_cast<uint32_t>(find.size());
-  auto fb = [&](uint32_t i) { return static_cast<uint8_t>(find[i]); };
-  if (f.soundAlike) {
-    const uint8_t t0 = At(candidate), f0 = fb(0);
-    if (t0 != f0 && !((t0 ^ f0) == 0x20 && IsLetter(f0))) return false;
-    uint8_t fPrev = classes[f0], tPrev = classes[t0];
-    uint32_t fp = 1, tp = candidate + 1;
+  auto findByte = [&](uint32_t i) { return static_cast<uint8_t>(find[i]); };
+  if (flags.soundAlike) {
+    const uint8_t textFirst = At(candidate), findFirst = findByte(0);
+    if (textFirst != findFirst && !((textFirst ^ findFirst) == 0x20 && IsLetter(findFirst)))
+      return false;
+    uint8_t findPrevious = classes[findFirst], textPrevious = classes[textFirst];
+    uint32_t findAt = 1, textAt = candidate + 1;
     for (;;) {
-      while (fp < n && (classes[fb(fp)] == 0 || classes[fb(fp)] == fPrev)) ++fp;
-      if (fp >= n) {
-        while (tp < rangeEnd && (classes[At(tp)] == 0 || classes[At(tp)] == tPrev)) ++tp;
-        matchEnd = tp;
+      while (findAt < n &&
+             (classes[findByte(findAt)] == 0 || classes[findByte(findAt)] == findPrevious))
+        ++findAt;
+      if (findAt >= n) {
+        while (textAt < rangeEnd &&
+               (classes[At(textAt)] == 0 || classes[At(textAt)] == textPrevious))
+          ++textAt;
+        matchEnd = textAt;
         break;
       }
-      const uint8_t fc = classes[fb(fp++)];
-      fPrev = fc;
-      while (tp < rangeEnd && (classes[At(tp)] == 0 || classes[At(tp)] == tPrev)) ++tp;
-      if (tp >= rangeEnd) return false;
-      const uint8_t tc = classes[At(tp++)];
-      tPrev = tc;
-      if (tc != fc) return false;
+      const uint8_t findClass = classes[findByte(findAt++)];
+      findPrevious = findClass;
+      while (textAt < rangeEnd && (classes[At(textAt)] == 0 || classes[At(textAt)] == textPrevious))
+        ++textAt;
+      if (textAt >= rangeEnd) return false;
+      const uint8_t textClass = classes[At(textAt++)];
+      textPrevious = textClass;
+      if (textClass != findClass) return false;
     }
   } else {
     if (candidate + n > rangeEnd) return false;
-    const uint8_t* t = Contiguous(candidate);
-    const bool contiguous = candidate >= S().gapStart || candidate + n <= S().gapStart;
+    const uint8_t* run = Contiguous(candidate);
+    const bool contiguous = candidate >= State().gapStart || candidate + n <= State().gapStart;
     for (uint32_t i = 0; i < n; ++i) {
-      const uint8_t tb = contiguous ? t[i] : At(candidate + i), fc = fb(i);
-      if (tb == fc) continue;
-      if (f.ignoreCase && (tb ^ fc) == 0x20 && IsLetter(fc)) continue;
+      const uint8_t textByte = contiguous ? run[i] : At(candidate + i), wanted = findByte(i);
+      if (textByte == wanted) continue;
+      if (flags.ignoreCase && (textByte ^ wanted) == 0x20 && IsLetter(wanted)) continue;
       return false;
     }
     matchEnd = candidate + n;
   }
-  if (f.wholeWords || f.soundAlike) {
+  if (flags.wholeWords || flags.soundAlike) {
     if (matchEnd < rangeEnd && IsWordByte(At(matchEnd))) return false;
     if (candidate > rangeBegin && IsWordByte(At(candidate - 1))) return false;
   }
@@ -235,31 +234,33 @@ bool MatchAt(uint32_t candidate, uint32_t rangeBegin, uint32_t rangeEnd, uint32_
 
 // Searches once from start; on success matchStart and matchEnd hold the match.
 bool SearchOnce(uint32_t start, uint32_t& matchStart, uint32_t& matchEnd) {
-  const EditorState& s = S();
-  const uint32_t rangeBegin = s.pos[posRangeBegin], rangeEnd = s.pos[posRangeEnd];
-  const std::string_view find = Answer(s.findText);
+  const EditorState& state = State();
+  const uint32_t rangeBegin = state.pos[posRangeBegin], rangeEnd = state.pos[posRangeEnd];
+  const std::string_view find = Answer(state.findText);
   if (find.empty()) {
-    if (s.flags.global || s.flags.inBlock) return false;
+    if (state.flags.global || state.flags.inBlock) return false;
     matchStart = matchEnd = start;
     return true;
   }
   const uint8_t first = static_cast<uint8_t>(find[0]);
   const uint8_t lower = static_cast<uint8_t>(first | 0x20),
                 upper = static_cast<uint8_t>(first & ~0x20);
-  if (!s.flags.backwards) {
+  if (!state.flags.backwards) {
     if (start < rangeBegin) start = rangeBegin;
     if (start >= rangeEnd) return false;
     // The candidates lie in at most two runs of bytes: before the gap and after it.
     while (start < rangeEnd) {
-      const uint32_t runEnd = start < s.gapStart && s.gapStart < rangeEnd ? s.gapStart : rangeEnd;
+      const uint32_t runEnd =
+          start < state.gapStart && state.gapStart < rangeEnd ? state.gapStart : rangeEnd;
       const uint8_t* base = Contiguous(start);
       const std::size_t length = runEnd - start;
       std::size_t at = 0;
       while (at < length) {
-        const void* a = std::memchr(base + at, lower, length - at);
-        const void* b = lower == upper ? nullptr : std::memchr(base + at, upper, length - at);
-        const uint8_t* hit = static_cast<const uint8_t*>(a);
-        if (b && (!hit || b < a)) hit = static_cast<const uint8_t*>(b);
+        const void* lowerHit = std::memchr(base + at, lower, length - at);
+        const void* upperHit =
+            lower == upper ? nullptr : std::memchr(base + at, upper, length - at);
+        const uint8_t* hit = static_cast<const uint8_t*>(lowerHit);
+        if (upperHit && (!hit || upperHit < lowerHit)) hit = static_cast<const uint8_t*>(upperHit);
         if (!hit) break;
         const uint32_t candidate = start + static_cast<uint32_t>(hit - base);
         if (MatchAt(candidate, rangeBegin, rangeEnd, matchEnd)) {
@@ -285,11 +286,11 @@ bool SearchOnce(uint32_t start, uint32_t& matchStart, uint32_t& matchEnd) {
 
 // Overwrites bytes of the text in place.
 void OverwriteBytes(uint32_t p, const uint8_t* src, uint32_t n) {
-  EditorState& s = S();
-  uint8_t* area = C().textStart;
+  EditorState& state = State();
+  uint8_t* area = Control().textStart;
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t at = p + i;
-    area[at < s.gapStart ? at : at + s.gapLength] = src[i];
+    area[at < state.gapStart ? at : at + state.gapLength] = src[i];
   }
 }
 
@@ -301,7 +302,7 @@ void DrawAll() {
 
 // The replace question with its blinking cursor. 0: skip, 1: replace, -1: interrupted.
 int AskReplace(uint32_t matchStart) {
-  EditorState& s = S();
+  EditorState& state = State();
   ClearStatus();
   const uint8_t header = Attribute(attrHeader), text = Attribute(attrText);
   WriteStatusText(0, "Replace (", header);
@@ -310,14 +311,14 @@ int AskReplace(uint32_t matchStart) {
   WriteStatusText(11, "N", text);
   WriteStatusText(12, "): ", header);
   (void)matchStart;
-  const int matchX = s.left + s.column - s.hOffset;
-  const int matchY = s.top + s.cursorRow + 1;
+  const int matchX = state.left + state.column - state.hOffset;
+  const int matchY = state.top + state.cursorRow + 1;
   bool atMatch = true;
   for (;;) {
     if (atMatch) {
       platform::SetCursor(matchX, matchY);
     } else {
-      platform::SetCursor(s.left + 16, s.top + 1);
+      platform::SetCursor(state.left + 16, state.top + 1);
     }
     bool key = false;
     for (int i = 0; i < 4 && !key; ++i) {
@@ -327,20 +328,20 @@ int AskReplace(uint32_t matchStart) {
     if (key) break;
     atMatch = !atMatch;
   }
-  const uint8_t k = ReadRawKey(false);
-  s.statusDirty = true;
-  if (k == ctrlU) return -1;
-  if (k == 'y' || k == 'Y' || k == 25) return 1;
+  const uint8_t key = ReadRawKey(false);
+  state.statusDirty = true;
+  if (key == ctrlU) return -1;
+  if (key == 'y' || key == 'Y' || key == 25) return 1;
   return 0;
 }
 
 // Handles one match; returns where the next search starts, or UINT32_MAX when interrupted.
 uint32_t HandleMatch(uint32_t matchStart, uint32_t matchEnd) {
-  EditorState& s = S();
-  const bool forward = !s.flags.backwards;
-  const std::string_view repl = Answer(s.replaceText);
+  EditorState& state = State();
+  const bool forward = !state.flags.backwards;
+  const std::string_view replacement = Answer(state.replaceText);
   const uint32_t oldLength = matchEnd - matchStart;
-  if (!s.flags.noAsk) {
+  if (!state.flags.noAsk) {
     GoToOffset(forward ? matchEnd : matchStart);
     FixHorizontal();
     DrawAll();
@@ -351,30 +352,30 @@ uint32_t HandleMatch(uint32_t matchStart, uint32_t matchEnd) {
     }
     (void)StoreLine();
     // Going to the match may have broken an over-long line: find the match again.
-    matchStart = s.pos[posSearchStart];
+    matchStart = state.pos[posSearchStart];
     if (oldLength > 0 &&
-        (!MatchAt(matchStart, s.pos[posRangeBegin], s.pos[posRangeEnd], matchEnd) ||
+        (!MatchAt(matchStart, state.pos[posRangeBegin], state.pos[posRangeEnd], matchEnd) ||
          matchEnd - matchStart != oldLength)) {
       return forward ? matchStart + 1 : matchStart;
     }
     if (answer == 0) return forward ? matchEnd : matchStart;
   }
-  C().changeFlags |= changeModified;
-  const uint32_t newLength = static_cast<uint32_t>(repl.size());
-  const auto* bytes = reinterpret_cast<const uint8_t*>(repl.data());
+  Control().changeFlags |= changeModified;
+  const uint32_t newLength = static_cast<uint32_t>(replacement.size());
+  const auto* bytes = reinterpret_cast<const uint8_t*>(replacement.data());
   if (newLength > oldLength) {
     if (!InsertBytes(matchStart, bytes, newLength - oldLength)) return UINT32_MAX;
   } else if (newLength < oldLength) {
     DeleteBytes(matchStart, oldLength - newLength);
   }
   OverwriteBytes(matchStart, bytes, newLength);
-  s.lineNumberKnown = false;
+  state.lineNumberKnown = false;
   MarkAllRows();
   // Replacing without asking redraws at most every 50 ms, and not while keys wait.
   const uint32_t now = static_cast<uint32_t>(platform::Milliseconds());
-  if (!s.flags.noAsk || (!KeyAvailable() && now - s.lastScreenUpdate >= 50)) {
-    s.lastScreenUpdate = now;
-    if (s.flags.noAsk) {
+  if (!state.flags.noAsk || (!KeyAvailable() && now - state.lastScreenUpdate >= 50)) {
+    state.lastScreenUpdate = now;
+    if (state.flags.noAsk) {
       GoToOffset(forward ? matchStart + newLength : matchStart);
       DrawAll();
       (void)StoreLine();
@@ -384,61 +385,61 @@ uint32_t HandleMatch(uint32_t matchStart, uint32_t matchEnd) {
 }
 
 void Search() {
-  EditorState& s = S();
+  EditorState& state = State();
   if (!SyncLine()) return;
   const uint32_t cursor = CursorOffset();
   if (!StoreLine()) return;
   ReadOptions();
-  const SearchFlags& f = s.flags;
-  const uint32_t textEnd = C().textLength - 1u;  // the appended line end is not searched
-  s.pos[posRangeBegin] = 0;
-  s.pos[posRangeEnd] = static_cast<uint16_t>(textEnd);
-  if (f.inBlock) {
-    uint32_t bb = s.pos[posBlockBegin], be = s.pos[posBlockEnd];
-    if (be > textEnd) be = textEnd;
-    if (bb > be) bb = be;
-    s.pos[posRangeBegin] = static_cast<uint16_t>(bb);
-    s.pos[posRangeEnd] = static_cast<uint16_t>(be);
+  const SearchFlags& flags = state.flags;
+  const uint32_t textEnd = Control().textLength - 1u;  // the appended line end is not searched
+  state.pos[posRangeBegin] = 0;
+  state.pos[posRangeEnd] = static_cast<uint16_t>(textEnd);
+  if (flags.inBlock) {
+    uint32_t blockBegin = state.pos[posBlockBegin], blockEnd = state.pos[posBlockEnd];
+    if (blockEnd > textEnd) blockEnd = textEnd;
+    if (blockBegin > blockEnd) blockBegin = blockEnd;
+    state.pos[posRangeBegin] = static_cast<uint16_t>(blockBegin);
+    state.pos[posRangeEnd] = static_cast<uint16_t>(blockEnd);
   }
-  const bool all = f.global || f.inBlock;
+  const bool all = flags.global || flags.inBlock;
   uint32_t next = cursor;
-  if (all) next = f.backwards ? s.pos[posRangeEnd] : s.pos[posRangeBegin];
-  s.pos[posSearchStart] = static_cast<uint16_t>(next);
-  uint32_t count = f.count;
+  if (all) next = flags.backwards ? state.pos[posRangeEnd] : state.pos[posRangeBegin];
+  state.pos[posSearchStart] = static_cast<uint16_t>(next);
+  uint32_t count = flags.count;
   for (;;) {
     uint32_t matchStart = 0, matchEnd = 0;
     if (!SearchOnce(next, matchStart, matchEnd)) break;
-    s.pos[posSearchStart] = static_cast<uint16_t>(matchStart);
-    next = f.backwards ? matchStart : matchEnd;
-    if (f.replace) {
+    state.pos[posSearchStart] = static_cast<uint16_t>(matchStart);
+    next = flags.backwards ? matchStart : matchEnd;
+    if (flags.replace) {
       next = HandleMatch(matchStart, matchEnd);
-      if (next == UINT32_MAX || s.abandon) {
-        GoToOffset(s.pos[posSearchStart]);
+      if (next == UINT32_MAX || state.abandon) {
+        GoToOffset(state.pos[posSearchStart]);
         return;
       }
     }
     // A forward search with G or L ends just after the last match or replacement, where a
     // counted search that ends on the same match leaves the cursor; backward, at its start.
-    if (all && !f.backwards) s.pos[posSearchStart] = static_cast<uint16_t>(next);
+    if (all && !flags.backwards) state.pos[posSearchStart] = static_cast<uint16_t>(next);
     if (!all) {
       if (--count == 0) {
-        GoToOffset(f.backwards ? s.pos[posSearchStart] : next);
+        GoToOffset(flags.backwards ? state.pos[posSearchStart] : next);
         return;
       }
     }
-    if (f.backwards && next == 0) break;
+    if (flags.backwards && next == 0) break;
   }
-  GoToOffset(s.pos[posSearchStart]);
+  GoToOffset(state.pos[posSearchStart]);
   if (!all) ShowMessage("Search string not found");
 }
 
 // A block file name from the prompt as a full path; false when the command ends.
 bool BlockFileName(std::string_view label, std::string& path) {
-  EditorState& s = S();
-  if (!Prompt(label, s.blockFile)) return false;
+  EditorState& state = State();
+  if (!Prompt(label, state.blockFile)) return false;
   bool cutShort = false;
-  path = console::CompleteFileName(Answer(s.blockFile), C().settings->defaultExtension.data(),
-                                   cutShort);
+  path = console::CompleteFileName(Answer(state.blockFile),
+                                   Control().settings->defaultExtension.data(), cutShort);
   return !cutShort;
 }
 
@@ -449,13 +450,13 @@ uint8_t CharClass(uint8_t b) {
 }
 
 void FindCommand(bool replace) {
-  EditorState& s = S();
+  EditorState& state = State();
   if (!SyncLine()) return;
-  if (!Prompt("Find", s.findText)) return;
-  if (replace && !Prompt("Replace with", s.replaceText)) return;
-  if (!Prompt("Options", s.options)) return;
-  s.flags.replace = replace;
-  s.searchedOnce = true;
+  if (!Prompt("Find", state.findText)) return;
+  if (replace && !Prompt("Replace with", state.replaceText)) return;
+  if (!Prompt("Options", state.options)) return;
+  state.flags.replace = replace;
+  state.searchedOnce = true;
   Search();
 }
 
@@ -465,7 +466,7 @@ void RepeatFind() {
 }
 
 void WriteBlockCommand() {
-  EditorState& s = S();
+  EditorState& state = State();
   if (!SyncLine() || !BlockUsable()) return;
   for (;;) {
     std::string path;
@@ -475,43 +476,45 @@ void WriteBlockCommand() {
       (void)platform::CloseFile(handle);
       if (!AskYesNo("Overwrite old " + path)) continue;
     }
-    const uint32_t bb = s.pos[posBlockBegin], be = s.pos[posBlockEnd];
-    MoveGap(be);  // the block is one run of bytes before the gap
-    const std::string_view block(reinterpret_cast<const char*>(C().textStart) + bb, be - bb);
+    const uint32_t blockBegin = state.pos[posBlockBegin], blockEnd = state.pos[posBlockEnd];
+    MoveGap(blockEnd);  // the block is one run of bytes before the gap
+    const std::string_view block(reinterpret_cast<const char*>(Control().textStart) + blockBegin,
+                                 blockEnd - blockBegin);
     // The block is written as the edited file is: its line ends as they are, a ^Z only when
     // the file has one.
-    const SafeWriteResult r = SafeWriteFile(path, ToFileBytes(block, C().fileFormat, false),
-                                            C().fileFormat.endMark ? "\x1A" : "", false);
-    if (r == SafeWriteResult::CreateFailed) {
+    const SafeWriteResult written =
+        SafeWriteFile(path, ToFileBytes(block, Control().fileFormat, false),
+                      Control().fileFormat.endMark ? "\x1A" : "", false);
+    if (written == SafeWriteResult::CreateFailed) {
       ShowMessage("Unable to create " + path);
-      s.abandon = false;
+      state.abandon = false;
       continue;
     }
-    if (r != SafeWriteResult::Ok) ShowMessage("Disk full");
+    if (written != SafeWriteResult::Ok) ShowMessage("Disk full");
     return;
   }
 }
 
 void ReadBlockCommand() {
-  EditorState& s = S();
+  EditorState& state = State();
   std::string path;
   platform::FileHandle handle = platform::noFile;
   for (;;) {
     if (!BlockFileName("Read block from file", path)) return;
     if (platform::OpenFile(path, platform::OpenMode::Read, handle) == platform::DosError::Ok) break;
     ShowMessage("File " + path + " not found");
-    s.abandon = false;
+    state.abandon = false;
   }
-  C().changeFlags |= changeModified;
-  uint32_t q = 0;
-  if (!StoreLine(s.column - 1)) {
+  Control().changeFlags |= changeModified;
+  uint32_t place = 0;
+  if (!StoreLine(state.column - 1)) {
     (void)platform::CloseFile(handle);
     ReadLine();
     return;
   }
-  const uint32_t before = BytesBeforeColumn(s.column);
-  q = s.pos[posLineStart] + (before < s.storedLength ? before : s.storedLength);
-  const uint32_t free = static_cast<uint32_t>(C().capacity) - C().textLength;
+  const uint32_t before = BytesBeforeColumn(state.column);
+  place = state.pos[posLineStart] + (before < state.storedLength ? before : state.storedLength);
+  const uint32_t free = static_cast<uint32_t>(Control().capacity) - Control().textLength;
   if (free < warnFree) {
     (void)platform::CloseFile(handle);
     ReadLine();
@@ -520,11 +523,12 @@ void ReadBlockCommand() {
   }
   // A gap as large as the free space less 500 bytes, filled straight from the file.
   const uint32_t room = free - warnFree;
-  MoveGap(q);
+  MoveGap(place);
   uint32_t got = 0;
-  const platform::DosError e = platform::ReadFile(handle, C().textStart + q, room, got);
+  const platform::DosError readError =
+      platform::ReadFile(handle, Control().textStart + place, room, got);
   (void)platform::CloseFile(handle);
-  if (e != platform::DosError::Ok) {
+  if (readError != platform::DosError::Ok) {
     ReadLine();
     ShowMessage("Error reading file " + path);
     return;
@@ -535,34 +539,35 @@ void ReadBlockCommand() {
     return;
   }
   uint32_t n = got;
-  const void* z = std::memchr(C().textStart + q, 0x1A, got);
-  if (z) n = static_cast<uint32_t>(static_cast<const uint8_t*>(z) - (C().textStart + q));
+  const void* endMark = std::memchr(Control().textStart + place, 0x1A, got);
+  if (endMark)
+    n = static_cast<uint32_t>(static_cast<const uint8_t*>(endMark) - (Control().textStart + place));
   // The bytes are in place at the gap's start: make them text (a UTF-8 file in code page 437).
-  std::string bytes(reinterpret_cast<const char*>(C().textStart + q), n);
+  std::string bytes(reinterpret_cast<const char*>(Control().textStart + place), n);
   TextFileFormat format;
   n = FromUtf8(reinterpret_cast<uint8_t*>(bytes.data()), n, format);
-  if (!InsertBytes(q, reinterpret_cast<const uint8_t*>(bytes.data()), n, false)) {
+  if (!InsertBytes(place, reinterpret_cast<const uint8_t*>(bytes.data()), n, false)) {
     ReadLine();
     return;
   }
-  s.pos[posBlockBegin] = static_cast<uint16_t>(q);
-  s.pos[posBlockEnd] = static_cast<uint16_t>(q + n);
-  C().stateFlags |= stateBlockShown;
-  s.lineNumberKnown = false;
+  state.pos[posBlockBegin] = static_cast<uint16_t>(place);
+  state.pos[posBlockEnd] = static_cast<uint16_t>(place + n);
+  Control().stateFlags |= stateBlockShown;
+  state.lineNumberKnown = false;
   MarkAllRows();
-  GoToOffset(q);
+  GoToOffset(place);
 }
 
 void PrintCommand() {
-  EditorState& s = S();
+  EditorState& state = State();
   if (!SyncLine()) return;
   (void)StoreLine();
   ClearStatus();
   WriteStatusText(0, "Printing", Attribute(attrHeader));
-  uint32_t from = 0, to = C().textLength - 1u;
+  uint32_t from = 0, to = Control().textLength - 1u;
   if (BlockUsable()) {
-    from = s.pos[posBlockBegin];
-    to = s.pos[posBlockEnd];
+    from = state.pos[posBlockBegin];
+    to = state.pos[posBlockEnd];
   }
   if (platform::OpenPrinter() != platform::DosError::Ok) {
     ReadLine();
@@ -570,15 +575,15 @@ void PrintCommand() {
     return;
   }
   for (uint32_t p = from; p < to; ++p) {
-    const char b = static_cast<char>(At(p));
-    if (platform::PrintBytes(std::string_view(&b, 1)) != platform::DosError::Ok) break;
+    const char byte = static_cast<char>(At(p));
+    if (platform::PrintBytes(std::string_view(&byte, 1)) != platform::DosError::Ok) break;
     if (KeyAvailable()) {
       (void)ReadRawKey(true);
       break;
     }
   }
   platform::ClosePrinter();
-  s.statusDirty = true;
+  state.statusDirty = true;
   ReadLine();
 }
 
