@@ -1,11 +1,11 @@
 // The command loop and its commands.
 #include "author/main_menu.h"
 
-#include "author/file_picker.h"
 #include "author/options.h"
 #include "author/viewer_host.h"
 #include "compiler/compiler.h"
 #include "compiler/source_text.h"
+#include "console/file_picker.h"
 #include "console/input.h"
 #include "console/path_names.h"
 #include "console/screen.h"
@@ -96,8 +96,10 @@ int SelectFromMenu() {
       menu.highlighted = command;
       break;
     }
-    if (code == scan::left) menu.highlighted = menu.highlighted == 1 ? 7 : menu.highlighted - 1;
-    if (code == scan::right) menu.highlighted = menu.highlighted == 7 ? 1 : menu.highlighted + 1;
+    if (code == console::scan::left)
+      menu.highlighted = menu.highlighted == 1 ? 7 : menu.highlighted - 1;
+    if (code == console::scan::right)
+      menu.highlighted = menu.highlighted == 7 ? 1 : menu.highlighted + 1;
   }
   return menu.highlighted;
 }
@@ -203,7 +205,8 @@ int DisplayCommand() {
 int UseCommand() {
   std::string chosen;
   const std::string offered = menu.useName;
-  if (AskFileName(offered, " Use file: ", menu.useName, ".HLP", chosen) != 0 || chosen.empty()) {
+  if (console::AskFileName(offered, " Use file: ", menu.useName, ".HLP", chosen) != 0 ||
+      chosen.empty()) {
     return commandEdit;
   }
   bool cutShort = false;
@@ -259,29 +262,29 @@ int PreviewCommand() {
       result = command;
       break;
     }
-    if (code == scan::altF1) {
+    if (code == console::scan::altF1) {
       result = commandMenu;
       break;
     }
     switch (code) {
-      case scan::up:
+      case console::scan::up:
         pending = std::string{ctrlW};
         break;
-      case scan::down:
+      case console::scan::down:
         pending = std::string{ctrlZ};
         break;
-      case scan::pgUp:
+      case console::scan::pgUp:
         pending = std::string{ctrlR};
         break;
-      case scan::pgDn:
+      case console::scan::pgDn:
         pending = std::string{ctrlC};
         break;
-      case scan::home:
-      case scan::ctrlPgUp:
+      case console::scan::home:
+      case console::scan::ctrlPgUp:
         pending = std::string{ctrlQ, ctrlR};
         break;
-      case scan::end:
-      case scan::ctrlPgDn:
+      case console::scan::end:
+      case console::scan::ctrlPgDn:
         pending = std::string{ctrlQ, ctrlC};
         break;
       default:

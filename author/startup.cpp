@@ -1,10 +1,10 @@
 // Start-up of the authoring tool.
 #include "author/startup.h"
 
-#include "author/file_picker.h"
 #include "author/main_menu.h"
 #include "author/viewer_host.h"
 #include "compiler/compiler.h"
+#include "console/file_picker.h"
 #include "console/input.h"
 #include "console/path_names.h"
 #include "console/screen.h"
@@ -27,9 +27,9 @@ void DistributeColours(const ColourSet& colours) {
   console::Console().statusAttr = Colour(colours, colourStatusLine);
   Menu().highlightColour = Colour(colours, colourTopHighlight);
   shell.commandHelp = Colour(colours, colourCommandHelp);
-  Dialogs().fileColours =
-      ListColours{Colour(colours, colourFileBorder), Colour(colours, colourFileHeading),
-                  Colour(colours, colourFileText), Colour(colours, colourFileCursor)};
+  console::Dialogs().fileColours =
+      console::ListColours{Colour(colours, colourFileBorder), Colour(colours, colourFileHeading),
+                           Colour(colours, colourFileText), Colour(colours, colourFileCursor)};
 }
 
 std::string DirectoryFrom(std::string_view directory, std::string_view relative) {
@@ -80,10 +80,9 @@ std::string DefaultHelpFileName(const std::vector<std::string>& directories) {
 Options StartAuthor(const std::vector<std::string>& parameters, std::string_view programDirectory) {
   // 1. Every subsystem's own defaults, in order.
   console::InitConsole();
-  ResetDialogs();
+  console::ResetDialogs();
   viewer::InitViewer();
   editor::ResetShell();
-  editor::Shell().dialogs = AuthorDialogs();
   compiler::ResetCompiler();
   // 2, 3. The help file and the shell's own state.
   ResetHost();

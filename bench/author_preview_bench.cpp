@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "author/file_picker.h"
 #include "author/main_menu.h"
 #include "console/screen.h"
 #include "editor/editor_shell.h"
@@ -88,7 +87,6 @@ std::vector<std::string> Screens(const std::string& keys, bool preview) {
   (void)platform::StartScript(keys, platform::ScriptEnd::ReturnEsc, error);
   console::ResetConsole();
   editor::ResetShell();
-  editor::Shell().dialogs = author::AuthorDialogs();
   editor::StartEditorShell("p.hls");
   if (preview) {
     (void)author::PreviewCommand();

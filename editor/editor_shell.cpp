@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/ext_char.h"
+#include "console/file_picker.h"
 #include "console/input.h"
 #include "console/path_names.h"
 #include "console/screen.h"
@@ -180,8 +182,7 @@ bool Modified() {
 
 int Ask(std::string_view offered, std::string_view title, std::string& remembered,
         std::string& answer) {
-  if (shell.dialogs.askFileName == nullptr) return -1;
-  return shell.dialogs.askFileName(offered, title, remembered, shell.defaultExtension, answer);
+  return console::AskFileName(offered, title, remembered, shell.defaultExtension, answer);
 }
 
 // The compiler's message; its lines are split at CR, so line feeds are left out.
@@ -266,32 +267,9 @@ ShellState& Shell() {
 }
 
 void ResetShell() {
-  const ShellDialogs dialogs = shell.dialogs;
   if (shell.control.workBlock != nullptr) ReleaseEditor(shell.control);
   shell = ShellState{};
-  shell.dialogs = dialogs;
   ResetIdle();
-}
-
-uint16_t AddRecentFile(std::string_view name, RecentFiles& recent) {
-  if (name.empty()) return recent.values[0];
-  const std::string full = console::ExpandPath(name);
-  uint16_t value = 0;
-  for (int i = 0; i < recentFileCount - 1; ++i) {
-    if (recent.names[static_cast<std::size_t>(i)] != full) continue;
-    value = recent.values[static_cast<std::size_t>(i)];
-    for (int j = i; j < recentFileCount - 1; ++j) {
-      recent.names[static_cast<std::size_t>(j)] = recent.names[static_cast<std::size_t>(j + 1)];
-      recent.values[static_cast<std::size_t>(j)] = recent.values[static_cast<std::size_t>(j + 1)];
-    }
-  }
-  for (int i = recentFileCount - 1; i > 0; --i) {
-    recent.names[static_cast<std::size_t>(i)] = recent.names[static_cast<std::size_t>(i - 1)];
-    recent.values[static_cast<std::size_t>(i)] = recent.values[static_cast<std::size_t>(i - 1)];
-  }
-  recent.names[0] = full;
-  recent.values[0] = value;
-  return value;
 }
 
 void StartEditorShell(std::string_view startFile) {
@@ -333,7 +311,7 @@ void StartEditorShell(std::string_view startFile) {
     shell.currentFileName = EditorFileName(shell.control);
   }
   ResetEditor(shell.control);
-  (void)AddRecentFile(shell.currentFileName, shell.recentFiles);
+  (void)console::AddRecentFile(shell.currentFileName, shell.recentFiles);
   shell.control.cursorOffset = 0;
   ResetIdle();
 }
@@ -385,7 +363,7 @@ void LoadOtherFile(std::string_view name) {
   }
   ResetEditor(shell.control);
   shell.currentFileName = EditorFileName(shell.control);
-  const uint16_t offset = AddRecentFile(shell.currentFileName, shell.recentFiles);
+  const uint16_t offset = console::AddRecentFile(shell.currentFileName, shell.recentFiles);
   shell.control.cursorOffset = std::min(offset, shell.control.textLength);
   shell.compileNeeded = true;
   shell.changedSinceSave = false;
@@ -461,10 +439,8 @@ int RunEditor(std::string_view keys, std::string_view title) {
         code = 0;
         break;
       case 9: {
-        const uint8_t chosen =
-            shell.dialogs.pickExtendedChar == nullptr
-                ? 0
-                : shell.dialogs.pickExtendedChar(console::Console().messageColour);
+        const uint8_t chosen = console::PickExtendedChar(console::Console().messageColour,
+                                                         console::Dialogs().extPosition);
         if (chosen != 0) {
           pending = chosen < 32 ? std::string{static_cast<char>(ctrlP), static_cast<char>(chosen)}
                                 : std::string(1, static_cast<char>(chosen));
@@ -485,9 +461,8 @@ int RunEditor(std::string_view keys, std::string_view title) {
         break;
       case 14: {
         std::string name;
-        if (shell.dialogs.pickRecentFile != nullptr &&
-            shell.dialogs.pickRecentFile(name, shell.recentFiles, shell.loadName,
-                                         shell.defaultExtension) == 0 &&
+        if (console::PickRecentFile(name, shell.recentFiles, shell.loadName,
+                                    shell.defaultExtension) == 0 &&
             !name.empty()) {
           LoadOtherFile(name);
         }

@@ -9,35 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "console/file_picker.h"
 #include "editor/editor.h"
 
 namespace editor {
-
-constexpr int recentFileCount = 10;
-
-// Ten names (full paths) with one value each (the cursorOffset remembered for the file);
-// entry 0 is the most recent, an empty name ends the used part.
-struct RecentFiles {
-  std::array<std::string, recentFileCount> names;
-  std::array<uint16_t, recentFileCount> values{};
-  bool operator==(const RecentFiles&) const = default;
-};
-
-// Puts the full path of name first in the list: an equal name among the first nine is taken
-// out (its value kept), the others move down one place (the tenth is lost). An empty name
-// changes nothing. Returns the value the first entry now holds (0 for a name not found).
-uint16_t AddRecentFile(std::string_view name, RecentFiles& recent);
-
-// The file dialogs of the authoring tool, installed by it before the shell starts. Each
-// returns 0 with result set, or -1 when the author cancelled.
-struct ShellDialogs {
-  int (*askFileName)(std::string_view defaultText, std::string_view title, std::string& remembered,
-                     std::string_view defaultExtension, std::string& result) = nullptr;
-  int (*pickRecentFile)(std::string& result, const RecentFiles& recent, std::string& remembered,
-                        std::string_view defaultExtension) = nullptr;
-  // The chosen character, 0 after Esc.
-  uint8_t (*pickExtendedChar)(uint8_t attribute) = nullptr;
-};
 
 // The configured colours the shell paints with.
 struct ShellColours {
@@ -60,7 +35,7 @@ struct ShellState {
   std::string loadName;          // remembered by the load prompt
   std::string includeName;       // remembered by the include prompt
   std::string compileErrorText;  // the compiler's last error, shown by F6
-  RecentFiles recentFiles;
+  console::RecentFiles recentFiles;
   std::string defaultExtension = ".HLS";
   int barSelector = 0;  // 0: first function-key bar, 1: second
   bool windowed = true;
@@ -69,11 +44,10 @@ struct ShellState {
   bool compileNeeded = true;
   bool changedSinceSave = false;
   ShellColours colours;
-  ShellDialogs dialogs;
 };
 
 ShellState& Shell();
-// For tests: gives the work block back and restores the start values (dialogs kept).
+// For tests: gives the work block back and restores the start values.
 void ResetShell();
 
 // The host's exit keys: ^K ^Q, ^K ^S, F1-F10, Alt-F1 to Alt-F10, Alt-A to Alt-Z, Esc.

@@ -6,10 +6,10 @@
 
 #include <filesystem>
 
-#include "author/file_picker.h"
 #include "author/main_menu.h"
 #include "author/viewer_host.h"
 #include "compiler/compiler.h"
+#include "console/file_picker.h"
 #include "console/path_names.h"
 #include "console/screen.h"
 #include "editor/editor_shell.h"
@@ -70,7 +70,7 @@ TEST_F(StartupTest, ColoursReachEverySubsystem) {
   EXPECT_EQ(console::Console().statusAttr, 8);
   EXPECT_EQ(Menu().highlightColour, 9);
   EXPECT_EQ(shell.commandHelp, 10);
-  const ListColours& files = Dialogs().fileColours;
+  const console::ListColours& files = console::Dialogs().fileColours;
   EXPECT_EQ(files.frame, 11);
   EXPECT_EQ(files.entries, 12);
   EXPECT_EQ(files.header, 13);

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "author/file_picker.h"
 #include "console/screen.h"
 #include "editor/editor_shell.h"
 #include "platform/platform.h"
@@ -150,7 +149,6 @@ class IdleTest : public ::testing::Test {
     testsupport::StartKeys("");
     console::ResetConsole();
     ResetShell();
-    Shell().dialogs = author::AuthorDialogs();
     dir_ = testsupport::EnterTempDir();
     testsupport::WriteHostFile(dir_.path + "/t.hls", "one\r\n!PAGE 2\r\nthree\r\n");
     StartEditorShell("t.hls");

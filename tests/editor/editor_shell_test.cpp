@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <string>
 
-#include "author/file_picker.h"
 #include "console/path_names.h"
 #include "console/screen.h"
 #include "editor/directive_help.h"
@@ -23,7 +22,6 @@ class EditorShellTest : public ::testing::Test {
     testsupport::StartKeys("");
     console::ResetConsole();
     ResetShell();
-    Shell().dialogs = author::AuthorDialogs();
     dir_ = testsupport::EnterTempDir();
   }
   void TearDown() override {

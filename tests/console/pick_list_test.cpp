@@ -1,14 +1,13 @@
 // The list picker, the text field and the entry sort.
-#include "author/pick_list.h"
+#include "console/pick_list.h"
 
 #include <gtest/gtest.h>
 
-#include "author/options.h"
 #include "console/screen.h"
 #include "platform/platform.h"
 #include "support/golden.h"
 
-namespace author {
+namespace console {
 namespace {
 
 const ListColours fileColours{0x71, 0x74, 0x71, 0x4E};
@@ -109,7 +108,7 @@ TEST_F(PickListTest, ScreenOfAScrolledList) {
             0);
   EXPECT_EQ(selected, 7);
   EXPECT_TRUE(
-      testsupport::MatchesGolden("author_pick_list_scrolled", platform::TakeScriptDumps().at(0)));
+      testsupport::MatchesGolden("console_pick_list_scrolled", platform::TakeScriptDumps().at(0)));
 }
 
 TEST_F(PickListTest, EditFieldKeys) {
@@ -186,4 +185,4 @@ TEST(SortEntries, OrdersByByteCodesWithinRange) {
 }
 
 }  // namespace
-}  // namespace author
+}  // namespace console

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace author {
+namespace console {
 
 constexpr int extRowCount = 3;
 constexpr int extRowLength = 52;
@@ -24,4 +24,4 @@ struct ExtCharPosition {
 // the chosen code, or 0 after Esc. position is left where the author moved it.
 uint8_t PickExtendedChar(uint8_t attribute, ExtCharPosition& position);
 
-}  // namespace author
+}  // namespace console

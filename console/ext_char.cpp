@@ -1,14 +1,14 @@
 // The extended-character picker.
-#include "author/ext_char.h"
+#include "console/ext_char.h"
 
 #include <algorithm>
 #include <string>
 
-#include "author/pick_list.h"
 #include "console/input.h"
+#include "console/pick_list.h"
 #include "console/screen.h"
 
-namespace author {
+namespace console {
 namespace {
 
 constexpr ExtCharRows BuildRows() {
@@ -97,4 +97,4 @@ uint8_t PickExtendedChar(uint8_t attribute, ExtCharPosition& position) {
   return result;
 }
 
-}  // namespace author
+}  // namespace console

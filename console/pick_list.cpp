@@ -1,12 +1,12 @@
 // The list picker, the text field and the entry sort of the file dialogs.
-#include "author/pick_list.h"
+#include "console/pick_list.h"
 
 #include <algorithm>
 
 #include "console/input.h"
 #include "console/screen.h"
 
-namespace author {
+namespace console {
 namespace {
 
 char UpperLetter(char c) {
@@ -346,4 +346,4 @@ void SortEntries(std::vector<std::string>& entries, int first, int last) {
             });
 }
 
-}  // namespace author
+}  // namespace console

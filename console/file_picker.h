@@ -1,20 +1,36 @@
 // The file dialogs: asking for a file name (wildcards open a directory picker that walks the
-// directory tree), the directory picker itself, its entry format and the recent-files picker.
+// directory tree), the directory picker itself, its entry format, the list of recent files and
+// its picker.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "author/ext_char.h"
-#include "author/pick_list.h"
-#include "editor/editor_shell.h"
+#include "console/ext_char.h"
+#include "console/pick_list.h"
 
-namespace author {
+namespace console {
 
 constexpr std::size_t dirEntryLimit = 400;  // entries per listing
 constexpr std::size_t dirEntryWidth = 46;
+
+constexpr int recentFileCount = 10;
+
+// Ten names (full paths) with one value each (the cursorOffset remembered for the file);
+// entry 0 is the most recent, an empty name ends the used part.
+struct RecentFiles {
+  std::array<std::string, recentFileCount> names;
+  std::array<uint16_t, recentFileCount> values{};
+  bool operator==(const RecentFiles&) const = default;
+};
+
+// Puts the full path of name first in the list: an equal name among the first nine is taken
+// out (its value kept), the others move down one place (the tenth is lost). An empty name
+// changes nothing. Returns the value the first entry now holds (0 for a name not found).
+uint16_t AddRecentFile(std::string_view name, RecentFiles& recent);
 
 // The dialogs' state: the file-window colours (colours 11 to 14: frame, entries, header line,
 // selected entry and field) and where the extended-character picker reopens.
@@ -58,10 +74,7 @@ int AskFileName(std::string_view defaultText, std::string_view title, std::strin
 // Offers the recent names (relative to the current directory) and " --- enter filename ---",
 // which opens a name field. 0 with result set, -1 when cancelled. Screen rows 3 to 15 are put
 // back afterwards.
-int PickRecentFile(std::string& result, const editor::RecentFiles& recent, std::string& remembered,
+int PickRecentFile(std::string& result, const RecentFiles& recent, std::string& remembered,
                    std::string_view defaultExtension);
 
-// The dialogs as the editor shell calls them.
-editor::ShellDialogs AuthorDialogs();
-
-}  // namespace author
+}  // namespace console

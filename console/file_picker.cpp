@@ -1,5 +1,5 @@
-// The file dialogs: name prompt, directory picker and recent-files picker.
-#include "author/file_picker.h"
+// The file dialogs: name prompt, directory picker, the recent-files list and its picker.
+#include "console/file_picker.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,7 @@
 #include "console/screen.h"
 #include "platform/platform.h"
 
-namespace author {
+namespace console {
 namespace {
 
 DialogState dialogs;
@@ -244,7 +244,28 @@ int AskFileName(std::string_view defaultText, std::string_view title, std::strin
   return FileNameField(result, remembered, defaultExtension, 34, dialogs.fileColours.frame);
 }
 
-int PickRecentFile(std::string& result, const editor::RecentFiles& recent, std::string& remembered,
+uint16_t AddRecentFile(std::string_view name, RecentFiles& recent) {
+  if (name.empty()) return recent.values[0];
+  const std::string full = console::ExpandPath(name);
+  uint16_t value = 0;
+  for (int i = 0; i < recentFileCount - 1; ++i) {
+    if (recent.names[static_cast<std::size_t>(i)] != full) continue;
+    value = recent.values[static_cast<std::size_t>(i)];
+    for (int j = i; j < recentFileCount - 1; ++j) {
+      recent.names[static_cast<std::size_t>(j)] = recent.names[static_cast<std::size_t>(j + 1)];
+      recent.values[static_cast<std::size_t>(j)] = recent.values[static_cast<std::size_t>(j + 1)];
+    }
+  }
+  for (int i = recentFileCount - 1; i > 0; --i) {
+    recent.names[static_cast<std::size_t>(i)] = recent.names[static_cast<std::size_t>(i - 1)];
+    recent.values[static_cast<std::size_t>(i)] = recent.values[static_cast<std::size_t>(i - 1)];
+  }
+  recent.names[0] = full;
+  recent.values[0] = value;
+  return value;
+}
+
+int PickRecentFile(std::string& result, const RecentFiles& recent, std::string& remembered,
                    std::string_view defaultExtension) {
   std::vector<std::string> entries;
   for (std::size_t k = 0; k < recent.names.size(); ++k) {
@@ -279,14 +300,4 @@ int PickRecentFile(std::string& result, const editor::RecentFiles& recent, std::
   return outcome;
 }
 
-namespace {
-uint8_t PickExtendedCharHook(uint8_t attribute) {
-  return PickExtendedChar(attribute, dialogs.extPosition);
-}
-}  // namespace
-
-editor::ShellDialogs AuthorDialogs() {
-  return editor::ShellDialogs{AskFileName, PickRecentFile, PickExtendedCharHook};
-}
-
-}  // namespace author
+}  // namespace console

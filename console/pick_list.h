@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace author {
+namespace console {
 
 // Extended-key scan codes used by the tool's dialogs and menus.
 namespace scan {
@@ -61,4 +61,4 @@ void SortEntries(std::vector<std::string>& entries, int first, int last);
 // Letters and digits: what the word commands of EditField skip over.
 bool IsWordCharacter(char c);
 
-}  // namespace author
+}  // namespace console

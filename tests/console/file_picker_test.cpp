@@ -1,6 +1,6 @@
 // The file dialogs: directory entries, the directory picker, the name prompt with its walk up
 // and down the tree, the recent-files list and its picker.
-#include "author/file_picker.h"
+#include "console/file_picker.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,7 +16,7 @@
 #include "platform/platform.h"
 #include "support/golden.h"
 
-namespace author {
+namespace console {
 namespace {
 
 constexpr uint16_t Date(int year, int month, int day) {
@@ -62,7 +62,7 @@ TEST(AddRecentFile, MovesTheNameToTheFront) {
   testsupport::StartKeys("");
   const std::string cwd = platform::CurrentDirectory();
   auto full = [&](const std::string& n) { return console::ExpandPath(n); };
-  editor::RecentFiles list;
+  RecentFiles list;
   for (int i = 0; i < 10; ++i) {
     list.names[static_cast<std::size_t>(i)] = full("F" + std::to_string(i + 1) + ".HLS");
     list.values[static_cast<std::size_t>(i)] = static_cast<uint16_t>(100 + i);
@@ -86,14 +86,14 @@ TEST(AddRecentFile, MovesTheNameToTheFront) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    editor::RecentFiles recent = list;
-    EXPECT_EQ(editor::AddRecentFile(c.add, recent), c.value);
+    RecentFiles recent = list;
+    EXPECT_EQ(AddRecentFile(c.add, recent), c.value);
     for (std::size_t i = 0; i < c.front.size(); ++i) EXPECT_EQ(recent.names[i], c.front[i]) << i;
     EXPECT_EQ(recent.names[9], c.last);
     EXPECT_EQ(recent.values[0], c.value);
   }
-  editor::RecentFiles empty;
-  EXPECT_EQ(editor::AddRecentFile("one", empty), 0);
+  RecentFiles empty;
+  EXPECT_EQ(AddRecentFile("one", empty), 0);
   EXPECT_EQ(empty.names[0], full("ONE.HLS").substr(0, full("ONE.HLS").size() - 4));
   EXPECT_TRUE(empty.names[1].empty());
 }
@@ -151,7 +151,7 @@ TEST_F(FilePickerTest, ListsFilesThenDirectoriesThenParent) {
   testsupport::StartKeys("<dump><Esc>");
   std::string pattern = console::ExpandPath("*.HLS");
   EXPECT_EQ(PickFromDirectory(pattern), -1);
-  EXPECT_TRUE(testsupport::MatchesGolden("author_dir_picker", platform::TakeScriptDumps().at(0)));
+  EXPECT_TRUE(testsupport::MatchesGolden("console_dir_picker", platform::TakeScriptDumps().at(0)));
   // The screen under the picker comes back.
   EXPECT_EQ(testsupport::ScreenRowText(10), std::string(80, ' '));
 }
@@ -229,8 +229,8 @@ TEST_F(FilePickerTest, AskFileNameAnswers) {
       {"parent of a typed parent", "sub\\..\\*.HLS", "<Enter><End><Enter>t<Enter>", 0,
        work_ + "\\SUB\\..\\..\\TOP.HLS", "sub\\..\\*.HLS"},
       {"file without extension", "*.*", "<Enter>r<Enter>", 0, work_ + "\\README.", "*.*"},
-      {"a typed directory is listed", "", "sub\\<Enter><Enter>", 0,
-       work_ + "\\SUB\\INNER.HLS", "sub\\"},
+      {"a typed directory is listed", "", "sub\\<Enter><Enter>", 0, work_ + "\\SUB\\INNER.HLS",
+       "sub\\"},
       {"esc in the listing", "*.HLS", "<Enter><Esc>", -1, "", "*.HLS"},
   };
   for (const Case& c : cases) {
@@ -245,27 +245,27 @@ TEST_F(FilePickerTest, AskFileNameAnswers) {
 }
 
 TEST_F(FilePickerTest, RecentFilesPicker) {
-  editor::RecentFiles none;
-  editor::RecentFiles one;
+  RecentFiles none;
+  RecentFiles one;
   one.names[0] = work_ + "\\DEMO.HLS";
-  editor::RecentFiles ten;
+  RecentFiles ten;
   for (int i = 0; i < 10; ++i) {
     ten.names[static_cast<std::size_t>(i)] = work_ + "\\FILE" + std::to_string(i + 1) + ".HLS";
   }
   ten.names[3] = "C:\\ELSEWHERE\\A\\VERY\\LONG\\PATH\\NAME\\THAT\\IS\\CUT.HLS";
   std::string dumps;
-  for (const editor::RecentFiles* list : {&none, &one, &ten}) {
+  for (const RecentFiles* list : {&none, &one, &ten}) {
     testsupport::StartKeys("<dump><Esc>");
     std::string remembered;
     std::string result;
     EXPECT_EQ(PickRecentFile(result, *list, remembered, ".HLS"), -1);
     dumps += platform::TakeScriptDumps().at(0);
   }
-  EXPECT_TRUE(testsupport::MatchesGolden("author_recent_files", dumps));
+  EXPECT_TRUE(testsupport::MatchesGolden("console_recent_files", dumps));
 
   struct Case {
     const char* name;
-    const editor::RecentFiles* list;
+    const RecentFiles* list;
     const char* keys;
     int result;
     std::string want;
@@ -288,4 +288,4 @@ TEST_F(FilePickerTest, RecentFilesPicker) {
 }
 
 }  // namespace
-}  // namespace author
+}  // namespace console

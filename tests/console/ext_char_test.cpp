@@ -1,5 +1,5 @@
 // The extended-character picker.
-#include "author/ext_char.h"
+#include "console/ext_char.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 #include "support/golden.h"
 
-namespace author {
+namespace console {
 namespace {
 
 class ExtCharTest : public ::testing::Test {
@@ -22,7 +22,7 @@ TEST_F(ExtCharTest, WindowShowsEveryOfferedGlyph) {
   testsupport::StartKeys("<Down><Right><dump><Esc>");
   ExtCharPosition position;
   EXPECT_EQ(PickExtendedChar(0x1E, position), 0);
-  EXPECT_TRUE(testsupport::MatchesGolden("author_ext_char", platform::TakeScriptDumps().at(0)));
+  EXPECT_TRUE(testsupport::MatchesGolden("console_ext_char", platform::TakeScriptDumps().at(0)));
   // Rows 8 to 16 come back.
   for (int row = 8; row <= 16; ++row)
     EXPECT_EQ(testsupport::ScreenRowText(row), std::string(80, ' '));
@@ -65,4 +65,4 @@ TEST_F(ExtCharTest, KeysMoveAndChoose) {
 }
 
 }  // namespace
-}  // namespace author
+}  // namespace console
