@@ -1,6 +1,7 @@
 // The command loop and its commands.
 #include "author/main_menu.h"
 
+#include "author/editor_source.h"
 #include "author/options.h"
 #include "author/viewer_host.h"
 #include "compiler/compiler.h"
@@ -166,7 +167,7 @@ int RunCommand(bool checkOnly) {
       shell.compileNeeded = true;
       return commandEdit;
     }
-    compiler::SetCompilerEditor(compiler::EditorControlSource(shell.control));
+    compiler::SetCompilerEditor(EditorControlSource(shell.control));
     uint8_t errorCode = 0;
     compiler::CompileHelpSource(source, shell.compileErrorText, errorCode, checkOnly);
     if (shell.compileErrorText.size() > 80) shell.compileErrorText.resize(80);

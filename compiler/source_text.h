@@ -7,10 +7,6 @@
 #include <string>
 #include <string_view>
 
-namespace editor {
-struct EditorControl;
-}
-
 namespace compiler {
 
 struct EditorSource {
@@ -35,10 +31,6 @@ struct PlainEditorText {
 
 // An EditorSource over a PlainEditorText; valid while the record lives and is not changed.
 EditorSource PlainEditorSource(PlainEditorText& plain);
-
-// An EditorSource over the editor component's control record (its file name, text and
-// cursorOffset); valid while the record lives.
-EditorSource EditorControlSource(editor::EditorControl& control);
 
 // Reads and moves the cursor through the source; 0 and nothing when the source has no hooks.
 uint32_t EditorCursor(const EditorSource& source);

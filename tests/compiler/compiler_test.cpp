@@ -8,7 +8,6 @@
 
 #include "console/path_names.h"
 #include "console/screen.h"
-#include "editor/editor.h"
 #include "tests/support/golden.h"
 #include "tests/support/round_trip.h"
 #include "viewer/viewer.h"
@@ -502,20 +501,6 @@ TEST_F(EditorSourceTest, IncludingTheEditorsFileContinuesItsText) {
   Result r = CompileEditor("!CATEGORY=A\n!INCLUDE T\nsecond\nthird\n");
   ASSERT_EQ(r.code, 0) << r.text;
   EXPECT_EQ(Compiler().linesRead, 4u);
-}
-
-TEST_F(EditorSourceTest, ReadsTheEditorsControlRecord) {
-  std::string name = console::CompleteFileName("T.HLS", ".HLS", cutShort_);
-  std::string text = "!CATEGORY=A\r\n~(NOPE)x~\r\n";
-  editor::EditorControl control;
-  control.fileName = name.data();
-  control.textStart = reinterpret_cast<uint8_t*>(text.data());
-  control.textLength = static_cast<uint16_t>(text.size());
-  control.cursorOffset = 3;
-  SetCompilerEditor(EditorControlSource(control));
-  Result r = CompileName("T.HLS");
-  EXPECT_EQ(r.report.message, "Category NOPE not found");
-  EXPECT_EQ(control.cursorOffset, 13 + 6);
 }
 
 }  // namespace
