@@ -12,6 +12,7 @@
 #include "console/screen.h"
 #include "editor/directive_help.h"
 #include "editor/editor_shell.h"
+#include "platform/key_codes.h"
 #include "platform/platform.h"
 
 namespace author {
@@ -22,9 +23,6 @@ const std::array<std::string_view, 8> menuItems = {"Edit",    "Run",    "Display
 namespace {
 
 MenuState menu;
-
-constexpr char ctrlC = 3, ctrlD = 4, ctrlE = 5, ctrlK = 11, ctrlQ = 17, ctrlR = 18, ctrlS = 19;
-constexpr char ctrlW = 23, ctrlZ = 26;
 
 int CommandOfScan(uint8_t scanCode) {
   for (std::size_t k = 0; k < commandKeys.size(); ++k) {
@@ -89,7 +87,7 @@ int SelectFromMenu() {
   for (;;) {
     DrawMenuBar(menu.highlighted, true);
     const uint8_t key = console::ReadKeyCode();
-    if (key == console::keyEnter) break;
+    if (key == platform::keyEnter) break;
     if (key != 0) continue;
     const uint8_t code = console::LastScanCode();
     const int command = CommandOfScan(code);
@@ -97,9 +95,9 @@ int SelectFromMenu() {
       menu.highlighted = command;
       break;
     }
-    if (code == console::scan::left)
+    if (code == platform::scanLeft)
       menu.highlighted = menu.highlighted == 1 ? 7 : menu.highlighted - 1;
-    if (code == console::scan::right)
+    if (code == platform::scanRight)
       menu.highlighted = menu.highlighted == 7 ? 1 : menu.highlighted + 1;
   }
   return menu.highlighted;
@@ -229,8 +227,9 @@ int PreviewCommand() {
   int result = commandEdit;
   for (;;) {
     if (pending != "x") {
-      (void)editor::EditText(control,
-                             pending + std::string{ctrlQ, ctrlE, ctrlQ, ctrlS, ctrlK, ctrlD});
+      (void)editor::EditText(
+          control, pending + std::string{platform::ctrlQ, platform::ctrlE, platform::ctrlQ,
+                                         platform::ctrlS, platform::ctrlK, platform::ctrlD});
       top = control.cursorOffset;
       console::ParkCursor();
       const std::string_view text = editor::EditorText(control);
@@ -255,7 +254,7 @@ int PreviewCommand() {
     const uint8_t key = console::ReadKeyCode();
     result = commandEdit;
     pending = "x";
-    if (key == console::keyEsc) break;
+    if (key == platform::keyEsc) break;
     if (key != 0) continue;
     const uint8_t code = console::LastScanCode();
     const int command = CommandOfScan(code);
@@ -263,30 +262,30 @@ int PreviewCommand() {
       result = command;
       break;
     }
-    if (code == console::scan::altF1) {
+    if (code == platform::scanAltF1) {
       result = commandMenu;
       break;
     }
     switch (code) {
-      case console::scan::up:
-        pending = std::string{ctrlW};
+      case platform::scanUp:
+        pending = std::string{platform::ctrlW};
         break;
-      case console::scan::down:
-        pending = std::string{ctrlZ};
+      case platform::scanDown:
+        pending = std::string{platform::ctrlZ};
         break;
-      case console::scan::pgUp:
-        pending = std::string{ctrlR};
+      case platform::scanPgUp:
+        pending = std::string{platform::ctrlR};
         break;
-      case console::scan::pgDn:
-        pending = std::string{ctrlC};
+      case platform::scanPgDn:
+        pending = std::string{platform::ctrlC};
         break;
-      case console::scan::home:
-      case console::scan::ctrlPgUp:
-        pending = std::string{ctrlQ, ctrlR};
+      case platform::scanHome:
+      case platform::scanCtrlPgUp:
+        pending = std::string{platform::ctrlQ, platform::ctrlR};
         break;
-      case console::scan::end:
-      case console::scan::ctrlPgDn:
-        pending = std::string{ctrlQ, ctrlC};
+      case platform::scanEnd:
+      case platform::scanCtrlPgDn:
+        pending = std::string{platform::ctrlQ, platform::ctrlC};
         break;
       default:
         break;

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/key_codes.h"
+
 namespace author {
 
 constexpr int commandEdit = 1, commandRun = 2, commandDisplay = 3, commandUse = 4;
@@ -15,7 +17,9 @@ constexpr int commandPreview = 5, commandSyntax = 6, commandExit = 7, commandHel
 constexpr int commandMenu = 12;
 
 // Alt-E, Alt-R, Alt-D, Alt-U, Alt-P, Alt-S, Alt-X, F1: position k is command k.
-constexpr std::array<uint8_t, 8> commandKeys = {0x12, 0x13, 0x20, 0x16, 0x19, 0x1F, 0x2D, 0x3B};
+constexpr std::array<uint8_t, 8> commandKeys = {
+    platform::scanAltE, platform::scanAltR, platform::scanAltD, platform::scanAltU,
+    platform::scanAltP, platform::scanAltS, platform::scanAltX, platform::scanF1};
 extern const std::array<std::string_view, 8> menuItems;
 
 struct MenuState {

@@ -5,6 +5,7 @@
 
 #include "console/input.h"
 #include "console/screen.h"
+#include "platform/key_codes.h"
 #include "platform/platform.h"
 
 namespace author {
@@ -12,6 +13,7 @@ namespace {
 
 HostState host;
 
+// Ctrl-C, Ctrl-G, Ctrl-N, Ctrl-P, Ctrl-R, Ctrl-T.
 constexpr std::string_view hostExitChars = "\x03\x07\x0E\x10\x12\x14";
 // Alt-E, Alt-R, Alt-D, Alt-U, Alt-P, Alt-S, Alt-X, Alt-F1.
 constexpr std::string_view hostExitScans = "\x12\x13\x20\x16\x19\x1F\x2D\x68";
@@ -98,24 +100,24 @@ int ShowInViewer(ViewKind kind, uint8_t category) {
     if (engine.readError || result.empty()) result = "\x1b";
     const uint8_t first = static_cast<uint8_t>(result[0]);
     switch (first) {
-      case 14:
+      case platform::ctrlN:
         if (engine.navigation.currentCategory < engine.categoryCount)
           ++engine.navigation.currentCategory;
         break;
-      case 16:
+      case platform::ctrlP:
         if (engine.navigation.currentCategory > 1) --engine.navigation.currentCategory;
         break;
-      case 3:
+      case platform::ctrlC:
         engine.showCategoryInTitle = !engine.showCategoryInTitle;
         break;
-      case 18:
+      case platform::ctrlR:
         engine.keepScreen = true;
         break;
-      case 20:
+      case platform::ctrlT:
         con.forceMono = !con.forceMono;
         engine.keepScreen = true;
         break;
-      case 7:
+      case platform::ctrlG:
         GoToCategoryPrompt();
         break;
       case 255: {

@@ -7,6 +7,7 @@
 #include "console/input.h"
 #include "console/pick_list.h"
 #include "console/screen.h"
+#include "platform/key_codes.h"
 
 namespace console {
 namespace {
@@ -55,36 +56,36 @@ uint8_t PickExtendedChar(uint8_t attribute, ExtCharPosition& position) {
     column = std::max(1, std::min(column, extRowLength));
     console::GotoXY(column + 2, 2 * row);
     const uint8_t key = console::ReadKeyCode();
-    if (key == console::keyEnter) {
+    if (key == platform::keyEnter) {
       result =
           extendedCharRows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
       break;
     }
-    if (key == console::keyEsc) break;
+    if (key == platform::keyEsc) break;
     if (key != 0) continue;
     switch (console::LastScanCode()) {
-      case scan::home:
+      case platform::scanHome:
         column = 1;
         break;
-      case scan::end:
+      case platform::scanEnd:
         column = extRowLength;
         break;
-      case scan::left:
+      case platform::scanLeft:
         column = std::max(column - 1, 1);
         break;
-      case scan::right:
+      case platform::scanRight:
         column = std::min(column + 1, extRowLength);
         break;
-      case scan::up:
+      case platform::scanUp:
         --row;
         break;
-      case scan::down:
+      case platform::scanDown:
         ++row;
         break;
-      case scan::ctrlLeft:
+      case platform::scanCtrlLeft:
         column = column <= 8 ? 1 : column - 8;
         break;
-      case scan::ctrlRight:
+      case platform::scanCtrlRight:
         column = std::min(column + 8, extRowLength);
         break;
       default:

@@ -7,25 +7,10 @@
 #include <charconv>
 
 #include "console/screen.h"
+#include "platform/key_codes.h"
 
 namespace console {
 namespace {
-
-// Scan codes of the extended keys the line editor knows.
-constexpr uint8_t scanHome = 71;
-constexpr uint8_t scanLeft = 75;
-constexpr uint8_t scanRight = 77;
-constexpr uint8_t scanEnd = 79;
-constexpr uint8_t scanDel = 83;
-constexpr uint8_t scanCtrlLeft = 115;
-constexpr uint8_t scanCtrlRight = 116;
-
-constexpr uint8_t keyCtrlG = 7;
-constexpr uint8_t keyCtrlL = 12;
-constexpr uint8_t keyCtrlQ = 17;
-constexpr uint8_t keyCtrlT = 20;
-constexpr uint8_t keyCtrlU = 21;
-constexpr uint8_t keyCtrlY = 25;
 
 char Upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -105,25 +90,25 @@ bool EditLine(std::string& text, uint8_t max) {
     const std::string before = text;
     if (key == 0) {
       switch (LastScanCode()) {
-        case scanHome:
+        case platform::scanHome:
           position = 1;
           break;
-        case scanLeft:
+        case platform::scanLeft:
           --position;
           break;
-        case scanRight:
+        case platform::scanRight:
           ++position;
           break;
-        case scanEnd:
+        case platform::scanEnd:
           position = length + 1;
           break;
-        case scanDel:
+        case platform::scanDel:
           EraseAt(text, position, 1);
           break;
-        case scanCtrlLeft:
+        case platform::scanCtrlLeft:
           position = position <= 10 ? 1 : position - 10;
           break;
-        case scanCtrlRight:
+        case platform::scanCtrlRight:
           position += 10;
           break;
         default:
@@ -137,30 +122,30 @@ bool EditLine(std::string& text, uint8_t max) {
         text.insert(static_cast<std::size_t>(position - 1), 1, static_cast<char>(key));
         ++position;
       }
-    } else if (key == keyEnter || key == keyEsc) {
-      if (key == keyEsc) text = starting;
+    } else if (key == platform::keyEnter || key == platform::keyEsc) {
+      if (key == platform::keyEsc) text = starting;
       break;
     } else {
       switch (key) {
-        case keyCtrlG:
+        case platform::ctrlG:
           EraseAt(text, position, 1);
           break;
-        case keyBackSpace:
+        case platform::keyBackSpace:
           if (position > 1) EraseAt(text, --position, 1);
           break;
-        case keyCtrlT:
+        case platform::ctrlT:
           EraseAt(text, position, 10);
           break;
-        case keyCtrlY:
+        case platform::ctrlY:
           text.clear();
           break;
-        case keyCtrlQ: {
+        case platform::ctrlQ: {
           const auto next = static_cast<uint8_t>(Upper(static_cast<char>(ReadKeyCode())));
-          if (next == 'Y' || next == keyCtrlY) EraseAt(text, position, length);
-          if (next == 'L' || next == keyCtrlL) text = starting;
+          if (next == 'Y' || next == platform::ctrlY) EraseAt(text, position, length);
+          if (next == 'L' || next == platform::ctrlL) text = starting;
           break;
         }
-        case keyCtrlU:
+        case platform::ctrlU:
           text = starting;
           break;
         default:
@@ -170,7 +155,7 @@ bool EditLine(std::string& text, uint8_t max) {
     show = text != before;
   }
   WriteDirect(Console().textAttr, c0, r0, PadRight(text, max));
-  return key != keyEsc;
+  return key != platform::keyEsc;
 }
 
 bool ParseWholeNumber(std::string_view text, uint16_t& value) {
@@ -225,7 +210,7 @@ void MessageBox(std::string_view message) {
   DrawWindow({}, 1, 2, s.messageColour, (screenColumns - width) / 2, s.messageRow, width, lines, 0,
              0);
   WriteBoxLines(text, s.messageColour);
-  while (ReadKeyCode() != keyEsc) {
+  while (ReadKeyCode() != platform::keyEsc) {
   }
 }
 

@@ -6,14 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/key_codes.h"
 #include "platform/platform.h"
 
 namespace console {
-
-// Key bytes used by the line editor and the boxes.
-constexpr uint8_t keyEnter = 13;
-constexpr uint8_t keyEsc = 27;
-constexpr uint8_t keyBackSpace = 8;
 
 // Reads one keystroke (a read: waits for the user). For an extended key both bytes are consumed,
 // 0 is returned and the scan code is kept for LastScanCode().

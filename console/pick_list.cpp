@@ -5,6 +5,7 @@
 
 #include "console/input.h"
 #include "console/screen.h"
+#include "platform/key_codes.h"
 
 namespace console {
 namespace {
@@ -126,38 +127,38 @@ int PickList(int16_t& selected, int16_t& firstShown, bool firstLetter, std::stri
         break;
       }
       switch (code) {
-        case scan::up:
+        case platform::scanUp:
           run.StepUp();
           break;
-        case scan::down:
+        case platform::scanDown:
           run.StepDown();
           break;
-        case scan::pgUp:
+        case platform::scanPgUp:
           run.selected = std::max(run.selected - run.rows, 0);
           run.first -= run.rows;
           run.StepDown();
           break;
-        case scan::pgDn:
+        case platform::scanPgDn:
           run.selected = std::min(run.selected + run.rows, run.count + 1);
           run.first += run.rows;
           run.StepUp();
           break;
-        case scan::ctrlEnd:
+        case platform::scanCtrlEnd:
           run.selected = run.first + run.rows;
           run.StepUp();
           break;
-        case scan::ctrlHome:
+        case platform::scanCtrlHome:
           run.selected = run.first - 1;
           run.StepDown();
           break;
-        case scan::end:
-        case scan::ctrlPgDn:
+        case platform::scanEnd:
+        case platform::scanCtrlPgDn:
           run.selected = run.count + 1;
           run.first = run.count - run.rows + 1;
           run.StepUp();
           break;
-        case scan::home:
-        case scan::ctrlPgUp:
+        case platform::scanHome:
+        case platform::scanCtrlPgUp:
           run.selected = 0;
           run.first = 1;
           run.StepDown();
@@ -165,9 +166,9 @@ int PickList(int16_t& selected, int16_t& firstShown, bool firstLetter, std::stri
         default:
           break;
       }
-    } else if (key == 13) {
+    } else if (key == platform::keyEnter) {
       break;
-    } else if (key == 27) {
+    } else if (key == platform::keyEsc) {
       result = -1;
       break;
     } else {
@@ -237,28 +238,28 @@ int EditField(std::string& text, std::string_view exitKeys, bool firstKeyReplace
         break;
       }
       switch (code) {
-        case scan::home:
+        case platform::scanHome:
           pos = 1;
           break;
-        case scan::left:
+        case platform::scanLeft:
           --pos;
           break;
-        case scan::right:
+        case platform::scanRight:
           ++pos;
           break;
-        case scan::end:
+        case platform::scanEnd:
           pos = length + 1;
           break;
-        case scan::ins:
+        case platform::scanIns:
           insert = !insert;
           break;
-        case scan::del:
+        case platform::scanDel:
           if (pos <= length) text.erase(at, 1);
           break;
-        case scan::ctrlLeft:
+        case platform::scanCtrlLeft:
           wordLeft();
           break;
-        case scan::ctrlRight:
+        case platform::scanCtrlRight:
           wordRight();
           break;
         default:
@@ -292,36 +293,36 @@ int EditField(std::string& text, std::string_view exitKeys, bool firstKeyReplace
       }
     } else {
       switch (key) {
-        case 1:
+        case platform::ctrlA:
           wordLeft();
           break;
-        case 6:
+        case platform::ctrlF:
           wordRight();
           break;
-        case 8:
+        case platform::keyBackSpace:
           if (pos > 1) {
             text.erase(at - 1, 1);
             --pos;
           }
           break;
-        case 20:
+        case platform::ctrlT:
           if (pos <= length) {
             text.erase(at, 1);
             while (at < text.size() && IsWordCharacter(text[at])) text.erase(at, 1);
             while (at < text.size() && text[at] == ' ') text.erase(at, 1);
           }
           break;
-        case 25:
+        case platform::ctrlY:
           text.clear();
           break;
-        case 21:
+        case platform::ctrlU:
           text = startText;
           break;
         default:
           break;
       }
-      if (key == 13) break;
-      if (key == 27) {
+      if (key == platform::keyEnter) break;
+      if (key == platform::keyEsc) {
         result = -1;
         break;
       }

@@ -8,18 +8,9 @@
 #include <string_view>
 #include <vector>
 
-namespace console {
+#include "platform/key_codes.h"
 
-// Extended-key scan codes used by the tool's dialogs and menus.
-namespace scan {
-constexpr uint8_t f1 = 0x3B, f10 = 0x44, altF1 = 0x68, altF2 = 0x69, altF3 = 0x6A;
-constexpr uint8_t home = 0x47, up = 0x48, pgUp = 0x49, left = 0x4B, right = 0x4D, end = 0x4F;
-constexpr uint8_t down = 0x50, pgDn = 0x51, ins = 0x52, del = 0x53;
-constexpr uint8_t ctrlLeft = 0x73, ctrlRight = 0x74, ctrlEnd = 0x75, ctrlPgDn = 0x76;
-constexpr uint8_t ctrlHome = 0x77, ctrlPgUp = 0x84;
-constexpr uint8_t altE = 0x12, altR = 0x13, altD = 0x20, altU = 0x16, altP = 0x19, altS = 0x1F;
-constexpr uint8_t altX = 0x2D;
-}  // namespace scan
+namespace console {
 
 constexpr std::size_t listEntryLimit = 46;
 constexpr char separatorMark = '\x01';  // an entry that starts with it cannot be selected

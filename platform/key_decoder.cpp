@@ -78,9 +78,9 @@ static_assert(keyScans.size() == static_cast<std::size_t>(TermKey::BackTab));
 
 uint8_t FlagsFor(uint8_t modifiers) {
   uint8_t flags = 0;
-  if (modifiers & modShift) flags |= shiftFlagShift;
-  if (modifiers & modCtrl) flags |= shiftFlagCtrl;
-  if (modifiers & modAlt) flags |= shiftFlagAlt;
+  if (modifiers & modShift) flags |= shiftLeftShift;
+  if (modifiers & modCtrl) flags |= shiftCtrl;
+  if (modifiers & modAlt) flags |= shiftAlt;
   return flags;
 }
 
@@ -94,7 +94,7 @@ DecodedKey Extended(uint8_t scan, uint8_t flags) {
 // Alt with an ASCII byte (a letter, digit, punctuation or Enter/Tab/BS/Esc); false where the PC
 // has no Alt code for it.
 bool AltAscii(uint8_t c, DecodedKey& out) {
-  const uint8_t flags = shiftFlagAlt;
+  const uint8_t flags = shiftAlt;
   if (c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c + 32);
   if (c >= 1 && c <= 26 && c != 8 && c != 9 && c != 13) c = static_cast<uint8_t>(c + 96);
   if (c >= 'a' && c <= 'z') {
@@ -147,10 +147,10 @@ bool AltAscii(uint8_t c, DecodedKey& out) {
 
 // A single byte typed without an escape prefix.
 DecodedKey PlainByte(uint8_t b) {
-  if (b == 0) return Extended(3, shiftFlagCtrl);  // Ctrl-@ / Ctrl-Space
+  if (b == 0) return Extended(3, shiftCtrl);  // Ctrl-@ / Ctrl-Space
   if (b == 0x7f) return Ordinary(8, 14);
   if (b == 8 || b == 9 || b == 13) return Ordinary(b, asciiScan[b]);
-  if (b < 0x20) return Ordinary(b, asciiScan[b], shiftFlagCtrl);
+  if (b < 0x20) return Ordinary(b, asciiScan[b], shiftCtrl);
   return Ordinary(b, asciiScan[b]);
 }
 

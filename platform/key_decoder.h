@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/key_codes.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -46,11 +47,6 @@ constexpr uint8_t modShift = 1;
 constexpr uint8_t modAlt = 2;
 constexpr uint8_t modCtrl = 4;
 
-// BIOS shift-flag bits that a decoded key carries for the modifiers it was typed with.
-constexpr uint8_t shiftFlagShift = 0x02;
-constexpr uint8_t shiftFlagCtrl = 0x04;
-constexpr uint8_t shiftFlagAlt = 0x08;
-
 // An extra sequence from the terminal's own description (terminfo).
 struct KeySequence {
   std::string bytes;
@@ -68,7 +64,7 @@ struct KeyDecoderOptions {
 
 struct DecodedKey {
   KeyCode code;
-  uint8_t shiftFlags = 0;  // shiftFlagShift | shiftFlagCtrl | shiftFlagAlt as typed
+  uint8_t shiftFlags = 0;  // shiftLeftShift | shiftCtrl | shiftAlt as typed
   bool operator==(const DecodedKey&) const = default;
 };
 

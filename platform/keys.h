@@ -7,15 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/key_codes.h"
 #include "platform/platform.h"
 
 namespace platform {
-
-// BIOS shift-flag bits that a key's modifiers set.
-constexpr uint8_t shiftLeftShift = 0x02;
-constexpr uint8_t shiftCtrl = 0x04;
-constexpr uint8_t shiftAlt = 0x08;
-constexpr uint8_t shiftInsert = 0x80;
 
 struct KeyInfo {
   const char* name = "";      // as shown: "Ctrl-F1", "Esc", "Alt-X", "Shift-Tab"

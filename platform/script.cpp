@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/key_codes.h"
 #include "platform/keys.h"
 
 namespace platform {
@@ -84,7 +85,7 @@ bool ScriptFrontend::TypeIfDue(Moment moment) {
 void ScriptFrontend::Take(KeyCode& key) {
   key = waiting_.key;
   shiftFlags_ = static_cast<uint8_t>((shiftFlags_ & shiftInsert) | waiting_.shift);
-  if (key == KeyCode{0, 82}) shiftFlags_ ^= shiftInsert;
+  if (key == KeyCode{0, scanIns}) shiftFlags_ ^= shiftInsert;
   typed_ = false;
   takenAt_ = clock_;
   testsSinceTaken_ = 0;

@@ -23,6 +23,7 @@
 
 #include "platform/codepage.h"
 #include "platform/frontend.h"
+#include "platform/key_codes.h"
 #include "platform/signals.h"
 
 namespace platform {
@@ -34,7 +35,6 @@ constexpr const char* mouseOnBytes = "\x1b[?1000h\x1b[?1006h";  // clicks and wh
 constexpr const char* mouseOffBytes = "\x1b[?1006l\x1b[?1000l";
 constexpr uint64_t doubleClickMs = 400;   // a second click this soon on the same cell
 constexpr uint64_t bellGapMs = 100;       // bells closer together than this are dropped
-constexpr uint8_t shiftInsertFlag = 0x80;
 
 TerminalStats stats;
 
@@ -487,8 +487,8 @@ bool TerminalFrontend::Read(KeyCode& key) {
   if (queue_.empty()) return false;
   const DecodedKey decoded = queue_.front();
   queue_.pop_front();
-  shiftFlags_ = static_cast<uint8_t>((shiftFlags_ & shiftInsertFlag) | decoded.shiftFlags);
-  if (decoded.code == KeyCode{0, 82}) shiftFlags_ ^= shiftInsertFlag;  // Ins toggles the state
+  shiftFlags_ = static_cast<uint8_t>((shiftFlags_ & shiftInsert) | decoded.shiftFlags);
+  if (decoded.code == KeyCode{0, scanIns}) shiftFlags_ ^= shiftInsert;  // Ins toggles the state
   key = decoded.code;
   return true;
 }

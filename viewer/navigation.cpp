@@ -5,6 +5,7 @@
 #include "console/dos.h"
 #include "console/input.h"
 #include "console/screen.h"
+#include "platform/key_codes.h"
 #include "viewer/page_list.h"
 #include "viewer/print.h"
 #include "viewer/search.h"
@@ -13,17 +14,6 @@
 namespace viewer {
 
 namespace {
-
-constexpr uint8_t keyBackSpace = 8;
-constexpr uint8_t keyTab = 9;
-constexpr uint8_t keyEnter = 13;
-constexpr uint8_t keyEsc = 27;
-
-constexpr uint8_t scanHome = 71, scanUp = 72, scanPgUp = 73, scanLeft = 75, scanRight = 77,
-                  scanEnd = 79, scanDown = 80, scanPgDn = 81, scanF1 = 59, scanF2 = 60, scanF3 = 61,
-                  scanF4 = 62, scanCtrlF1 = 94, scanCtrlF10 = 103, scanAltF1 = 104,
-                  scanAltF10 = 113, scanCtrlPgUp = 132, scanCtrlPgDn = 118, scanShiftTab = 15,
-                  scanAltLeft = 155, scanAltRight = 157, scanF5 = 63, scanShiftF3 = 86;
 
 ViewerState& Nav() { return Engine().navigation; }
 
@@ -203,7 +193,7 @@ Answer AskToRun(std::string_view command) {
     uint8_t c = key.character;
     if (c == 'Y' || c == 'y') return Answer::Run;
     // Esc answers no as well, so the question can always be left.
-    if (c == 'N' || c == 'n' || c == keyEsc) return Answer::No;
+    if (c == 'N' || c == 'n' || c == platform::keyEsc) return Answer::No;
   }
 }
 
@@ -313,11 +303,11 @@ bool MouseKey(const platform::KeyCode& event, uint8_t& key, uint8_t& scan) {
   followed = false;
   if (secondOfFollowing) return false;
   if (event.mouse == platform::MouseAction::WheelUp) {
-    scan = scanPgUp;
+    scan = platform::scanPgUp;
     return true;
   }
   if (event.mouse == platform::MouseAction::WheelDown) {
-    scan = scanPgDn;
+    scan = platform::scanPgDn;
     return true;
   }
   const int link = LinkAtCell(event.column, event.row);
@@ -326,7 +316,7 @@ bool MouseKey(const platform::KeyCode& event, uint8_t& key, uint8_t& scan) {
   if (!selected) MoveSelection(link);
   if (event.mouse == platform::MouseAction::DoubleClick || selected) {
     followed = event.mouse == platform::MouseAction::Click;
-    key = keyEnter;
+    key = platform::keyEnter;
     return true;
   }
   return false;
@@ -397,17 +387,17 @@ void RunViewer(uint8_t category, std::string keys) {
       if (key >= 'A' && key <= 'Z' && e.linkCount > 1) {
         LetterNavigation(key);
         redraw = false;
-      } else if (key == keyBackSpace && HistorySlotHasPage()) {
+      } else if (key == platform::keyBackSpace && HistorySlotHasPage()) {
         GoBack();
-      } else if (key == keyTab && Selected() + 1 <= maxLinks &&
+      } else if (key == platform::keyTab && Selected() + 1 <= maxLinks &&
                  e.linkStart[Index(Selected() + 1)] != 0) {
         MoveSelection(Selected() + 1);
         redraw = false;
-      } else if (key == keyEnter && e.linkCount > 0) {
+      } else if (key == platform::keyEnter && e.linkCount > 0) {
         Follow follow = FollowLink();
         if (follow == Follow::ReturnToHost) return;
         redraw = follow == Follow::Redraw;
-      } else if (key == keyEsc) {
+      } else if (key == platform::keyEsc) {
         break;
       } else {
         redraw = false;
@@ -434,64 +424,67 @@ void RunViewer(uint8_t category, std::string keys) {
       e.viewerResult.Assign(std::string{'\0', static_cast<char>(scan)});
       return;
     }
-    if (scan == scanPgUp && e.currentPage > e.pageFirst) {
+    if (scan == platform::scanPgUp && e.currentPage > e.pageFirst) {
       --e.currentPage;
-    } else if (scan == scanPgDn && e.currentPage < e.pageLast) {
+    } else if (scan == platform::scanPgDn && e.currentPage < e.pageLast) {
       ++e.currentPage;
-    } else if ((scan == scanRight || scan == scanDown) && selected >= 0 &&
+    } else if ((scan == platform::scanRight || scan == platform::scanDown) && selected >= 0 &&
                selected + 1 <= maxLinks && e.linkStart[Index(selected + 1)] != 0) {
-      MoveSelection(scan == scanRight || selected < 1 ? selected + 1 : LinkBelow(selected));
+      MoveSelection(scan == platform::scanRight || selected < 1 ? selected + 1
+                                                                : LinkBelow(selected));
       redraw = false;
-    } else if ((scan == scanUp || scan == scanLeft) && selected > 1) {
-      MoveSelection(scan == scanLeft || selected > count ? selected - 1 : LinkAbove(selected));
+    } else if ((scan == platform::scanUp || scan == platform::scanLeft) && selected > 1) {
+      MoveSelection(scan == platform::scanLeft || selected > count ? selected - 1
+                                                                   : LinkAbove(selected));
       redraw = false;
-    } else if (scan == scanShiftTab && selected > 1) {
+    } else if (scan == platform::scanShiftTab && selected > 1) {
       MoveSelection(selected - 1);
       redraw = false;
-    } else if (scan == scanAltLeft && HistorySlotHasPage()) {
+    } else if (scan == platform::scanAltLeft && HistorySlotHasPage()) {
       GoBack();
-    } else if (scan == scanAltRight && n.forwardCount > 0) {
+    } else if (scan == platform::scanAltRight && n.forwardCount > 0) {
       GoForward();
-    } else if (scan == scanHome && selected > 1) {
+    } else if (scan == platform::scanHome && selected > 1) {
       MoveSelection(1);
       redraw = false;
-    } else if (scan == scanEnd && selected < count) {
+    } else if (scan == platform::scanEnd && selected < count) {
       MoveSelection(count);
       redraw = false;
-    } else if (scan >= scanCtrlF1 && scan <= scanCtrlF10 &&
-               n.bookmarks[Index(scan - scanCtrlF1 + 1)].category != 0 &&
-               (n.bookmarks[Index(scan - scanCtrlF1 + 1)].category != n.currentCategory ||
-                n.bookmarks[Index(scan - scanCtrlF1 + 1)].page != e.currentPage)) {
-      const Bookmark mark = n.bookmarks[Index(scan - scanCtrlF1 + 1)];
+    } else if (scan >= platform::scanCtrlF1 && scan <= platform::scanCtrlF10 &&
+               n.bookmarks[Index(scan - platform::scanCtrlF1 + 1)].category != 0 &&
+               (n.bookmarks[Index(scan - platform::scanCtrlF1 + 1)].category != n.currentCategory ||
+                n.bookmarks[Index(scan - platform::scanCtrlF1 + 1)].page != e.currentPage)) {
+      const Bookmark mark = n.bookmarks[Index(scan - platform::scanCtrlF1 + 1)];
       PushHistory();
       n.currentCategory = static_cast<uint8_t>(std::clamp<int>(mark.category, 1, e.categoryCount));
       e.currentPage = mark.page;
-    } else if (scan >= scanAltF1 && scan <= scanAltF10) {
-      n.bookmarks[Index(scan - scanAltF1 + 1)] = Bookmark{n.currentCategory, e.currentPage};
+    } else if (scan >= platform::scanAltF1 && scan <= platform::scanAltF10) {
+      n.bookmarks[Index(scan - platform::scanAltF1 + 1)] =
+          Bookmark{n.currentCategory, e.currentPage};
       e.keepScreen = true;
-    } else if (scan == scanCtrlPgUp && e.currentPage > e.pageFirst) {
+    } else if (scan == platform::scanCtrlPgUp && e.currentPage > e.pageFirst) {
       e.currentPage = e.firstPage[n.currentCategory];
-    } else if (scan == scanCtrlPgDn && e.currentPage < e.pageLast) {
+    } else if (scan == platform::scanCtrlPgDn && e.currentPage < e.pageLast) {
       e.currentPage = e.pageLast;
-    } else if (scan == scanF1 && n.currentCategory != 1) {
+    } else if (scan == platform::scanF1 && n.currentCategory != 1) {
       PushHistory();
       n.currentCategory = 1;
       e.currentPage = n.categoryPage[1];
-    } else if (scan == scanF2 && e.currentPage <= e.pageCount) {
+    } else if (scan == platform::scanF2 && e.currentPage <= e.pageCount) {
       PrintMenu();
       e.keepScreen = true;
-    } else if (scan == scanF3 && e.currentPage <= e.pageCount) {
-      if (!FindPrompt()) code = keyEsc;
-    } else if (scan == scanF4 && e.currentPage < e.pageCount) {
+    } else if (scan == platform::scanF3 && e.currentPage <= e.pageCount) {
+      if (!FindPrompt()) code = platform::keyEsc;
+    } else if (scan == platform::scanF4 && e.currentPage < e.pageCount) {
       SearchForward();
-    } else if (scan == scanF5) {
+    } else if (scan == platform::scanF5) {
       (void)ShowIndex();
-    } else if (scan == scanShiftF3) {
+    } else if (scan == platform::scanShiftF3) {
       HitList();
     } else {
       redraw = false;
     }
-    if (code == keyEsc) break;
+    if (code == platform::keyEsc) break;
   }
   e.viewerResult.Assign("\x1B");
 }

@@ -6,6 +6,7 @@
 
 #include "console/input.h"
 #include "console/screen.h"
+#include "platform/key_codes.h"
 #include "viewer/help_format.h"
 #include "viewer/search.h"
 #include "viewer/viewer.h"
@@ -13,10 +14,6 @@
 namespace viewer {
 
 namespace {
-
-constexpr uint8_t keyBackSpace = 8, keyEnter = 13, keyEsc = 27;
-constexpr uint8_t scanHome = 71, scanUp = 72, scanPgUp = 73, scanEnd = 79, scanDown = 80,
-                  scanPgDn = 81, scanCtrlPgDn = 118, scanCtrlPgUp = 132;
 
 // The list's frame: interior columns 3..78 of the screen, at most 20 entry rows under the header.
 constexpr int listX = 2, listY = 2, listWidth = static_cast<int>(pageEntryWidth), listRows = 20;
@@ -241,9 +238,9 @@ int PickPage(std::string_view title, std::string_view header, const std::vector<
     DrawList(run, title, header, colours);
     console::ParkCursor();
     const uint8_t key = console::ReadKeyCode();
-    if (key == keyEnter) return run.selected;
-    if (key == keyEsc) return -1;
-    if (key == keyBackSpace) {
+    if (key == platform::keyEnter) return run.selected;
+    if (key == platform::keyEsc) return -1;
+    if (key == platform::keyBackSpace) {
       if (!run.typed.empty()) run.typed.pop_back();
       continue;
     }
@@ -268,26 +265,26 @@ int PickPage(std::string_view title, std::string_view header, const std::vector<
     }
     run.typed.clear();
     switch (console::LastScanCode()) {
-      case scanUp:
+      case platform::scanUp:
         --run.selected;
         break;
-      case scanDown:
+      case platform::scanDown:
         ++run.selected;
         break;
-      case scanPgUp:
+      case platform::scanPgUp:
         run.selected -= run.rows;
         run.first -= run.rows;
         break;
-      case scanPgDn:
+      case platform::scanPgDn:
         run.selected += run.rows;
         run.first += run.rows;
         break;
-      case scanHome:
-      case scanCtrlPgUp:
+      case platform::scanHome:
+      case platform::scanCtrlPgUp:
         run.selected = 0;
         break;
-      case scanEnd:
-      case scanCtrlPgDn:
+      case platform::scanEnd:
+      case platform::scanCtrlPgDn:
         run.selected = run.count - 1;
         break;
       default:

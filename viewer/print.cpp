@@ -7,6 +7,7 @@
 #include "console/input.h"
 #include "console/screen.h"
 #include "platform/codepage.h"
+#include "platform/key_codes.h"
 #include "platform/platform.h"
 #include "viewer/help_format.h"
 #include "viewer/viewer.h"
@@ -79,7 +80,7 @@ void ShowNotReady() {
   }
   console::WriteText("\r Printer not ready. <ESC> ");
   console::ClrEol();
-  while (console::ReadKeyCode() != console::keyEsc) {
+  while (console::ReadKeyCode() != platform::keyEsc) {
   }
 }
 
@@ -104,7 +105,7 @@ bool AskInterrupt(uint16_t first, uint16_t last) {
   (void)console::ReadKeyCode();
   console::WriteText("\r Interrupt. <Esc> to Abort ");
   console::ClrEol();
-  if (console::ReadKeyCode() == console::keyEsc) return true;
+  if (console::ReadKeyCode() == platform::keyEsc) return true;
   console::WriteText("\r Printing " + Decimal(long{last} - long{first} + 1) + " pages");
   console::ClrEol();
   return false;

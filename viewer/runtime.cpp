@@ -4,15 +4,12 @@
 #include <algorithm>
 
 #include "console/input.h"
+#include "platform/key_codes.h"
 #include "viewer/viewer.h"
 
 namespace viewer {
 
 namespace {
-
-constexpr uint8_t keyEsc = 27;
-constexpr uint8_t keyCtrlR = 18;
-constexpr uint8_t scanAltX = 45;
 
 constexpr std::size_t maxScriptLine = 255;  // bytes of a script line that are examined
 constexpr char endOfText = '\x1A';
@@ -20,8 +17,8 @@ constexpr char endOfText = '\x1A';
 // A key read during a slide's wait: true when it ends the show.
 bool KeyEndsShow(bool escAsBack) {
   platform::KeyCode key = platform::ReadKey();
-  if (escAsBack) return key.character == 0 && key.scanCode == scanAltX;
-  return key.character == keyEsc;
+  if (escAsBack) return key.character == 0 && key.scanCode == platform::scanAltX;
+  return key.character == platform::keyEsc;
 }
 
 // Refills the buffer once it is used up; false when nothing more can be read (the end, or
@@ -50,8 +47,8 @@ bool Refill(SlideScript& script) {
 
 void ViewUntilQuit(bool escAsBack) {
   ViewerEngine& engine = Engine();
-  engine.exitChars.Assign(std::string(1, static_cast<char>(keyCtrlR)));
-  engine.exitScanCodes.Assign(std::string(1, static_cast<char>(scanAltX)));
+  engine.exitChars.Assign(std::string(1, static_cast<char>(platform::ctrlR)));
+  engine.exitScanCodes.Assign(std::string(1, static_cast<char>(platform::scanAltX)));
   std::string pendingKeys;
   while (engine.helpFileOpen) {
     engine.viewerResult.Assign("");
@@ -65,7 +62,8 @@ void ViewUntilQuit(bool escAsBack) {
       pendingKeys = "\b";
       continue;
     }
-    if (result.size() == 2 && result[0] == '\0' && static_cast<uint8_t>(result[1]) == scanAltX) {
+    if (result.size() == 2 && result[0] == '\0' &&
+        static_cast<uint8_t>(result[1]) == platform::scanAltX) {
       return;
     }
   }

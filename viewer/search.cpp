@@ -9,6 +9,7 @@
 
 #include "console/input.h"
 #include "console/screen.h"
+#include "platform/key_codes.h"
 #include "viewer/help_format.h"
 #include "viewer/page_list.h"
 #include "viewer/viewer.h"
@@ -34,7 +35,7 @@ constexpr std::size_t maxPattern = 255;
 constexpr int findPromptColumns = 12;
 
 void WaitForEsc() {
-  while (console::ReadKeyCode() != console::keyEsc) {
+  while (console::ReadKeyCode() != platform::keyEsc) {
   }
 }
 
@@ -106,8 +107,8 @@ bool EditSearchText() {
     // No room for a field: Enter searches again for the text kept from before, Esc cancels.
     for (;;) {
       uint8_t key = console::ReadKeyCode();
-      if (key == console::keyEnter || key == console::keyEsc) {
-        accepted = key == console::keyEnter;
+      if (key == platform::keyEnter || key == platform::keyEsc) {
+        accepted = key == platform::keyEnter;
         break;
       }
     }

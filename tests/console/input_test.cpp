@@ -170,7 +170,7 @@ TEST_F(Input, MessageBoxWaitsForEsc) {
   console::MessageBox("Error reading help file");
   std::string dumps = testsupport::ScreenNow();
   // Only Esc ended it: the next read is past the script.
-  EXPECT_EQ(console::ReadKeyCode(), console::keyEsc);
+  EXPECT_EQ(console::ReadKeyCode(), platform::keyEsc);
   EXPECT_TRUE(platform::ScriptExhausted());
   // " Error reading help file   <Esc>" is 32 characters: interior 33, frame from column 23.
   EXPECT_EQ(testsupport::ScreenRowText(10).substr(22, 35),
@@ -203,7 +203,7 @@ TEST_F(Input, PromptBoxWaitsForItsKeysAndRestoresTheRows) {
 
   // Keys exactly Esc: "  <Esc>" is added to the text.
   console::PromptBox("Printer not ready.", "\x1b", key);
-  EXPECT_EQ(key, console::keyEsc);
+  EXPECT_EQ(key, platform::keyEsc);
   EXPECT_EQ(testsupport::ScreenNow(), before);
   const std::vector<std::string> dumps = platform::TakeScriptDumps();
   ASSERT_EQ(dumps.size(), 2u);

@@ -258,9 +258,9 @@ TEST(KeyDecoder, ExtraSequencesAndShiftFlags) {
   std::vector<DecodedKey> keys;
   FeedKeyBytes(decoder, "\x1b[1;2D\x1b[1;5C\x1bq", 0, keys);
   ASSERT_EQ(keys.size(), 3u);
-  EXPECT_EQ(keys[0].shiftFlags, shiftFlagShift);
-  EXPECT_EQ(keys[1].shiftFlags, shiftFlagCtrl);
-  EXPECT_EQ(keys[2].shiftFlags, shiftFlagAlt);
+  EXPECT_EQ(keys[0].shiftFlags, shiftLeftShift);
+  EXPECT_EQ(keys[1].shiftFlags, shiftCtrl);
+  EXPECT_EQ(keys[2].shiftFlags, shiftAlt);
   EXPECT_EQ(KeyDecoderDeadline(decoder), 0u);
   FeedKeyBytes(decoder, "\x1b", 100, keys);
   EXPECT_EQ(KeyDecoderDeadline(decoder), 135u);

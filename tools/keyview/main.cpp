@@ -72,7 +72,7 @@ std::string KeyLine(platform::KeyCode key) {
     platform::ScrollWindow(1, firstListRow, platform::screenColumns, platform::screenRows, 1,
                            lineAttr);
     PutText(1, platform::screenRows, KeyLine(key), lineAttr);
-    const bool isEsc = key.character == 27;
+    const bool isEsc = key.character == platform::keyEsc;
     if (isEsc && lastWasEsc) {
       (void)platform::KeyWaiting();  // shows the last line before the end
       platform::ExitProgram(0);
