@@ -237,7 +237,8 @@ int PickPage(std::string_view title, std::string_view header, const std::vector<
     run.Keep();
     DrawList(run, title, header, colours);
     console::ParkCursor();
-    const uint8_t key = console::ReadKeyCode();
+    const platform::KeyCode read = platform::ReadKey();
+    const uint8_t key = read.character;
     if (key == platform::keyEnter) return run.selected;
     if (key == platform::keyEsc) return -1;
     if (key == platform::keyBackSpace) {
@@ -264,7 +265,7 @@ int PickPage(std::string_view title, std::string_view header, const std::vector<
       continue;
     }
     run.typed.clear();
-    switch (console::LastScanCode()) {
+    switch (read.scanCode) {
       case platform::scanUp:
         --run.selected;
         break;

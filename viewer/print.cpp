@@ -80,7 +80,7 @@ void ShowNotReady() {
   }
   console::WriteText("\r Printer not ready. <ESC> ");
   console::ClrEol();
-  while (console::ReadKeyCode() != platform::keyEsc) {
+  while (platform::ReadKey().character != platform::keyEsc) {
   }
 }
 
@@ -102,10 +102,10 @@ bool FetchForPrint(uint16_t page) {
 
 // A key while printing: the interrupt question; true when the reader chose to abort.
 bool AskInterrupt(uint16_t first, uint16_t last) {
-  (void)console::ReadKeyCode();
+  (void)platform::ReadKey();
   console::WriteText("\r Interrupt. <Esc> to Abort ");
   console::ClrEol();
-  if (console::ReadKeyCode() == platform::keyEsc) return true;
+  if (platform::ReadKey().character == platform::keyEsc) return true;
   console::WriteText("\r Printing " + Decimal(long{last} - long{first} + 1) + " pages");
   console::ClrEol();
   return false;
@@ -128,7 +128,7 @@ void PrintMenu() {
     console::TextAttr(e.currentLinkColour);
     console::WriteText(" Print:  All, Categ, Page, L" + Decimal(e.linesPerPage) + " : ");
     console::ClrEol();
-    uint8_t key = UpperKey(console::ReadKeyCode());
+    uint8_t key = UpperKey(platform::ReadKey().character);
     if (key == 'L') {
       console::WriteText("\r Lines per page = ");
       console::ClrEol();

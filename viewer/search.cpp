@@ -35,7 +35,7 @@ constexpr std::size_t maxPattern = 255;
 constexpr int findPromptColumns = 12;
 
 void WaitForEsc() {
-  while (console::ReadKeyCode() != platform::keyEsc) {
+  while (platform::ReadKey().character != platform::keyEsc) {
   }
 }
 
@@ -106,7 +106,7 @@ bool EditSearchText() {
   } else {
     // No room for a field: Enter searches again for the text kept from before, Esc cancels.
     for (;;) {
-      uint8_t key = console::ReadKeyCode();
+      uint8_t key = platform::ReadKey().character;
       if (key == platform::keyEnter || key == platform::keyEsc) {
         accepted = key == platform::keyEnter;
         break;
