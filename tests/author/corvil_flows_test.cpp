@@ -13,8 +13,8 @@
 namespace {
 
 using authortest::DumpText;
-using authortest::FreshDirectory;
 using authortest::RunCorvil;
+using testsupport::FreshDirectory;
 
 std::string Read(const std::string& path) {
   return testsupport::ReadHostFile(path);
@@ -35,7 +35,7 @@ std::string Row(const std::string& dump, int row) {
 
 TEST(CorvilFlows, NewSourceTypedRunAndBackToTheEditor) {
   const std::string dir = FreshDirectory("corvil-flows");
-  const auto run = RunCorvil(dir, "first.hls",
+  const auto run = RunCorvil(dir, {"first.hls"},
                              "!CATEGORY=Contents \"Welcome\"<Enter>Hello ~(More)more~<Enter>"
                              "!CATEGORY=More \"More\"<Enter>Second page.<A-r><Enter><dump>"
                              "<Enter><dump><Esc><dump>");
@@ -53,7 +53,7 @@ TEST(CorvilFlows, ErrorPutsTheCursorOnItAndF6ShowsIt) {
   const std::string dir = FreshDirectory("corvil-flows");
   testsupport::WriteHostFile(dir + "/bad.hls",
                              "!CATEGORY=Contents \"A\"\r\nline\r\n!BOGUS\r\nmore\r\n");
-  const auto run = RunCorvil(dir, "bad.hls", "<A-r><Esc><dump><F6><dump><Esc><A-d><dump><Esc>");
+  const auto run = RunCorvil(dir, {"bad.hls"}, "<A-r><Esc><dump><F6><dump><Esc><A-d><dump><Esc>");
   ASSERT_EQ(run.dumps.size(), 4u) << run.output;
   EXPECT_TRUE(Shows(run.dumps[0], "Line 3 ")) << Row(run.dumps[0], 3);
   EXPECT_TRUE(Shows(run.dumps[1], "Line 3. Command not recognised:"));
@@ -67,7 +67,7 @@ TEST(CorvilFlows, WarningsDoNotStopTheCompileAndF6ListsThem) {
   testsupport::WriteHostFile(dir + "/warn.hls",
                              "!CATEGORY=Contents \"Warned\"\r\n!BORDER 4\r\n"
                              "See ~(Contents,3)page 3~.\r\n!!UNUSED=\"x\"\r\n");
-  const auto run = RunCorvil(dir, "warn.hls", "<A-r><dump><Enter><dump><Esc><F6><dump><Esc>");
+  const auto run = RunCorvil(dir, {"warn.hls"}, "<A-r><dump><Enter><dump><Esc><F6><dump><Esc>");
   ASSERT_EQ(run.dumps.size(), 4u) << run.output;
   EXPECT_NE(Row(run.dumps[0], 15).find("3 warnings: F6 lists them"), std::string::npos)
       << DumpText(run.dumps[0]);
@@ -81,7 +81,7 @@ TEST(CorvilFlows, SwitchFilesIncludeAndExtendedCharacters) {
   testsupport::WriteHostFile(dir + "/a.hls", "one\r\ntwo\r\n\x1a");
   testsupport::WriteHostFile(dir + "/b.hls", "other file\r\nline 2\r\n");
   testsupport::WriteHostFile(dir + "/part.hls", "included text\r\n");
-  const auto run = RunCorvil(dir, "a.hls",
+  const auto run = RunCorvil(dir, {"a.hls"},
                              "<Down><Down><F3>b<Enter><dump><A-F3><dump><Enter><dump>"
                              "<F4>part<Enter><F4>nothere<Enter><dump><Esc>"
                              "<F8><Down><Enter><F8><Up><Enter><F2><A-x>");
@@ -107,9 +107,9 @@ TEST(CorvilFlows, UseOnlineHelpGoToCategoryAndResumeAfterRun) {
   testsupport::WriteHostFile(dir + "/mine.hls", "!CATEGORY=Contents \"Mine\"\r\nMy page\r\n");
   testsupport::WriteHostFile(dir + "/other.hls",
                              "!CATEGORY=Contents \"Other\"\r\nAnother file\r\n");
-  const auto compile = RunCorvil(dir, "other.hls", "<A-r><Enter><Esc><A-x>");
+  const auto compile = RunCorvil(dir, {"other.hls"}, "<A-r><Enter><Esc><A-x>");
   ASSERT_TRUE(Exists(dir + "/other.hlp")) << compile.output;
-  const auto run = RunCorvil(dir, "mine.hls",
+  const auto run = RunCorvil(dir, {"mine.hls"},
                              "<A-u>other<Enter><dump><Esc><F1><dump><C-g>links<Enter><dump><Esc>"
                              "<A-r><Enter><dump><Esc><F1><dump><Esc>");
   ASSERT_EQ(run.dumps.size(), 6u) << run.output;
@@ -138,7 +138,7 @@ TEST(CorvilFlows, QuitAsksToSaveAndRestoresTheScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string dir = FreshDirectory("corvil-flows");
-    const auto run = RunCorvil(dir, "q.hls", c.keys);
+    const auto run = RunCorvil(dir, {"q.hls"}, c.keys);
     EXPECT_EQ(run.status, c.status) << run.output;
     ASSERT_GE(run.dumps.size(), 1u);
     if (run.dumps.size() > 1) {
@@ -160,13 +160,13 @@ TEST(CorvilFlows, QuitAsksToSaveAndRestoresTheScreen) {
 
 TEST(CorvilFlows, StartOnMissingAndTooBigFiles) {
   const std::string dir = FreshDirectory("corvil-flows");
-  auto run = RunCorvil(dir, "new.hls", "<dump>");
+  auto run = RunCorvil(dir, {"new.hls"}, "<dump>");
   ASSERT_GE(run.dumps.size(), 1u) << run.output;
   EXPECT_TRUE(Shows(run.dumps[0], "C:NEW.HLS"));
   EXPECT_FALSE(Exists(dir + "/new.hls"));
 
   testsupport::WriteHostFile(dir + "/big.hls", std::string(58222 + 400, 'x'));
-  run = RunCorvil(dir, "big.hls", "<dump><Esc><dump>");
+  run = RunCorvil(dir, {"big.hls"}, "<dump><Esc><dump>");
   ASSERT_GE(run.dumps.size(), 2u) << run.output;
   EXPECT_TRUE(Shows(run.dumps[0], "\\BIG.HLS : File too big   <Esc>"));
   EXPECT_TRUE(Shows(run.dumps[1], "C:NONAME.HLS"));
@@ -175,13 +175,13 @@ TEST(CorvilFlows, StartOnMissingAndTooBigFiles) {
   std::string lines;
   while (lines.size() < 58222) lines += std::string(58, 'y') + "\r\n";
   testsupport::WriteHostFile(dir + "/over.hls", lines.substr(0, 58223));
-  run = RunCorvil(dir, "over.hls", "<dump><Esc><dump>");
+  run = RunCorvil(dir, {"over.hls"}, "<dump><Esc><dump>");
   ASSERT_GE(run.dumps.size(), 2u);
   EXPECT_TRUE(Shows(run.dumps[0], " Insufficient text buffer size   <Esc>"));
   EXPECT_TRUE(Shows(run.dumps[1], "C:NONAME.HLS"));
   // 58,222 bytes fit.
   testsupport::WriteHostFile(dir + "/fits.hls", lines.substr(0, 58222));
-  run = RunCorvil(dir, "fits.hls", "<dump>");
+  run = RunCorvil(dir, {"fits.hls"}, "<dump>");
   ASSERT_GE(run.dumps.size(), 1u);
   EXPECT_TRUE(Shows(run.dumps[0], "C:FITS.HLS"));
 }
@@ -190,17 +190,17 @@ TEST(CorvilFlows, HostPathsAndOptionsOnTheCommandLine) {
   const std::string dir = FreshDirectory("corvil-flows");
   std::filesystem::create_directories(dir + "/sub");
   testsupport::WriteHostFile(dir + "/sub/p.hls", "in sub\r\n");
-  auto run = RunCorvil(dir, "sub/p.hls /c0:0:0:0:4", "<dump>");
+  auto run = RunCorvil(dir, {"sub/p.hls", "/c0:0:0:0:4"}, "<dump>");
   ASSERT_GE(run.dumps.size(), 1u) << run.output;
   EXPECT_TRUE(Shows(run.dumps[0], "in sub"));
-  run = RunCorvil(dir, dir + "/sub/p.hls", "<dump>");
+  run = RunCorvil(dir, {dir + "/sub/p.hls"}, "<dump>");
   ASSERT_GE(run.dumps.size(), 1u) << run.output;
   EXPECT_TRUE(Shows(run.dumps[0], "in sub"));
-  run = RunCorvil(dir, "/?", "");
+  run = RunCorvil(dir, {"/?"}, "");
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.output.find("/c... = Specify up to 14 colors for:"), std::string::npos)
       << run.output;
-  run = RunCorvil(dir, "", "", "CORVIL_KEYS='<bogus'");
+  run = RunCorvil(dir, {}, "", {"CORVIL_KEYS=<bogus"});
   EXPECT_EQ(run.status, 2);
 }
 
@@ -241,7 +241,7 @@ TEST(CorvilFlows, TypedTextIsSavedExactly) {
     SCOPED_TRACE(c.name);
     const std::string dir = FreshDirectory("corvil-save");
     if (!c.before.empty()) testsupport::WriteHostFile(dir + "/t.hls", c.before);
-    const auto run = RunCorvil(dir, "t.hls", c.keys + "<F2><A-x>");
+    const auto run = RunCorvil(dir, {"t.hls"}, c.keys + "<F2><A-x>");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(testsupport::HexLines(Read(dir + "/t.hls")), testsupport::HexLines(c.after));
     if (c.before.empty()) {
@@ -287,7 +287,7 @@ TEST(CorvilFlows, EditedFilesKeepTheirLineEndsAndEncoding) {
     SCOPED_TRACE(c.name);
     const std::string dir = FreshDirectory("corvil-save");
     testsupport::WriteHostFile(dir + "/t.hls", c.before);
-    const auto run = RunCorvil(dir, "t.hls", c.keys + "<F2><A-x>");
+    const auto run = RunCorvil(dir, {"t.hls"}, c.keys + "<F2><A-x>");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(testsupport::HexLines(Read(dir + "/t.hls")), testsupport::HexLines(c.after));
     EXPECT_EQ(Read(dir + "/t.bak"), c.before);
@@ -314,7 +314,7 @@ TEST(CorvilFlows, BlocksReadFromUtf8Files) {
     const std::string dir = FreshDirectory("corvil-save");
     testsupport::WriteHostFile(dir + "/t.hls", c.file);
     testsupport::WriteHostFile(dir + "/part.hls", c.part);
-    const auto run = RunCorvil(dir, "t.hls", "<C-k><C-r>part<Enter><F2><A-x>");
+    const auto run = RunCorvil(dir, {"t.hls"}, "<C-k><C-r>part<Enter><F2><A-x>");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(testsupport::HexLines(Read(dir + "/t.hls")), testsupport::HexLines(c.after));
   }
@@ -326,10 +326,10 @@ TEST(CorvilFlows, Utf8FilesShowTheirCharacters) {
   const std::string dir = FreshDirectory("corvil-utf8");
   testsupport::WriteHostFile(dir + "/good.hls", "caf\xC3\xA9 \xE2\x95\x90\xE2\x96\x91\n");
   testsupport::WriteHostFile(dir + "/odd.hls", "caf\xC3\xA9 \xE2\x82\xAC\n");
-  auto run = RunCorvil(dir, "good.hls", "<dump>");
+  auto run = RunCorvil(dir, {"good.hls"}, "<dump>");
   ASSERT_EQ(run.dumps.size(), 2u) << run.output;
   EXPECT_TRUE(testsupport::MatchesGolden("author_utf8_file", run.dumps[0]));
-  run = RunCorvil(dir, "odd.hls", "<dump><Esc><dump>");
+  run = RunCorvil(dir, {"odd.hls"}, "<dump><Esc><dump>");
   ASSERT_EQ(run.dumps.size(), 3u) << run.output;
   EXPECT_TRUE(testsupport::MatchesGolden("author_utf8_unconverted", run.dumps[0] + run.dumps[1]));
 }
@@ -349,7 +349,7 @@ TEST(CorvilFlows, AUtf8TextKeptAsBytesCompilesAsUtf8) {
     SCOPED_TRACE(c.name);
     const std::string dir = FreshDirectory("corvil-utf8");
     testsupport::WriteHostFile(dir + "/odd.hls", c.file);
-    const auto run = RunCorvil(dir, "odd.hls", "<Esc><A-r><dump><Esc><dump>");
+    const auto run = RunCorvil(dir, {"odd.hls"}, "<Esc><A-r><dump><Esc><dump>");
     ASSERT_EQ(run.dumps.size(), 3u) << run.output;
     EXPECT_TRUE(Shows(run.dumps[0], "Line 2. character U+20AC has no code-page-437 form"))
         << DumpText(run.dumps[0]);
@@ -381,7 +381,7 @@ TEST(CorvilFlows, BlockFilesWrittenFromTheEditor) {
     const std::string dir = FreshDirectory("corvil-save");
     testsupport::WriteHostFile(dir + "/t.hls", c.file);
     const auto run =
-        RunCorvil(dir, "t.hls", "<Down><C-k><C-b><Down><C-k><C-k><C-k><C-w>notes<Enter><A-x>");
+        RunCorvil(dir, {"t.hls"}, "<Down><C-k><C-b><Down><C-k><C-k><C-k><C-w>notes<Enter><A-x>");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(testsupport::HexLines(Read(dir + "/notes.hls")), testsupport::HexLines(c.block));
     EXPECT_EQ(Read(dir + "/t.hls"), c.file);

@@ -11,8 +11,8 @@
 namespace {
 
 using authortest::DumpText;
-using authortest::FreshDirectory;
 using authortest::RunCorvil;
+using testsupport::FreshDirectory;
 
 std::string Crlf(const std::string& lines) {
   std::string out;
@@ -41,7 +41,7 @@ bool Shows(const std::string& dump, const std::string& text) {
 
 TEST(CorvilScreens, StartScreenWithoutAFile) {
   const std::string dir = FreshDirectory("corvil-screens");
-  const auto run = RunCorvil(dir, "", "<dump>");
+  const auto run = RunCorvil(dir, {}, "<dump>");
   ASSERT_GE(run.dumps.size(), 1u) << run.output;
   EXPECT_TRUE(testsupport::MatchesGolden("author_start_screen", run.dumps[0]));
 }
@@ -50,7 +50,7 @@ TEST(CorvilScreens, EditorLayoutsBarsAndDirectiveHelp) {
   const std::string dir = FreshDirectory("corvil-screens");
   testsupport::WriteHostFile(dir + "/d.hls", directiveSource);
   // The help rows follow the cursor's line once the editor has been quiet for a moment.
-  const auto run = RunCorvil(dir, "d.hls",
+  const auto run = RunCorvil(dir, {"d.hls"},
                              "<dump><Down><wait 200><Right><dump><Down><wait 200><Left><dump>"
                              "<F10><dump><F10><F5><dump><Esc>");
   ASSERT_GE(run.dumps.size(), 5u) << run.output;
@@ -63,7 +63,7 @@ TEST(CorvilScreens, EditorLayoutsBarsAndDirectiveHelp) {
 TEST(CorvilScreens, InformationWindow) {
   const std::string dir = FreshDirectory("corvil-screens");
   testsupport::WriteHostFile(dir + "/d.hls", directiveSource);
-  const auto run = RunCorvil(dir, "d.hls", "x<F9>d.hls<Enter><F7><dump><Esc><dump>");
+  const auto run = RunCorvil(dir, {"d.hls"}, "x<F9>d.hls<Enter><F7><dump><Esc><dump>");
   ASSERT_GE(run.dumps.size(), 2u) << run.output;
   EXPECT_TRUE(testsupport::MatchesGolden("editor_shell_info", run.dumps[0]));
   // The frame and the rows outside the editor window come back.
@@ -73,7 +73,7 @@ TEST(CorvilScreens, InformationWindow) {
 TEST(CorvilScreens, CompileWindowPreviewAndRunFile) {
   const std::string dir = FreshDirectory("corvil-screens");
   testsupport::WriteHostFile(dir + "/good.hls", goodSource);
-  const auto run = RunCorvil(dir, "good.hls",
+  const auto run = RunCorvil(dir, {"good.hls"},
                              "<A-d><dump><Esc><A-r><dump><Esc><Esc><A-p><dump><Esc>"
                              "<A-r><End><Enter><dump><Esc><Esc>");
   ASSERT_GE(run.dumps.size(), 4u) << run.output;
@@ -87,11 +87,11 @@ TEST(CorvilScreens, OnlineHelpAndTheMonoSet) {
   ASSERT_TRUE(authortest::HelpFileBuilt()) << authortest::helpFileMissing;
   const std::string dir = FreshDirectory("corvil-screens");
   testsupport::WriteHostFile(dir + "/d.hls", directiveSource);
-  auto run = RunCorvil(dir, "d.hls", "<F1><dump><Esc>");
+  auto run = RunCorvil(dir, {"d.hls"}, "<F1><dump><Esc>");
   ASSERT_GE(run.dumps.size(), 1u) << run.output;
   EXPECT_TRUE(testsupport::MatchesGolden("author_online_help", run.dumps[0]));
   // A monochrome display: the mono set everywhere, help pages in their mono colours.
-  run = RunCorvil(dir, "d.hls", "<dump><F1><dump><Esc>", "CORVIL_MONO=1");
+  run = RunCorvil(dir, {"d.hls"}, "<dump><F1><dump><Esc>", {"CORVIL_MONO=1"});
   ASSERT_GE(run.dumps.size(), 2u) << run.output;
   EXPECT_TRUE(testsupport::MatchesGolden("author_mono_set", run.dumps[0] + run.dumps[1]));
 }

@@ -17,8 +17,8 @@ namespace author {
 namespace {
 
 using authortest::DumpText;
-using authortest::FreshDirectory;
 using authortest::RunCorvil;
+using testsupport::FreshDirectory;
 
 std::string Row(const std::string& dump, int row) {
   std::size_t start = 0;
@@ -101,7 +101,7 @@ TEST(ViewerHost, ControlKeysInAView) {
   const std::string dir = FreshDirectory("corvil-host");
   testsupport::WriteHostFile(dir + "/h.hls", source);
   const auto run =
-      RunCorvil(dir, "h.hls",
+      RunCorvil(dir, {"h.hls"},
                 "<A-r><Enter><C-p><dump><C-n><C-n><C-n><dump><C-c><dump><C-g>one<Enter>"
                 "<dump><C-g>nothing<Enter><dump><C-g>special<Enter><dump><C-g><Esc><dump>"
                 "<C-t><dump><A-F1><dump><Esc><Enter><dump><A-d><A-s><dump><Enter>");
@@ -123,7 +123,7 @@ TEST(ViewerHost, ControlKeysInAView) {
 TEST(ViewerHost, MonoForOneViewOnly) {
   const std::string dir = FreshDirectory("corvil-host");
   testsupport::WriteHostFile(dir + "/h.hls", "!COLORS 31 23 30 94 112 112 15 7\r\n" + source);
-  const auto run = RunCorvil(dir, "h.hls", "<A-r><Enter><dump><C-t><dump><Esc><A-d><dump><Esc>");
+  const auto run = RunCorvil(dir, {"h.hls"}, "<A-r><Enter><dump><C-t><dump><Esc><A-d><dump><Esc>");
   ASSERT_GE(run.dumps.size(), 3u) << run.output;
   // The frame's attribute: colour, then mono after ^T, then colour again in the next view.
   auto frameAttr = [](const std::string& dump) {
@@ -139,7 +139,7 @@ TEST(ViewerHost, QuitCancelledReturnsToTheCommandBefore) {
   const std::string dir = FreshDirectory("corvil-host");
   testsupport::WriteHostFile(dir + "/h.hls", source);
   // From the preview: Alt-X, Esc at the question, back in the preview.
-  const auto run = RunCorvil(dir, "h.hls", "x<A-p><A-x><Esc><dump><Esc><dump><C-k><C-q>n");
+  const auto run = RunCorvil(dir, {"h.hls"}, "x<A-p><A-x><Esc><dump><Esc><dump><C-k><C-q>n");
   ASSERT_GE(run.dumps.size(), 2u) << run.output;
   EXPECT_NE(Row(run.dumps[0], 25).find(" Esc-Return      Scroll:"), std::string::npos);
   EXPECT_NE(Row(run.dumps[1], 25).find("F1-Help"), std::string::npos);
@@ -151,9 +151,9 @@ TEST(ViewerHost, RunCompilesOnlyWhenNeeded) {
   const std::string dir = FreshDirectory("corvil-host");
   testsupport::WriteHostFile(dir + "/h.hls", source);
   testsupport::WriteHostFile(dir + "/o.hls", "!CATEGORY=Only \"Only\"\r\nanother file\r\n");
-  const auto other = RunCorvil(dir, "o.hls", "<A-r><Enter><Esc><A-x>");
+  const auto other = RunCorvil(dir, {"o.hls"}, "<A-r><Enter><Esc><A-x>");
   ASSERT_EQ(other.status, 0) << other.output;
-  const auto run = RunCorvil(dir, "h.hls",
+  const auto run = RunCorvil(dir, {"h.hls"},
                              "<A-r><dump><Enter><Esc><A-r><dump><Esc><A-s><Enter><A-r><dump><Enter>"
                              "<Esc><F1><dump><C-n><Esc><A-u>o<Enter><Esc><F1><dump><Esc>");
   ASSERT_GE(run.dumps.size(), 5u) << run.output;
@@ -180,7 +180,7 @@ TEST(ViewerHost, RunWorksInADeepDirectory) {
   std::filesystem::create_directories(deep);
   testsupport::WriteHostFile(deep + "/part.hls", "!CATEGORY=B\r\nincluded text\r\n");
   const auto run = RunCorvil(
-      deep, "", "x!CATEGORY=A<Enter>text<Enter>!INCLUDE part<A-r><dump><Esc><dump><Esc><A-x>n");
+      deep, {}, "x!CATEGORY=A<Enter>text<Enter>!INCLUDE part<A-r><dump><Esc><dump><Esc><A-x>n");
   ASSERT_GE(run.dumps.size(), 2u) << run.output;
   EXPECT_NE(DumpText(run.dumps[0]).find("Output file size = 125"), std::string::npos)
       << DumpText(run.dumps[0]);
@@ -196,7 +196,7 @@ TEST(Preview, KeysAndTheCursorLineAfterwards) {
   for (int i = 1; i <= 100; ++i) text += "line ~(A)" + std::to_string(i) + "~ end\r\n";
   testsupport::WriteHostFile(dir + "/p.hls", "!CATEGORY=A \"A\"\r\n" + text);
   const auto run =
-      RunCorvil(dir, "p.hls",
+      RunCorvil(dir, {"p.hls"},
                 "<Down><Down><Down><Down><A-p><A-p><dump><Esc><dump>"
                 "<A-p><PgDn><PgDn><PgDn><dump><Esc><dump><A-p><F1><dump><Esc><C-k><C-q>");
   ASSERT_GE(run.dumps.size(), 5u) << run.output;

@@ -99,7 +99,7 @@ TEST(AddRecentFile, MovesTheNameToTheFront) {
 }
 
 // A fixed tree so that the screens are reproducible:
-//   /tmp/corvil-picker-<test>/  top.hls  work/
+//   /tmp/corvil-picker-<unique>/  top.hls  work/
 //   work/  demo.hls notes.hls readme  docs/  sub/inner.hls
 class FilePickerTest : public ::testing::Test {
  protected:
@@ -107,15 +107,9 @@ class FilePickerTest : public ::testing::Test {
     setenv("TZ", "UTC", 1);
     tzset();
     std::error_code ec;
-    // One tree per test (tests may run in parallel), under a short fixed name.
-    uint32_t mark = 5381;
-    for (const char* c = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-         *c != '\0'; ++c) {
-      mark = mark * 33 + static_cast<uint8_t>(*c);
-    }
-    root_ = "/tmp/corvil-picker-" + std::to_string(mark % 100000);
+    // One tree per test and run, shown on the screens under its stable name.
+    root_ = testsupport::FreshDirectory("corvil-picker");
     oldPath_ = std::filesystem::current_path(ec).string();
-    std::filesystem::remove_all(root_, ec);
     std::filesystem::create_directories(root_ + "/work/docs", ec);
     std::filesystem::create_directories(root_ + "/work/sub", ec);
     Put("top.hls", "top");
@@ -133,7 +127,6 @@ class FilePickerTest : public ::testing::Test {
   void TearDown() override {
     std::error_code ec;
     std::filesystem::current_path(oldPath_, ec);
-    std::filesystem::remove_all(root_, ec);
   }
   void Put(const std::string& name, const std::string& bytes) {
     const std::string path = root_ + "/" + name;

@@ -3,46 +3,36 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/golden.h"
+#include "support/run_program.h"
 #include "viewer/fixture.h"
 
 namespace {
 
 using fixture::TextPage;
-
-struct ProgramRun {
-  int status = -1;
-  std::string output;  // standard output
-  std::string dumps;   // every dump written to CORVIL_SCREEN
-};
+using testsupport::ProgramRun;
 
 class RunviewProgram : public ::testing::Test {
  protected:
   void SetUp() override { dir_ = testsupport::EnterTempDir(); }
   void TearDown() override { testsupport::LeaveTempDir(dir_); }
 
-  // Runs runview with arguments (already quoted for the shell) and keys from a key file.
-  ProgramRun Start(const std::string& arguments, const std::string& keys, bool headless = true,
-            const std::string& environment = "") {
-    testsupport::WriteHostFile(dir_.path + "/keys.txt", keys);
-    std::remove((dir_.path + "/screen.txt").c_str());
-    std::string command = "cd '" + dir_.path + "' && " + environment + " ";
-    if (headless) command += "CORVIL_KEYFILE=keys.txt CORVIL_SCREEN=screen.txt ";
-    command += std::string("'") + CORVIL_BINARY_DIR + "/runview' " + arguments +
-               " > out.txt 2> err.txt < /dev/null";
-    ProgramRun run;
-    int raw = std::system(command.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.output = testsupport::ReadHostFile(dir_.path + "/out.txt");
-    if (headless) run.dumps = testsupport::ReadHostFile(dir_.path + "/screen.txt");
-    return run;
+  // Runs runview with arguments in the temporary directory, headless from keys unless told not
+  // to be.
+  ProgramRun Start(const std::vector<std::string>& arguments, const std::string& keys,
+                   bool headless = true) {
+    std::vector<std::string> argv = {testsupport::BuiltProgram("runview")};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    testsupport::ProgramOptions options;
+    options.directory = dir_.path;
+    if (headless) options.keys = keys;
+    return testsupport::RunProgram(argv, options);
   }
 
   void WriteHelp(const std::string& name, const fixture::File& file) {
@@ -67,8 +57,10 @@ const char usage[] =
     "\n";
 
 TEST_F(RunviewProgram, UsageText) {
-  for (const char* arguments : {"", "/?", "demo /?", "/? demo", "/c /X"}) {
-    SCOPED_TRACE(arguments);
+  const std::vector<std::string> commandLines[] = {
+      {}, {"/?"}, {"demo", "/?"}, {"/?", "demo"}, {"/c", "/X"}};
+  for (const std::vector<std::string>& arguments : commandLines) {
+    SCOPED_TRACE(testsupport::Joined(arguments));
     ProgramRun run = Start(arguments, "", false);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, usage);
@@ -86,61 +78,59 @@ TEST_F(RunviewProgram, ArgumentsInAnyOrderAndCase) {
   WriteHelp("demo.hlp", Demo());
   testsupport::WriteHostFile(dir_.path + "/other.txt", fixture::Build(Demo()));
   struct Case {
-    const char* arguments;
+    std::vector<std::string> arguments;
     const char* heading;  // on the dumped screen
   };
   const Case cases[] = {
-      {"demo", "Demo"},
-      {"DEMO.HLP", "Demo"},
-      {"/x demo", "Demo"},
-      {"/C demo /x", "Demo"},
-      {"other.txt", "Demo"},  // an extension is kept
+      {{"demo"}, "Demo"},       {{"DEMO.HLP"}, "Demo"},
+      {{"/x", "demo"}, "Demo"}, {{"/C", "demo", "/x"}, "Demo"},
+      {{"other.txt"}, "Demo"},  // an extension is kept
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments);
+    SCOPED_TRACE(testsupport::Joined(c.arguments));
     ProgramRun run = Start(c.arguments, "<dump><Esc><A-x>");
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.dumps.find(c.heading), std::string::npos);
-    EXPECT_NE(run.dumps.find("First page text."), std::string::npos);
+    EXPECT_NE(run.screen.find(c.heading), std::string::npos);
+    EXPECT_NE(run.screen.find("First page text."), std::string::npos);
   }
   // Host paths: absolute, relative with a directory, with a UTF-8 letter.
   std::filesystem::create_directory(dir_.path + "/Docs");
   WriteHelp("Docs/café.hlp", Demo());
-  for (std::string path : {"'" + dir_.path + "/demo.hlp'", std::string("Docs/café"),
-                           "'" + dir_.path + "/Docs/café.hlp'", std::string("./demo")}) {
+  for (std::string path : {dir_.path + "/demo.hlp", std::string("Docs/café"),
+                           dir_.path + "/Docs/café.hlp", std::string("./demo")}) {
     SCOPED_TRACE(path);
-    ProgramRun run = Start(path, "<dump><Esc>");
-    EXPECT_NE(run.dumps.find("First page text."), std::string::npos);
+    ProgramRun run = Start({path}, "<dump><Esc>");
+    EXPECT_NE(run.screen.find("First page text."), std::string::npos);
   }
 }
 
 TEST_F(RunviewProgram, EscQuitsOrGoesBackAndTheScreenIsPutBack) {
   WriteHelp("demo.hlp", Demo());
   // Without /X: Enter to page 2, Esc quits; the final screen is the blank start screen.
-  ProgramRun plain = Start("demo", "<Enter><dump><Esc>");
+  ProgramRun plain = Start({"demo"}, "<Enter><dump><Esc>");
   EXPECT_EQ(plain.status, 0);
-  EXPECT_TRUE(testsupport::MatchesGolden("runview_esc_quits", plain.dumps));
+  EXPECT_TRUE(testsupport::MatchesGolden("runview_esc_quits", plain.screen));
   // With /X: Esc goes back to page 1, a second Esc on the first page does nothing, Alt-X quits.
-  ProgramRun back = Start("demo /x", "<Enter><Esc><dump><Esc><dump><A-x>");
+  ProgramRun back = Start({"demo", "/x"}, "<Enter><Esc><dump><Esc><dump><A-x>");
   EXPECT_EQ(back.status, 0);
-  EXPECT_TRUE(testsupport::MatchesGolden("runview_esc_as_back", back.dumps));
+  EXPECT_TRUE(testsupport::MatchesGolden("runview_esc_as_back", back.screen));
 }
 
 TEST_F(RunviewProgram, CtrlRRedrawsAndKeepsTheSelection) {
   WriteHelp("demo.hlp",
             fixture::OneCategory({TextPage("Two links", "{L 1 1}One{/L} {L 1 1}Two{/L}")}));
-  ProgramRun run = Start("demo", "<Right><dump><C-r><dump><Esc>");
-  const std::size_t half = run.dumps.find("==\n");
+  ProgramRun run = Start({"demo"}, "<Right><dump><C-r><dump><Esc>");
+  const std::size_t half = run.screen.find("==\n");
   ASSERT_NE(half, std::string::npos);
-  EXPECT_EQ(run.dumps.substr(0, half + 3), run.dumps.substr(half + 3, half + 3));
+  EXPECT_EQ(run.screen.substr(0, half + 3), run.screen.substr(half + 3, half + 3));
 }
 
 TEST_F(RunviewProgram, MissingFilePromptAndCancel) {
   // The path prompt; Esc gives up: the screen is put back and the program ends with 1, as the
   // file it was asked to show could not be shown.
-  ProgramRun run = Start("nothere", "<dump><Esc>");
+  ProgramRun run = Start({"nothere"}, "<dump><Esc>");
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(testsupport::MatchesGolden("runview_path_prompt", run.dumps));
+  EXPECT_TRUE(testsupport::MatchesGolden("runview_path_prompt", run.screen));
 }
 
 TEST_F(RunviewProgram, SlideShowRunsAndReportsAMissingScript) {
@@ -148,21 +138,21 @@ TEST_F(RunviewProgram, SlideShowRunsAndReportsAMissingScript) {
                                                TextPage("S2", "Slide two")}));
   // The show pages on and leaves the last page on the screen (action 15).
   testsupport::WriteHostFile(dir_.path + "/show.shw", "Title\r\n300 9\r\n100 15\r\n");
-  ProgramRun shown = Start("demo show", "");
+  ProgramRun shown = Start({"demo", "show"}, "");
   EXPECT_EQ(shown.status, 0);
-  EXPECT_NE(shown.dumps.find("Slide two"), std::string::npos);
+  EXPECT_NE(shown.screen.find("Slide two"), std::string::npos);
   // A script with only its title line shows nothing.
   testsupport::WriteHostFile(dir_.path + "/empty.shw", "Title only\r\n");
-  ProgramRun empty = Start("DEMO EMPTY.SHW", "");
+  ProgramRun empty = Start({"DEMO", "EMPTY.SHW"}, "");
   EXPECT_EQ(empty.status, 0);
-  EXPECT_EQ(empty.dumps.find("S1"), std::string::npos);
+  EXPECT_EQ(empty.screen.find("S1"), std::string::npos);
   // A missing script ends the program with 1 before anything is drawn, named as it was given.
-  ProgramRun missing = Start("demo nothing", "");
+  ProgramRun missing = Start({"demo", "nothing"}, "");
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.output, "Error with input file: nothing.shw\n");
   // A letter beyond ASCII passes; an escape byte is written as a visible escape, never as a
   // terminal control sequence.
-  ProgramRun odd = Start("demo \"$(printf 'caf\\303\\251\\033[2J')\"", "");
+  ProgramRun odd = Start({"demo", "caf\xC3\xA9\x1B[2J"}, "");
   EXPECT_EQ(odd.status, 1);
   EXPECT_EQ(odd.output, "Error with input file: caf\u00E9\\x1b[2J.shw\n");
 }
@@ -177,15 +167,15 @@ TEST_F(RunviewProgram, SlideShowScriptsFromAPipeOrADeviceThatNeverEnds) {
   ASSERT_GE(pipe, 0);
   const std::string_view script = "Title\r\n300 9\r\n100 15\r\n";
   ASSERT_EQ(::write(pipe, script.data(), script.size()), static_cast<ssize_t>(script.size()));
-  ProgramRun piped = Start("demo pipe", "");
+  ProgramRun piped = Start({"demo", "pipe"}, "");
   ::close(pipe);
   EXPECT_EQ(piped.status, 0);
-  EXPECT_NE(piped.dumps.find("Slide two"), std::string::npos);
+  EXPECT_NE(piped.screen.find("Slide two"), std::string::npos);
   // /dev/zero is one endless title line: skipped while the keyboard is polled, until Esc.
   ASSERT_EQ(::symlink("/dev/zero", (dir_.path + "/zero.shw").c_str()), 0);
-  ProgramRun zero = Start("demo zero", "<poll 20><Esc>");
+  ProgramRun zero = Start({"demo", "zero"}, "<poll 20><Esc>");
   EXPECT_EQ(zero.status, 0);
-  EXPECT_EQ(zero.dumps.find("S1"), std::string::npos);
+  EXPECT_EQ(zero.screen.find("S1"), std::string::npos);
 }
 
 TEST_F(RunviewProgram, KeysTypedDuringASlideNeverAnswerTheRunQuestion) {
@@ -194,12 +184,12 @@ TEST_F(RunviewProgram, KeysTypedDuringASlideNeverAnswerTheRunQuestion) {
   WriteHelp("demo.hlp",
             fixture::OneCategory({TextPage("S1", "{L 255 249}[echo ran > ran.txt]Run it{/L}")}));
   testsupport::WriteHostFile(dir_.path + "/show.shw", "Title\r\n300 1\r\n100 15\r\n");
-  ProgramRun ahead = Start("demo show", "<wait 500>y<poll 1>y");
+  ProgramRun ahead = Start({"demo", "show"}, "<wait 500>y<poll 1>y");
   EXPECT_EQ(ahead.status, 3) << "the script ran out at the question";
-  EXPECT_NE(ahead.dumps.find(" Run: echo ran > ran.txt (Y/N)? "), std::string::npos);
+  EXPECT_NE(ahead.screen.find(" Run: echo ran > ran.txt (Y/N)? "), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir_.path + "/ran.txt"));
   // A y pressed while the question shows answers it.
-  ProgramRun asked = Start("demo show", "<wait 500>yy");
+  ProgramRun asked = Start({"demo", "show"}, "<wait 500>yy");
   EXPECT_EQ(asked.status, 0);
   EXPECT_TRUE(std::filesystem::exists(dir_.path + "/ran.txt"));
 }
@@ -213,52 +203,68 @@ TEST_F(RunviewProgram, TopicAndPageOpenTheFileThere) {
   WriteHelp("demo.hlp", file);
   testsupport::WriteHostFile(dir_.path + "/show.shw", "Title\r\n100 14\r\n");
   struct Case {
-    const char* arguments;
+    std::vector<std::string> arguments;
     const char* heading;  // on the first screen; empty when nothing is shown
     int status;
     std::string error;  // standard error
   };
   const std::string tryHelp = "Try 'runview --help' for more information.\n";
   const Case cases[] = {
-      {"demo --topic keys", "Keys one", 0, ""},
-      {"demo --topic=KEYS:3", "Keys three", 0, ""},
-      {"--topic Keys:2 demo", "Keys two", 0, ""},
-      {"demo --page 2", "Main two", 0, ""},
-      {"demo --PAGE=2 --topic keys", "Keys two", 0, ""},
-      {"demo --topic nothing", "Main one", 0,
+      {{"demo", "--topic", "keys"}, "Keys one", 0, ""},
+      {{"demo", "--topic=KEYS:3"}, "Keys three", 0, ""},
+      {{"--topic", "Keys:2", "demo"}, "Keys two", 0, ""},
+      {{"demo", "--page", "2"}, "Main two", 0, ""},
+      {{"demo", "--PAGE=2", "--topic", "keys"}, "Keys two", 0, ""},
+      {{"demo", "--topic", "nothing"},
+       "Main one",
+       0,
        "runview: no topic 'nothing' in the help file; the first category was shown\n"},
-      {"demo --topic special", "Main one", 0,
+      {{"demo", "--topic", "special"},
+       "Main one",
+       0,
        "runview: no topic 'special' in the help file; the first category was shown\n"},
-      {"demo --topic keys:9", "Keys one", 0,
+      {{"demo", "--topic", "keys:9"},
+       "Keys one",
+       0,
        "runview: 'keys' has no page 9; its first page was shown\n"},
-      {"demo --page 3", "Main one", 0,
+      {{"demo", "--page", "3"},
+       "Main one",
+       0,
        "runview: the first category has no page 3; its first page was shown\n"},
-      {"demo --topic", "", 2, "runview: option '--topic' needs a category\n" + tryHelp},
-      {"demo --page 0", "", 2,
+      {{"demo", "--topic"}, "", 2, "runview: option '--topic' needs a category\n" + tryHelp},
+      {{"demo", "--page", "0"},
+       "",
+       2,
        "runview: invalid page number '0' for '--page' (1 to 2000)\n" + tryHelp},
-      {"demo --page=x", "", 2,
+      {{"demo", "--page=x"},
+       "",
+       2,
        "runview: invalid page number 'x' for '--page' (1 to 2000)\n" + tryHelp},
-      {"demo --topic keys:x", "", 2,
+      {{"demo", "--topic", "keys:x"},
+       "",
+       2,
        "runview: invalid page number in '--topic keys:x'\n" + tryHelp},
-      {"demo show --topic keys", "", 2,
+      {{"demo", "show", "--topic", "keys"},
+       "",
+       2,
        "runview: --topic and --page cannot be used with a slide show\n" + tryHelp},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments);
+    SCOPED_TRACE(testsupport::Joined(c.arguments));
     ProgramRun run = Start(c.arguments, "<dump><Esc>");
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(testsupport::ReadHostFile(dir_.path + "/err.txt"), c.error);
+    EXPECT_EQ(run.error, c.error);
     if (*c.heading != 0) {
-      EXPECT_NE(run.dumps.find(c.heading), std::string::npos);
+      EXPECT_NE(run.screen.find(c.heading), std::string::npos);
     } else {
-      EXPECT_EQ(run.dumps, "");
+      EXPECT_EQ(run.screen, "");
     }
   }
   // The first screen of a topic.
-  ProgramRun run = Start("demo --topic keys:2", "<dump><Esc>");
-  const std::size_t first = run.dumps.find("==\n");
+  ProgramRun run = Start({"demo", "--topic", "keys:2"}, "<dump><Esc>");
+  const std::size_t first = run.screen.find("==\n");
   ASSERT_NE(first, std::string::npos);
-  EXPECT_TRUE(testsupport::MatchesGolden("runview_topic", run.dumps.substr(0, first + 3)));
+  EXPECT_TRUE(testsupport::MatchesGolden("runview_topic", run.screen.substr(0, first + 3)));
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // Golden screen comparison, key script start and temporary directories for tests.
 #include "support/golden.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "platform/platform.h"
@@ -46,11 +50,66 @@ std::string ToGoldenForm(std::string_view dumps) {
   return out;
 }
 
+// A FreshDirectory of the current test: its host path, its last component and the stable name
+// that component has on golden screens.
+struct FreshEntry {
+  std::string path;
+  std::string name;
+  std::string stableName;
+};
+
+// The FreshDirectory entries of the test that runs; removed when it ends.
+std::vector<FreshEntry> freshDirectories;
+
+void RemoveFreshDirectories() {
+  std::error_code ec;
+  for (const FreshEntry& entry : freshDirectories) std::filesystem::remove_all(entry.path, ec);
+  freshDirectories.clear();
+}
+
+class FreshDirectoryRemover : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo&) override { RemoveFreshDirectories(); }
+  void OnTestProgramEnd(const ::testing::UnitTest&) override { RemoveFreshDirectories(); }
+};
+
+// The current test's mark: a number from its name, up to five digits.
+std::string TestMark() {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (test == nullptr) return "00000";
+  uint32_t mark = 5381;
+  for (const char* c = test->name(); *c != '\0'; ++c) mark = mark * 33 + static_cast<uint8_t>(*c);
+  return std::to_string(mark % 100000);
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+// The dumps with each fresh directory's name, as the host has it and as DOS shows it, written
+// as its stable name.
+std::string WithStableNames(std::string_view dumps) {
+  std::string text(dumps);
+  for (const FreshEntry& entry : freshDirectories) {
+    ReplaceAll(text, entry.name, entry.stableName);
+    ReplaceAll(text, Upper(entry.name), Upper(entry.stableName));
+  }
+  return text;
+}
+
 }  // namespace
 
 ::testing::AssertionResult MatchesGolden(std::string_view name, std::string_view dumps) {
   const std::string path = std::string(CORVIL_SOURCE_DIR) + "/tests/golden/" + std::string(name) + ".txt";
-  const std::string actual = ToGoldenForm(dumps);
+  const std::string actual = ToGoldenForm(WithStableNames(dumps));
   const char* update = std::getenv("CORVIL_UPDATE_GOLDEN");
   if (update != nullptr && std::string_view(update) == "1") {
     WriteHostFile(path, actual);
@@ -103,17 +162,50 @@ void StartKeys(std::string_view keys, bool monochrome) {
   ASSERT_TRUE(ok) << error;
 }
 
+std::string UniqueDirectory(const std::string& base, std::string_view stem,
+                            std::size_t randomLength) {
+  static constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device device;
+  std::uniform_int_distribution<std::size_t> pick(0, letters.size() - 1);
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::string path = base + "/" + std::string(stem) + "-";
+    for (std::size_t i = 0; i < randomLength; ++i) path += letters[pick(device)];
+    if (::mkdir(path.c_str(), 0700) == 0) return path;
+    if (errno != EEXIST) {
+      ADD_FAILURE() << "cannot make " << path << ": " << std::strerror(errno);
+      return "";
+    }
+  }
+  ADD_FAILURE() << "no free name for a directory " << base << "/" << stem << "-...";
+  return "";
+}
+
+std::string TemporaryBase() {
+  const char* base = std::getenv("TMPDIR");
+  return base != nullptr && *base != '\0' ? base : "/tmp";
+}
+
+std::string FreshDirectory(std::string_view stem) {
+  static bool removerInstalled = false;
+  if (!removerInstalled) {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshDirectoryRemover);
+    removerInstalled = true;
+  }
+  const std::string mark = TestMark();
+  std::string path = UniqueDirectory("/tmp", stem, mark.size());
+  if (!path.empty()) {
+    freshDirectories.push_back(
+        {path, path.substr(path.rfind('/') + 1), std::string(stem) + "-" + mark});
+  }
+  return path;
+}
+
 TempDir EnterTempDir() {
   TempDir dir;
   std::error_code ec;
   dir.oldPath = std::filesystem::current_path(ec).string();
-  std::string pattern = (std::filesystem::temp_directory_path(ec) / "corvil-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    ADD_FAILURE() << "mkdtemp failed";
-    return dir;
-  }
-  dir.path = pattern;
-  std::filesystem::current_path(dir.path, ec);
+  dir.path = UniqueDirectory(TemporaryBase(), "corvil-test");
+  if (!dir.path.empty()) std::filesystem::current_path(dir.path, ec);
   return dir;
 }
 

@@ -10,7 +10,8 @@
 namespace testsupport {
 
 // Compares one or more screen dumps (the platform's dump format, concatenated) with the golden
-// file tests/golden/<name>.txt. The golden shows each text row between bars so that trailing
+// file tests/golden/<name>.txt; the FreshDirectory names of the current test in them are read as
+// their stable names first. The golden shows each text row between bars so that trailing
 // blanks are visible. A missing golden fails; CORVIL_UPDATE_GOLDEN=1 writes it instead (review
 // every such rewrite as a diff). On a mismatch the actual screens are written beside the golden
 // as <name>.actual.txt and the differing rows are printed.
@@ -28,8 +29,23 @@ uint8_t ScreenAttr(int column, int row);
 // after the script give Esc (see platform::ScriptEnd::ReturnEsc).
 void StartKeys(std::string_view keys, bool monochrome = false);
 
-// A fresh temporary directory, made the current directory while the object lives; removed with
-// everything in it at the end.
+// A new, empty directory <base>/<stem>-<suffix> that no other test or run shares: the suffix is
+// randomLength random lower-case letters and digits, and the directory is made exclusively (a
+// name that exists is never reused). Empty, with the test failed, when none can be made.
+std::string UniqueDirectory(const std::string& base, std::string_view stem,
+                            std::size_t randomLength = 6);
+// Where temporary files go: $TMPDIR when set, else /tmp.
+std::string TemporaryBase();
+
+// A new, empty directory of the current test's own, /tmp/<stem>-<suffix>, removed with
+// everything in it when the test ends. Screens show such paths, so the suffix is as long as the
+// test's mark (a number from its name), and MatchesGolden reads the directory as
+// <stem>-<mark>: the screens stay the same from run to run. Always under /tmp, whatever TMPDIR
+// says, so that a path on a screen is as long as in the golden file.
+std::string FreshDirectory(std::string_view stem);
+
+// A fresh temporary directory (UniqueDirectory under TemporaryBase), made the current directory
+// until LeaveTempDir, which removes it with everything in it.
 struct TempDir {
   std::string path;     // host path
   std::string oldPath;  // the current directory before

@@ -1,24 +1,16 @@
 #include "support/round_trip.h"
 
-#include <stdlib.h>
-#include <sys/wait.h>
-
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 
 #include "compiler/decompiler.h"
 #include "support/golden.h"
+#include "support/run_program.h"
 
 namespace testsupport {
 
 namespace {
-
-std::string CorvilcPath() {
-  const char* dir = std::getenv("CORVIL_BINARY_DIR");
-  return std::string(dir != nullptr && *dir != '\0' ? dir : CORVIL_BINARY_DIR) + "/corvilc";
-}
 
 bool HasHelpExtension(const std::filesystem::path& path) {
   std::string extension = path.extension().string();
@@ -38,18 +30,18 @@ void ExpectCompilesBack(std::string_view bytes) {
   for (const compiler::DecompileProblem& p : result.problems) {
     ADD_FAILURE() << "decompiler: page " << p.page << " of " << p.category << ": " << p.what;
   }
+  const std::string directory = UniqueDirectory(TemporaryBase(), "corvil-back");
+  ASSERT_FALSE(directory.empty());
+  WriteHostFile(directory + "/back.hls", result.source);
+  ProgramOptions options;
+  options.directory = directory;
+  options.unset = {"CORVIL_KEYS", "CORVIL_KEYFILE", "CORVIL_SCREEN"};
+  options.errorIntoOutput = true;
+  const ProgramRun run = RunProgram({BuiltProgram("corvilc"), "-q", "back.hls"}, options);
+  const std::string again = ReadHostFile(directory + "/back.hlp");
   std::error_code ec;
-  std::string pattern = (std::filesystem::temp_directory_path(ec) / "corvil-back-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "mkdtemp failed";
-  WriteHostFile(pattern + "/back.hls", result.source);
-  const std::string command = "cd '" + pattern +
-                              "' && env -u CORVIL_KEYS -u CORVIL_KEYFILE -u CORVIL_SCREEN '" +
-                              CorvilcPath() + "' -q back.hls >output.txt 2>&1 </dev/null";
-  const int raw = std::system(command.c_str());
-  const std::string output = ReadHostFile(pattern + "/output.txt");
-  const std::string again = ReadHostFile(pattern + "/back.hlp");
-  std::filesystem::remove_all(pattern, ec);
-  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << output << "\n" << result.source;
+  std::filesystem::remove_all(directory, ec);
+  ASSERT_EQ(run.status, 0) << run.output << "\n" << result.source;
   EXPECT_TRUE(again == bytes) << "the decompiled source compiles to other bytes:\n"
                               << result.source;
 }

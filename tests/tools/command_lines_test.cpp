@@ -2,15 +2,15 @@
 // --help, --version and "--", exit statuses, file names as the user gave them in what goes to
 // standard output and error, and host names a DOS name cannot spell.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/version.h"
 #include "support/golden.h"
+#include "support/run_program.h"
 #include "viewer/fixture.h"
 
 namespace {
@@ -22,42 +22,29 @@ std::string Lower(std::string text) {
   return text;
 }
 
-struct ProgramRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-  std::string screen;  // the dumps of a headless run
-};
+using testsupport::ProgramRun;
 
 class CommandLines : public ::testing::Test {
  protected:
   void SetUp() override { dir_ = testsupport::EnterTempDir(); }
   void TearDown() override { testsupport::LeaveTempDir(dir_); }
 
-  // Runs "program arguments" (arguments quoted for the shell) in the directory `in` (relative
-  // to the temporary directory), with no terminal: headless from keys when keys is given, else
-  // with no key script and no terminal device at all.
-  ProgramRun Run(const std::string& program, const std::string& arguments,
+  // Runs program with arguments in the directory `in` (relative to the temporary directory),
+  // with no terminal: headless from keys when keys is given, else with no key script and no
+  // terminal device at all.
+  ProgramRun Run(const std::string& program, const std::vector<std::string>& arguments,
                  const char* keys = nullptr, const std::string& in = ".") {
-    const std::string where = dir_.path + "/" + in;
-    std::string command = "cd '" + where + "' && env -u CORVIL_KEYS -u CORVIL_KEYFILE ";
+    std::vector<std::string> argv = {testsupport::BuiltProgram(program)};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    testsupport::ProgramOptions options;
+    options.directory = dir_.path + "/" + in;
+    options.unset = {"CORVIL_KEYS", "CORVIL_KEYFILE"};
     if (keys != nullptr) {
-      testsupport::WriteHostFile(dir_.path + "/keys.txt", keys);
-      std::filesystem::remove(dir_.path + "/screen.txt");
-      command += "CORVIL_KEYFILE='" + dir_.path + "/keys.txt' CORVIL_SCREEN='" + dir_.path +
-                 "/screen.txt' ";
+      options.keys = keys;
     } else {
-      command += "CORVIL_TTY=/nonexistent ";
+      options.environment = {"CORVIL_TTY=/nonexistent"};
     }
-    command += "'" + std::string(CORVIL_BINARY_DIR) + "/" + program + "' " + arguments + " >'" +
-               dir_.path + "/out.txt' 2>'" + dir_.path + "/err.txt' </dev/null";
-    ProgramRun run;
-    const int raw = std::system(command.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = Read("out.txt");
-    run.err = Read("err.txt");
-    if (keys != nullptr) run.screen = Read("screen.txt");
-    return run;
+    return testsupport::RunProgram(argv, options);
   }
   void Write(const std::string& name, std::string_view bytes) {
     testsupport::WriteHostFile(dir_.path + "/" + name, bytes);
@@ -81,71 +68,74 @@ TEST_F(CommandLines, HelpAndVersionNeedNoTerminal) {
     const std::string name = program;
     const bool interactive =
         name != "corvilc" && name != "hlp2txt" && name != "hlp2html" && name != "hlp2hls";
-    ProgramRun help = Run(program, "--help");
-    EXPECT_EQ(help.status, 0) << help.err;
-    EXPECT_EQ(help.err, "");
-    EXPECT_EQ(help.out.substr(0, 7 + std::string(program).size()),
+    ProgramRun help = Run(program, {"--help"});
+    EXPECT_EQ(help.status, 0) << help.error;
+    EXPECT_EQ(help.error, "");
+    EXPECT_EQ(help.output.substr(0, 7 + std::string(program).size()),
               "Usage: " + std::string(program));
     for (const char* item : {"--help", "--version"}) {
-      EXPECT_NE(help.out.find(item), std::string::npos) << item;
+      EXPECT_NE(help.output.find(item), std::string::npos) << item;
     }
     if (interactive) {
       for (const char* item : {"CORVIL_KEYS", "CORVIL_KEYFILE", "CORVIL_SCREEN", "CORVIL_TIME",
                                "CORVIL_MONO", "CORVIL_COLORS", "CORVIL_TTY"}) {
-        EXPECT_NE(help.out.find(item), std::string::npos) << item;
+        EXPECT_NE(help.output.find(item), std::string::npos) << item;
       }
     }
-    ProgramRun shown = Run(program, "--version");
+    ProgramRun shown = Run(program, {"--version"});
     EXPECT_EQ(shown.status, 0);
-    EXPECT_EQ(shown.out, std::string(program) + " (corvil) " + version + "\n");
+    EXPECT_EQ(shown.output, std::string(program) + " (corvil) " + version + "\n");
   }
   // The options of each program are listed.
-  EXPECT_NE(Run("runview", "--help").out.find("/x"), std::string::npos);
-  EXPECT_NE(Run("corvil", "--help").out.find("/hFILE"), std::string::npos);
+  EXPECT_NE(Run("runview", {"--help"}).output.find("/x"), std::string::npos);
+  EXPECT_NE(Run("corvil", {"--help"}).output.find("/hFILE"), std::string::npos);
   for (const char* program : {"runview", "corvil"}) {
     SCOPED_TRACE(program);
-    const std::string help = Run(program, "--help").out;
+    const std::string help = Run(program, {"--help"}).output;
     for (const char* item : {"CORVIL_PRINTER=", "CORVIL_PRINTER_FORMAT=text", "COMSPEC"}) {
       EXPECT_NE(help.find(item), std::string::npos) << item;
     }
   }
-  EXPECT_NE(Run("corvilc", "--help").out.find("--output"), std::string::npos);
-  EXPECT_NE(Run("keyview", "--help").out.find("--test-pattern"), std::string::npos);
+  EXPECT_NE(Run("corvilc", {"--help"}).output.find("--output"), std::string::npos);
+  EXPECT_NE(Run("keyview", {"--help"}).output.find("--test-pattern"), std::string::npos);
   // The short usage texts need no terminal either.
-  ProgramRun usage = Run("corvil", "/?");
+  ProgramRun usage = Run("corvil", {"/?"});
   EXPECT_EQ(usage.status, 0);
-  EXPECT_EQ(usage.out.substr(0, 56), " The Corvil 4.1-S  - Optional command line parameters:\n-");
-  EXPECT_NE(usage.out.find("      See color table in F1-Help for color values. 0=use default.\n"),
-            std::string::npos);
-  EXPECT_EQ(usage.out.find('\r'), std::string::npos);
-  EXPECT_EQ(Run("runview", "/?").out.substr(0, 42), "Using Help files created with The Corvil.\n");
+  EXPECT_EQ(usage.output.substr(0, 56),
+            " The Corvil 4.1-S  - Optional command line parameters:\n-");
+  EXPECT_NE(
+      usage.output.find("      See color table in F1-Help for color values. 0=use default.\n"),
+      std::string::npos);
+  EXPECT_EQ(usage.output.find('\r'), std::string::npos);
+  EXPECT_EQ(Run("runview", {"/?"}).output.substr(0, 42),
+            "Using Help files created with The Corvil.\n");
 }
 
 TEST_F(CommandLines, DoubleDashEndsTheOptions) {
   Write("-x.hls", "!CATEGORY=Dash\r\nDash text\r\n");
-  ProgramRun compiled = Run("corvilc", "-q -- -x.hls");
-  EXPECT_EQ(compiled.status, 0) << compiled.err;
+  ProgramRun compiled = Run("corvilc", {"-q", "--", "-x.hls"});
+  EXPECT_EQ(compiled.status, 0) << compiled.error;
   EXPECT_TRUE(Exists("-x.hlp"));
-  ProgramRun grouped = Run("corvilc", "-cq -- -x.hls");
-  EXPECT_EQ(grouped.status, 0) << grouped.err;
-  EXPECT_EQ(grouped.out, "");
-  ProgramRun viewed = Run("runview", "-- -x", "<dump><Esc>");
+  ProgramRun grouped = Run("corvilc", {"-cq", "--", "-x.hls"});
+  EXPECT_EQ(grouped.status, 0) << grouped.error;
+  EXPECT_EQ(grouped.output, "");
+  ProgramRun viewed = Run("runview", {"--", "-x"}, "<dump><Esc>");
   EXPECT_EQ(viewed.status, 0);
   EXPECT_NE(viewed.screen.find("Dash text"), std::string::npos);
-  ProgramRun edited = Run("corvil", "-- -x.hls", "<dump><A-x>");
+  ProgramRun edited = Run("corvil", {"--", "-x.hls"}, "<dump><A-x>");
   EXPECT_NE(edited.screen.find("!CATEGORY=Dash"), std::string::npos);
   // An unknown long option is refused, never taken as a file name.
   for (const char* program : {"runview", "corvil"}) {
     SCOPED_TRACE(program);
-    ProgramRun unknown = Run(program, "--bogus");
+    ProgramRun unknown = Run(program, {"--bogus"});
     EXPECT_EQ(unknown.status, 2);
-    EXPECT_EQ(unknown.err, std::string(program) + ": unknown option '--bogus'\nTry '" + program +
-                               " --help' for more information.\n");
+    EXPECT_EQ(unknown.error, std::string(program) + ": unknown option '--bogus'\nTry '" + program +
+                                 " --help' for more information.\n");
   }
   EXPECT_FALSE(Exists("--bogus.hls"));
   // After "--" an argument that looks like an option is a name.
-  ProgramRun named = Run("runview", "-- --help", "<dump><Esc>");
-  EXPECT_EQ(named.out, "");
+  ProgramRun named = Run("runview", {"--", "--help"}, "<dump><Esc>");
+  EXPECT_EQ(named.output, "");
   EXPECT_NE(named.screen.find("Help file not found"), std::string::npos);
 }
 
@@ -160,22 +150,22 @@ TEST_F(CommandLines, RunviewEndsWithOneAfterAnErrorItReported) {
   Write("broken.hlp", broken);
   Write("show.shw", "Title\r\n10 14\r\n");
   struct Case {
-    const char* arguments;
+    std::vector<std::string> arguments;
     const char* keys;
     int status;
   };
   const Case cases[] = {
-      {"good", "<Esc>", 0},
-      {"good /x", "<A-x>", 0},
-      {"good show", "", 0},
-      {"good missing", "", 1},
-      {"notes", "<Esc><Esc>", 1},
-      {"nothere", "<Esc>", 1},
-      {"notes show", "<Esc><Esc>", 1},
-      {"broken", "<PgDn><Esc><Esc>", 1},
+      {{"good"}, "<Esc>", 0},
+      {{"good", "/x"}, "<A-x>", 0},
+      {{"good", "show"}, "", 0},
+      {{"good", "missing"}, "", 1},
+      {{"notes"}, "<Esc><Esc>", 1},
+      {{"nothere"}, "<Esc>", 1},
+      {{"notes", "show"}, "<Esc><Esc>", 1},
+      {{"broken"}, "<PgDn><Esc><Esc>", 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments);
+    SCOPED_TRACE(testsupport::Joined(c.arguments));
     EXPECT_EQ(Run("runview", c.arguments, c.keys).status, c.status);
   }
 }
@@ -184,33 +174,36 @@ TEST_F(CommandLines, MessagesNameFilesAsTheUserGaveThem) {
   WriteHelp("nav.hlp", "Nav");
   std::filesystem::create_directories(dir_.path + "/d.v2");
   struct Case {
-    const char* arguments;
+    std::vector<std::string> arguments;
     const char* output;
   };
   const Case cases[] = {
-      {"nav /z", "Error with input file: /z.shw\n"},
-      {"nav d.v2/s", "Error with input file: d.v2/s.shw\n"},
-      {"nav Missing.Shw", "Error with input file: Missing.Shw\n"},
-      {"nav \"$(printf 'a\\302\\233b')\"", "Error with input file: a\\xc2\\x9bb.shw\n"},
+      {{"nav", "/z"}, "Error with input file: /z.shw\n"},
+      {{"nav", "d.v2/s"}, "Error with input file: d.v2/s.shw\n"},
+      {{"nav", "Missing.Shw"}, "Error with input file: Missing.Shw\n"},
+      {{"nav",
+        "a\xC2\x9B"
+        "b"},
+       "Error with input file: a\\xc2\\x9bb.shw\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments);
+    SCOPED_TRACE(testsupport::Joined(c.arguments));
     ProgramRun run = Run("runview", c.arguments, "");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, c.output);
+    EXPECT_EQ(run.output, c.output);
   }
   // corvilc: a C1 control in a name, raw or as UTF-8, is shown as an escape.
-  ProgramRun c1 = Run("corvilc", "\"$(printf 'x\\233.hls')\"");
+  ProgramRun c1 = Run("corvilc", {"x\x9B.hls"});
   EXPECT_EQ(c1.status, 1);
-  EXPECT_EQ(c1.err, "corvilc: error: File not found: x\\x9b.hls\n");
-  ProgramRun c1Utf8 = Run("corvilc", "\"$(printf 'x\\302\\233.hls')\"");
+  EXPECT_EQ(c1.error, "corvilc: error: File not found: x\\x9b.hls\n");
+  ProgramRun c1Utf8 = Run("corvilc", {"x\xC2\x9B.hls"});
   EXPECT_EQ(c1Utf8.status, 1);
-  EXPECT_EQ(c1Utf8.err.substr(0, 33), "corvilc: error: x\\xc2\\x9b.hls: th");
+  EXPECT_EQ(c1Utf8.error.substr(0, 33), "corvilc: error: x\\xc2\\x9b.hls: th");
 }
 
 TEST_F(CommandLines, HostNamesADosNameCannotSpellOpenThatVeryFile) {
   struct Case {
-    const char* source;  // as given to corvilc, quoted
+    const char* source;  // as given to corvilc
     const char* output;  // the compiled file expected beside it
     const char* summary;
   };
@@ -226,21 +219,21 @@ TEST_F(CommandLines, HostNamesADosNameCannotSpellOpenThatVeryFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     Write(c.source, "!CATEGORY=One\r\n");
-    ProgramRun run = Run("corvilc", "'" + std::string(c.source) + "'");
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, c.summary);
+    ProgramRun run = Run("corvilc", {c.source});
+    EXPECT_EQ(run.status, 0) << run.error;
+    EXPECT_EQ(run.output, c.summary);
     EXPECT_TRUE(Exists(c.output));
   }
   // Sources whose names hold a blank or a "+" are read through their aliases.
   std::filesystem::create_directories(dir_.path + "/My Docs");
   Write("My Docs/a+b.v2.hls", "!CATEGORY=One\r\n");
-  ProgramRun spaced = Run("corvilc", "-o out.hlp 'My Docs/a+b.v2.hls'");
-  EXPECT_EQ(spaced.status, 0) << spaced.err;
-  EXPECT_EQ(spaced.out, "out.hlp: 1 category, 1 page, 70 bytes written\n");
+  ProgramRun spaced = Run("corvilc", {"-o", "out.hlp", "My Docs/a+b.v2.hls"});
+  EXPECT_EQ(spaced.status, 0) << spaced.error;
+  EXPECT_EQ(spaced.output, "out.hlp: 1 category, 1 page, 70 bytes written\n");
   // corvil edits and saves the very file it was given; nothing else is written, and the .BAK
   // takes the host name's stem.
   struct EditCase {
-    const char* argument;  // as given, quoted
+    const char* argument;  // as given
     const char* file;
     const char* backup;
     const char* directory = "edit";  // where corvil runs
@@ -263,8 +256,8 @@ TEST_F(CommandLines, HostNamesADosNameCannotSpellOpenThatVeryFile) {
     const std::string where = c.directory;
     std::filesystem::create_directories(dir_.path + "/" + where);
     Write(where + "/" + c.file, "old line\r\n");
-    ProgramRun edited = Run("corvil", "'" + std::string(c.argument) + "'", "New <F2><A-x>", where);
-    EXPECT_EQ(edited.status, 0) << edited.err;
+    ProgramRun edited = Run("corvil", {c.argument}, "New <F2><A-x>", where);
+    EXPECT_EQ(edited.status, 0) << edited.error;
     // Names compared without regard to ASCII case: which case a rewritten file takes is the
     // save's business.
     std::map<std::string, std::string> files;
@@ -279,24 +272,26 @@ TEST_F(CommandLines, HostNamesADosNameCannotSpellOpenThatVeryFile) {
   // other file is edited in its place (a control byte would end the name after "a").
   Write("a.hls", "a text\r\n");
   struct RefusedCase {
-    const char* argument;  // as given to the shell
+    const char* argument;  // as given
     const char* message;   // how the message begins
   };
   const RefusedCase refusals[] = {
-      {"'new notes.hls'", "corvil: cannot edit 'new notes.hls': "},
-      {"\"$(printf 'a\\033b.hls')\"", "corvil: cannot edit 'a\\x1bb.hls': "},
+      {"new notes.hls", "corvil: cannot edit 'new notes.hls': "},
+      {"a\x1B"
+       "b.hls",
+       "corvil: cannot edit 'a\\x1bb.hls': "},
   };
   for (const RefusedCase& c : refusals) {
     SCOPED_TRACE(c.argument);
-    ProgramRun refused = Run("corvil", c.argument, "X<F2><A-x>");
+    ProgramRun refused = Run("corvil", {c.argument}, "X<F2><A-x>");
     EXPECT_EQ(refused.status, 2);
-    EXPECT_EQ(refused.err.substr(0, std::string(c.message).size()), c.message);
+    EXPECT_EQ(refused.error.substr(0, std::string(c.message).size()), c.message);
   }
   EXPECT_FALSE(Exists("new.hls"));
   EXPECT_EQ(Read("a.hls"), "a text\r\n");
   // runview shows a help file whose name holds a blank.
   WriteHelp("the guide.hlp", "Guide page");
-  ProgramRun viewed = Run("runview", "'the guide'", "<dump><Esc>");
+  ProgramRun viewed = Run("runview", {"the guide"}, "<dump><Esc>");
   EXPECT_EQ(viewed.status, 0);
   EXPECT_NE(viewed.screen.find("Guide page"), std::string::npos);
 }
@@ -328,8 +323,8 @@ TEST_F(CommandLines, NamesChosenInTheListingOrTypedOpenThatVeryFile) {
     Write("work/notes", "notes text\r\n");
     Write("work/my notes.hls", "blank text\r\n");
     const std::string keys = std::string(c.keys) + "<dump>X<F2><A-x>";
-    ProgramRun run = Run("corvil", "start.hls", keys.c_str(), "work");
-    EXPECT_EQ(run.status, 0) << run.err;
+    ProgramRun run = Run("corvil", {"start.hls"}, keys.c_str(), "work");
+    EXPECT_EQ(run.status, 0) << run.error;
     EXPECT_NE(run.screen.find(c.shown), std::string::npos);
     EXPECT_EQ(Read(c.file), c.contents);
     for (const char* stray :
@@ -345,24 +340,24 @@ TEST_F(CommandLines, EveryProgramWorksInADirectory200CharactersDeep) {
   std::filesystem::create_directories(dir_.path + "/" + deep);
   Write(deep + "/main.hls", "!CATEGORY=Main\r\nMain page\r\n!INCLUDE part\r\n");
   Write(deep + "/part.hls", "!CATEGORY=Part\r\nPart page\r\n");
-  ProgramRun compiled = Run("corvilc", "main.hls", nullptr, deep);
-  EXPECT_EQ(compiled.status, 0) << compiled.err;
-  EXPECT_EQ(compiled.out, "main.hlp: 2 categories, 2 pages, 126 bytes written\n");
+  ProgramRun compiled = Run("corvilc", {"main.hls"}, nullptr, deep);
+  EXPECT_EQ(compiled.status, 0) << compiled.error;
+  EXPECT_EQ(compiled.output, "main.hlp: 2 categories, 2 pages, 126 bytes written\n");
   // From outside, named by its whole path; messages keep the path as given.
-  ProgramRun outside = Run("corvilc", "-c " + deep + "/main.hls");
-  EXPECT_EQ(outside.status, 0) << outside.err;
-  EXPECT_EQ(outside.out, deep + "/main.hls: syntax OK: 2 categories, 2 pages\n");
-  ProgramRun viewed = Run("runview", "main", "<dump><Esc>", deep);
+  ProgramRun outside = Run("corvilc", {"-c", deep + "/main.hls"});
+  EXPECT_EQ(outside.status, 0) << outside.error;
+  EXPECT_EQ(outside.output, deep + "/main.hls: syntax OK: 2 categories, 2 pages\n");
+  ProgramRun viewed = Run("runview", {"main"}, "<dump><Esc>", deep);
   EXPECT_EQ(viewed.status, 0);
   EXPECT_NE(viewed.screen.find("Main page"), std::string::npos);
   // Only the screen shortens a long name, at its left, so the file's own name stays in view.
   Write(deep + "/bad.hlp", "not a help file");
-  ProgramRun refused = Run("runview", deep + "/bad", "<dump><Esc><Esc>");
+  ProgramRun refused = Run("runview", {deep + "/bad"}, "<dump><Esc><Esc>");
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.screen.find("XXXXXXX\\BAD.hlp - Not a valid Corvil file"), std::string::npos)
       << refused.screen.substr(0, 2000);
-  ProgramRun edited = Run("corvil", "main.hls", "<F3>part<Enter><dump>X<F2><A-x>", deep);
-  EXPECT_EQ(edited.status, 0) << edited.err;
+  ProgramRun edited = Run("corvil", {"main.hls"}, "<F3>part<Enter><dump>X<F2><A-x>", deep);
+  EXPECT_EQ(edited.status, 0) << edited.error;
   EXPECT_NE(edited.screen.find("C:PART.HLS"), std::string::npos);
   EXPECT_EQ(Read(deep + "/part.hls"), "X!CATEGORY=Part\r\nPart page\r\n");
 }

@@ -1,32 +1,26 @@
 // corvilc end to end: the built program run on files in a temporary directory.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "tests/support/golden.h"
 #include "tests/support/round_trip.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using testsupport::ProgramRun;
 
 class CorvilcTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* bin = std::getenv("CORVIL_BINARY_DIR");
-    binary_ = std::string(bin != nullptr ? bin : CORVIL_BINARY_DIR) + "/corvilc";
+    binary_ = testsupport::BuiltProgram("corvilc");
     if (!std::filesystem::exists(binary_)) GTEST_SKIP() << "corvilc not built";
     dir_ = testsupport::EnterTempDir();
   }
@@ -40,13 +34,11 @@ class CorvilcTest : public ::testing::Test {
   std::string Read(const std::string& name) {
     return testsupport::ReadHostFile(dir_.path + "/" + name);
   }
-  ToolRun Corvilc(const std::string& args) {
-    std::string command = "'" + binary_ + "' " + args + " >out.txt 2>err.txt </dev/null";
-    int raw = std::system(command.c_str());
-    ToolRun r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = Read("out.txt");
-    r.err = Read("err.txt");
+  // Runs corvilc with args in the temporary directory.
+  ProgramRun Corvilc(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {binary_};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ProgramRun r = testsupport::RunProgram(argv);
     // Every help file a compile leaves comes back from the decompiler.
     if (r.status == 0) testsupport::ExpectHelpFilesCompileBack(dir_.path);
     return r;
@@ -57,24 +49,24 @@ class CorvilcTest : public ::testing::Test {
 
 TEST_F(CorvilcTest, CompilesAndSummarises) {
   Write("guide.hls", "!CATEGORY=Intro\r\nHello\r\n!PAGE 2\r\n!CATEGORY=More\r\n");
-  ToolRun r = Corvilc("guide.hls");
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "guide.hlp: 2 categories, 3 pages, 133 bytes written\n");
-  EXPECT_EQ(r.err,
+  ProgramRun r = Corvilc({"guide.hls"});
+  EXPECT_EQ(r.status, 0) << r.error;
+  EXPECT_EQ(r.output, "guide.hlp: 2 categories, 3 pages, 133 bytes written\n");
+  EXPECT_EQ(r.error,
             "guide.hls:4:1: warning: category MORE and its pages cannot be reached from category "
             "1 by a link, F1 or paging [unreachable]\n");
   EXPECT_EQ(Read("guide.hlp").substr(0, 3), "HH1");
   // --quiet prints nothing; -o names the output; a sub-directory source works from here.
   std::filesystem::create_directory(dir_.path + "/docs");
   Write("docs/one.hls", "!CATEGORY=One\r\n");
-  r = Corvilc("--quiet -o out.hlp docs/one.hls");
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "");
+  r = Corvilc({"--quiet", "-o", "out.hlp", "docs/one.hls"});
+  EXPECT_EQ(r.status, 0) << r.error;
+  EXPECT_EQ(r.output, "");
   EXPECT_TRUE(Exists("out.hlp"));
-  r = Corvilc("docs/one.hls");
-  EXPECT_EQ(r.out, "docs/one.hlp: 1 category, 1 page, 70 bytes written\n");
-  r = Corvilc("--output=" + dir_.path + "/abs.hlp " + dir_.path + "/docs/one.hls");
-  EXPECT_EQ(r.status, 0) << r.err;
+  r = Corvilc({"docs/one.hls"});
+  EXPECT_EQ(r.output, "docs/one.hlp: 1 category, 1 page, 70 bytes written\n");
+  r = Corvilc({"--output=" + dir_.path + "/abs.hlp", dir_.path + "/docs/one.hls"});
+  EXPECT_EQ(r.status, 0) << r.error;
   EXPECT_TRUE(Exists("abs.hlp"));
 }
 
@@ -84,21 +76,21 @@ TEST_F(CorvilcTest, IncludesAreFoundBesideTheSource) {
   std::filesystem::create_directories(dir_.path + "/docs/parts");
   Write("docs/main.hls", "!CATEGORY=Main\r\n!INCLUDE parts/one\r\n");
   Write("docs/parts/one.hls", "!CATEGORY=One\r\nText\r\n");
-  ToolRun r = Corvilc("docs/main.hls");
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "docs/main.hlp: 2 categories, 2 pages, 111 bytes written\n");
+  ProgramRun r = Corvilc({"docs/main.hls"});
+  EXPECT_EQ(r.status, 0) << r.error;
+  EXPECT_EQ(r.output, "docs/main.hlp: 2 categories, 2 pages, 111 bytes written\n");
   std::filesystem::create_directory(dir_.path + "/out");
-  r = Corvilc("-q -o out/../out/x.hlp docs/main.hls");
-  EXPECT_EQ(r.status, 0) << r.err;
+  r = Corvilc({"-q", "-o", "out/../out/x.hlp", "docs/main.hls"});
+  EXPECT_EQ(r.status, 0) << r.error;
   EXPECT_TRUE(Exists("out/x.hlp"));
   Write("docs/parts/one.hls", "!CATEGORY=One\r\n~(NOPE)x~\r\n");
-  r = Corvilc("docs/main.hls");
+  r = Corvilc({"docs/main.hls"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
+  EXPECT_EQ(r.error,
             "docs/main.hls:2: note: included from here\n"
             "docs/parts/one.hls:2:7: error: Category NOPE not found\n");
-  r = Corvilc("nowhere/main.hls");
-  EXPECT_EQ(r.err, "corvilc: error: File not found: nowhere/main.hls\n");
+  r = Corvilc({"nowhere/main.hls"});
+  EXPECT_EQ(r.error, "corvilc: error: File not found: nowhere/main.hls\n");
 }
 
 TEST_F(CorvilcTest, DiagnosticsNameFileLineAndColumn) {
@@ -125,10 +117,10 @@ TEST_F(CorvilcTest, DiagnosticsNameFileLineAndColumn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Write("bad.hls", c.source);
-    ToolRun r = Corvilc("bad.hls");
+    ProgramRun r = Corvilc({"bad.hls"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.error, c.err);
     EXPECT_FALSE(Exists("bad.hlp"));
   }
 }
@@ -138,24 +130,38 @@ TEST_F(CorvilcTest, DiagnosticsNameFileLineAndColumn) {
 TEST_F(CorvilcTest, Utf8SourceErrorsNameTheCharacter) {
   struct Case {
     const char* name;
-    const char* options;
+    std::vector<std::string> args;
     std::string source;
     const char* err;
   };
   const Case cases[] = {
-      {"no form", "", "!CATEGORY=A\r\ncaf\xC3\xA9 \xE2\x82\xAC\r\n",
+      {"no form",
+       {"bad.hls"},
+       "!CATEGORY=A\r\ncaf\xC3\xA9 \xE2\x82\xAC\r\n",
        "bad.hls:2:6: error: character U+20AC has no code-page-437 form\n"},
-      {"the link mark's glyph", "", "!CATEGORY=A\r\n\xC3\xA9\xE2\x98\xBA\r\n",
+      {"the link mark's glyph",
+       {"bad.hls"},
+       "!CATEGORY=A\r\n\xC3\xA9\xE2\x98\xBA\r\n",
        "bad.hls:2:2: error: character U+263A has no code-page-437 form\n"},
-      {"the line feed's glyph", "", "!CATEGORY=A\r\n\xE2\x97\x99\xC3\xA9\r\n",
+      {"the line feed's glyph",
+       {"bad.hls"},
+       "!CATEGORY=A\r\n\xE2\x97\x99\xC3\xA9\r\n",
        "bad.hls:2:1: error: character U+25D9 has no code-page-437 form\n"},
-      {"in a directive, scanning pass", "", "!CATEGORY=A \"\xF0\x9F\x98\x80\"\r\n",
+      {"in a directive, scanning pass",
+       {"bad.hls"},
+       "!CATEGORY=A \"\xF0\x9F\x98\x80\"\r\n",
        "bad.hls:1:14: error: character U+1F600 has no code-page-437 form\n"},
-      {"later errors count characters", "", "!CATEGORY=A\r\n\xC3\xA9\xC3\xA9 ~(NOPE)x~\r\n",
+      {"later errors count characters",
+       {"bad.hls"},
+       "!CATEGORY=A\r\n\xC3\xA9\xC3\xA9 ~(NOPE)x~\r\n",
        "bad.hls:2:10: error: Category NOPE not found\n"},
-      {"forced UTF-8", "--input-encoding=utf-8 ", "!CATEGORY=A\r\ncaf\x82\r\n",
+      {"forced UTF-8",
+       {"--input-encoding=utf-8", "bad.hls"},
+       "!CATEGORY=A\r\ncaf\x82\r\n",
        "bad.hls:2:4: error: byte 0x82 is not UTF-8\n"},
-      {"in an include", "", "!CATEGORY=A\r\n!INCLUDE part8\r\n",
+      {"in an include",
+       {"bad.hls"},
+       "!CATEGORY=A\r\n!INCLUDE part8\r\n",
        "bad.hls:2: note: included from here\n"
        "part8.hls:1:3: error: character U+2603 has no code-page-437 form\n"},
   };
@@ -163,13 +169,13 @@ TEST_F(CorvilcTest, Utf8SourceErrorsNameTheCharacter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Write("bad.hls", c.source);
-    ToolRun r = Corvilc(std::string(c.options) + "bad.hls");
+    ProgramRun r = Corvilc(c.args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.error, c.err);
     EXPECT_FALSE(Exists("bad.hlp"));
   }
   Write("bad.hls", "!CATEGORY=A\r\n");
-  EXPECT_EQ(Corvilc("--input-encoding=latin1 bad.hls").status, 2);
+  EXPECT_EQ(Corvilc({"--input-encoding=latin1", "bad.hls"}).status, 2);
 }
 
 // An include that is a device or a FIFO would never end: it is refused by name.
@@ -187,9 +193,9 @@ TEST_F(CorvilcTest, IncludesThatAreNotFilesAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.include);
     Write("bad.hls", "!CATEGORY=A\r\n!INCLUDE " + std::string(c.include) + "\r\n");
-    ToolRun r = Corvilc("bad.hls");
+    ProgramRun r = Corvilc({"bad.hls"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.error, c.err);
   }
 }
 
@@ -241,8 +247,8 @@ TEST_F(CorvilcTest, Utf8AndCodePage437TwinsCompileAlike) {
     SCOPED_TRACE(t.name);
     Write("demo.hls", t.demo);
     Write("demo_ref.hls", t.reference);
-    ToolRun r = Corvilc("-q demo.hls");
-    ASSERT_EQ(r.status, 0) << r.err;
+    ProgramRun r = Corvilc({"-q", "demo.hls"});
+    ASSERT_EQ(r.status, 0) << r.error;
     const std::string compiled = Read("demo.hlp");
     if (first.empty()) {
       first = compiled;
@@ -253,8 +259,8 @@ TEST_F(CorvilcTest, Utf8AndCodePage437TwinsCompileAlike) {
   }
   // Forced to code page 437, the UTF-8 twin compiles its bytes as they are.
   Write("demo.hls", AsUtf8(demo));
-  ToolRun r = Corvilc("-q --input-encoding=cp437 demo.hls");
-  ASSERT_EQ(r.status, 0) << r.err;
+  ProgramRun r = Corvilc({"-q", "--input-encoding=cp437", "demo.hls"});
+  ASSERT_EQ(r.status, 0) << r.error;
   EXPECT_FALSE(Read("demo.hlp") == first);
 }
 
@@ -277,10 +283,10 @@ TEST_F(CorvilcTest, TheWholeFileDecidesItsEncoding) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Write("twin.hls", c.twin);
-    ASSERT_EQ(Corvilc("-q --input-encoding=cp437 twin.hls").status, 0);
+    ASSERT_EQ(Corvilc({"-q", "--input-encoding=cp437", "twin.hls"}).status, 0);
     Write("doc.hls", c.source);
-    ToolRun r = Corvilc("-q doc.hls");
-    ASSERT_EQ(r.status, 0) << r.err;
+    ProgramRun r = Corvilc({"-q", "doc.hls"});
+    ASSERT_EQ(r.status, 0) << r.error;
     EXPECT_TRUE(Read("doc.hlp") == Read("twin.hlp"));
   }
 }
@@ -288,56 +294,56 @@ TEST_F(CorvilcTest, TheWholeFileDecidesItsEncoding) {
 TEST_F(CorvilcTest, FailuresAndChecksLeaveAnOldFileUntouched) {
   Write("guide.hlp", "old contents");
   Write("guide.hls", "!CATEGORY=A\r\n");
-  ToolRun r = Corvilc("--check guide.hls");
+  ProgramRun r = Corvilc({"--check", "guide.hls"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "guide.hls: syntax OK: 1 category, 1 page\n");
+  EXPECT_EQ(r.output, "guide.hls: syntax OK: 1 category, 1 page\n");
   EXPECT_EQ(Read("guide.hlp"), "old contents");
   Write("guide.hls", "!CATEGORY=A\r\n~(B)x~\r\n");
-  r = Corvilc("guide.hls");
+  r = Corvilc({"guide.hls"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(Read("guide.hlp"), "old contents");
-  r = Corvilc("-c guide.hls");
+  r = Corvilc({"-c", "guide.hls"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "guide.hls:2:4: error: Category B not found\n");
+  EXPECT_EQ(r.error, "guide.hls:2:4: error: Category B not found\n");
   EXPECT_FALSE(Exists("guide.$$$"));
 }
 
 TEST_F(CorvilcTest, UsageErrorsExitWithTwo) {
   struct Case {
-    const char* args;
+    std::vector<std::string> args;
     int status;
     const char* firstLine;
   };
   const Case cases[] = {
-      {"", 2, "corvilc: no source file given"},
-      {"a.hls b.hls", 2, "corvilc: only one source file can be given"},
-      {"--bogus a.hls", 2, "corvilc: unknown option '--bogus'"},
-      {"-o", 2, "corvilc: option '-o' needs an argument"},
-      {"missing.hls", 1, "corvilc: error: File not found: missing.hls"},
+      {{}, 2, "corvilc: no source file given"},
+      {{"a.hls", "b.hls"}, 2, "corvilc: only one source file can be given"},
+      {{"--bogus", "a.hls"}, 2, "corvilc: unknown option '--bogus'"},
+      {{"-o"}, 2, "corvilc: option '-o' needs an argument"},
+      {{"missing.hls"}, 1, "corvilc: error: File not found: missing.hls"},
   };
   Write("a.hls", "!CATEGORY=A\r\n");
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
-    ToolRun r = Corvilc(c.args);
+    SCOPED_TRACE(testsupport::Joined(c.args));
+    ProgramRun r = Corvilc(c.args);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.firstLine);
+    EXPECT_EQ(r.error.substr(0, r.error.find('\n')), c.firstLine);
   }
   EXPECT_EQ(Read("a.hls"), "!CATEGORY=A\r\n");
-  ToolRun help = Corvilc("--help");
+  ProgramRun help = Corvilc({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.substr(0, 55), "Usage: corvilc [--check] [-o OUTPUT] [--quiet] SOURCE\nC");
-  ToolRun version = Corvilc("--version");
-  EXPECT_EQ(version.out, "corvilc (corvil) 1.0.0\n");
+  EXPECT_EQ(help.output.substr(0, 55), "Usage: corvilc [--check] [-o OUTPUT] [--quiet] SOURCE\nC");
+  ProgramRun version = Corvilc({"--version"});
+  EXPECT_EQ(version.output, "corvilc (corvil) 1.0.0\n");
 }
 
 // An output that is the source or one of its includes, however it is named, is refused before
 // anything is written; an include met only in the compiling pass is caught before the rename.
 TEST_F(CorvilcTest, AnOutputNeverReplacesASource) {
   const std::string sources[][2] = {
-      {"main.hls", "!CATEGORY=Main\r\n!INCLUDE part\r\nText\r\n"},
-      {"part.hls", "!CATEGORY=Part\r\n"},
-      {"late-main.hls", "!CATEGORY=A\r\n!DEFINE X\r\n!IF X\r\n!INCLUDE late\r\n!ENDIF\r\n"},
-      {"late.hls", "Late text\r\n"},
+      {{"main.hls"}, "!CATEGORY=Main\r\n!INCLUDE part\r\nText\r\n"},
+      {{"part.hls"}, "!CATEGORY=Part\r\n"},
+      {{"late-main.hls"}, "!CATEGORY=A\r\n!DEFINE X\r\n!IF X\r\n!INCLUDE late\r\n!ENDIF\r\n"},
+      {{"late.hls"}, "Late text\r\n"},
   };
   for (const auto& source : sources) Write(source[0], source[1]);
   std::filesystem::create_directory(dir_.path + "/sub");
@@ -345,43 +351,44 @@ TEST_F(CorvilcTest, AnOutputNeverReplacesASource) {
   std::filesystem::create_hard_link(dir_.path + "/part.hls", dir_.path + "/hard.hlp");
   const std::string here = std::filesystem::path(dir_.path).filename().string();
   const struct {
-    std::string args;
+    std::vector<std::string> args;
     std::string message;
   } cases[] = {
-      {"-o main.hls main.hls", "main.hls would overwrite main.hls"},
-      {"-o sub/../main.hls main.hls", "sub/../main.hls would overwrite main.hls"},
-      {"-o ../" + here + "/main.hls main.hls", "../" + here + "/main.hls would overwrite main.hls"},
-      {"-o MAIN.HLS main.hls", "MAIN.HLS would overwrite main.hls"},
-      {"-o part.hls main.hls", "part.hls would overwrite part.hls"},
-      {"-o link.hlp main.hls", "link.hlp would overwrite main.hls"},
-      {"-o hard.hlp main.hls", "hard.hlp would overwrite part.hls"},
-      {"-o late.hls late-main.hls", "late.hls would overwrite late.hls"},
+      {{"-o", "main.hls", "main.hls"}, "main.hls would overwrite main.hls"},
+      {{"-o", "sub/../main.hls", "main.hls"}, "sub/../main.hls would overwrite main.hls"},
+      {{"-o", "../" + here + "/main.hls", "main.hls"},
+       "../" + here + "/main.hls would overwrite main.hls"},
+      {{"-o", "MAIN.HLS", "main.hls"}, "MAIN.HLS would overwrite main.hls"},
+      {{"-o", "part.hls", "main.hls"}, "part.hls would overwrite part.hls"},
+      {{"-o", "link.hlp", "main.hls"}, "link.hlp would overwrite main.hls"},
+      {{"-o", "hard.hlp", "main.hls"}, "hard.hlp would overwrite part.hls"},
+      {{"-o", "late.hls", "late-main.hls"}, "late.hls would overwrite late.hls"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.args);
-    ToolRun r = Corvilc(c.args);
+    SCOPED_TRACE(testsupport::Joined(c.args));
+    ProgramRun r = Corvilc(c.args);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "corvilc: error: " + c.message + "\n");
+    EXPECT_EQ(r.error, "corvilc: error: " + c.message + "\n");
     for (const auto& source : sources) EXPECT_EQ(Read(source[0]), source[1]);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path),
                             std::filesystem::directory_iterator()),
-              9);  // the sources, sub, the two links, out.txt and err.txt: nothing new
+              7);  // the sources, sub and the two links: nothing new
   }
   // A name that only looks alike is another file.
-  ToolRun r = Corvilc("-o sub/main.hls main.hls");
-  EXPECT_EQ(r.status, 0) << r.err;
+  ProgramRun r = Corvilc({"-o", "sub/main.hls", "main.hls"});
+  EXPECT_EQ(r.status, 0) << r.error;
 }
 
 // A create that fails says why, in the host's words.
 TEST_F(CorvilcTest, AFailedCreateSaysWhy) {
   Write("a.hls", "!CATEGORY=A\r\n");
   std::filesystem::create_directory(dir_.path + "/a.hlp");
-  ToolRun r = Corvilc("a.hls");
+  ProgramRun r = Corvilc({"a.hls"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "corvilc: error: Unable to create file a.hlp: Is a directory\n");
-  r = Corvilc("-o nowhere/x.hlp a.hls");
+  EXPECT_EQ(r.error, "corvilc: error: Unable to create file a.hlp: Is a directory\n");
+  r = Corvilc({"-o", "nowhere/x.hlp", "a.hls"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
+  EXPECT_EQ(r.error,
             "corvilc: error: Unable to create file nowhere/x.hlp: No such file or directory\n");
 }
 
@@ -458,9 +465,9 @@ TEST_F(CorvilcTest, WarningsNameTheirKindAndLeaveTheFileWritten) {
     }
     Write("w.hls", source);
     std::filesystem::remove(dir_.path + "/w.hlp");
-    ToolRun r = Corvilc("-q w.hls");
+    ProgramRun r = Corvilc({"-q", "w.hls"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.error, c.err);
     EXPECT_TRUE(Exists("w.hlp"));
   }
 }
@@ -471,27 +478,31 @@ TEST_F(CorvilcTest, WarningOptions) {
       "!BORDER 5 is drawn as 2 (double line); the styles are 0, 1 and 2 [border]\n";
   const std::string define = "!DEFINE X is never tested by !IF [unused-define]\n";
   struct Case {
-    const char* args;
+    std::vector<std::string> args;  // between -q and the source
     int status;
     std::string err;
   };
   const Case cases[] = {
-      {"-w", 0, ""},
-      {"--warnings=no-border", 0, "w.hls:3:1: warning: " + define},
-      {"--warnings=no-all,border", 0, "w.hls:1:1: warning: " + border},
-      {"-w --warnings=unused-define", 0, "w.hls:3:1: warning: " + define},
-      {"--Werror --warnings=no-unused-define", 1, "w.hls:1:1: error: " + border},
-      {"--Werror -w", 0, ""},
-      {"--warnings=bogus", 2,
+      {{"-w"}, 0, ""},
+      {{"--warnings=no-border"}, 0, "w.hls:3:1: warning: " + define},
+      {{"--warnings=no-all,border"}, 0, "w.hls:1:1: warning: " + border},
+      {{"-w", "--warnings=unused-define"}, 0, "w.hls:3:1: warning: " + define},
+      {{"--Werror", "--warnings=no-unused-define"}, 1, "w.hls:1:1: error: " + border},
+      {{"--Werror", "-w"}, 0, ""},
+      {{"--warnings=bogus"},
+       2,
        "corvilc: unknown warning in '--warnings=bogus'\n"
        "Try 'corvilc --help' for more information.\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
+    SCOPED_TRACE(testsupport::Joined(c.args));
     Write("w.hlp", "old");
-    ToolRun r = Corvilc(std::string("-q ") + c.args + " w.hls");
+    std::vector<std::string> args = {"-q"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.emplace_back("w.hls");
+    ProgramRun r = Corvilc(args);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.error, c.err);
     // A warning that is an error leaves the old file as it was, as every failure does.
     EXPECT_EQ(Read("w.hlp") == "old", c.status != 0);
   }
@@ -534,9 +545,9 @@ TEST_F(CorvilcTest, ErrorsGetNotesThatSuggestOrExplain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Write("bad.hls", c.source);
-    ToolRun r = Corvilc("bad.hls");
+    ProgramRun r = Corvilc({"bad.hls"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.error, c.err);
   }
 }
 
@@ -547,31 +558,34 @@ TEST_F(CorvilcTest, MakeDependenciesRebuildWhatAnIncludeChanges) {
   Write(sub + "/main.hls", "!CATEGORY=Main\r\n~(Part)p~\r\n!INCLUDE part\r\n");
   Write(sub + "/part.hls", "!CATEGORY=Part\r\n!INCLUDE deep\r\n");
   Write(sub + "/deep.hls", "deep text\r\n");
-  ToolRun r = Corvilc("-q -MD 'doc s#1$/main.hls'");
-  ASSERT_EQ(r.status, 0) << r.err;
+  ProgramRun r = Corvilc({"-q", "-MD", "doc s#1$/main.hls"});
+  ASSERT_EQ(r.status, 0) << r.error;
   EXPECT_EQ(Read(sub + "/main.hlp.d"),
             "doc\\ s\\#1$$/main.hlp: doc\\ s\\#1$$/main.hls doc\\ s\\#1$$/part.hls "
             "doc\\ s\\#1$$/deep.hls\n"
             "\ndoc\\ s\\#1$$/part.hls:\n"
             "\ndoc\\ s\\#1$$/deep.hls:\n");
   // -MF names the file; -o the target. Whole words only: "-MDx" is no such option.
-  r = Corvilc("-q -o out.hlp -MF deps.mk 'doc s#1$/main.hls'");
-  ASSERT_EQ(r.status, 0) << r.err;
+  r = Corvilc({"-q", "-o", "out.hlp", "-MF", "deps.mk", "doc s#1$/main.hls"});
+  ASSERT_EQ(r.status, 0) << r.error;
   EXPECT_EQ(Read("deps.mk").substr(0, 29), "out.hlp: doc\\ s\\#1$$/main.hls");
-  EXPECT_EQ(Corvilc("-MDx 'doc s#1$/main.hls'").status, 2);
+  EXPECT_EQ(Corvilc({"-MDx", "doc s#1$/main.hls"}).status, 2);
 
   // A real make: the rule from the README, then nothing to do, then a touched include.
-  if (std::system("command -v make >/dev/null 2>&1") != 0) GTEST_SKIP() << "make missing";
+  if (testsupport::RunProgram({"/bin/sh", "-c", "command -v make"}).status != 0) {
+    GTEST_SKIP() << "make missing";
+  }
   Write("Makefile", "%.hlp: %.hls\n\t'" + binary_ + "' -q -MD $<\n-include $(wildcard *.hlp.d)\n");
   Write("guide.hls", "!CATEGORY=Guide\r\n!INCLUDE guide_inc\r\n");
   Write("guide_inc.hls", "Included.\r\n");
   auto make = [&] {
     // Free of the make this test may run under: its flags would change what make prints.
-    return std::system(
-               "env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s --no-print-directory "
-               "guide.hlp >make.txt 2>&1") == 0
-               ? Read("make.txt")
-               : "failed";
+    testsupport::ProgramOptions options;
+    options.unset = {"MAKEFLAGS", "MFLAGS", "MAKELEVEL"};
+    options.errorIntoOutput = true;
+    const ProgramRun run =
+        testsupport::RunProgram({"make", "-s", "--no-print-directory", "guide.hlp"}, options);
+    return run.status == 0 ? run.output : "failed";
   };
   auto age = [&](const std::string& name, int seconds) {
     const auto when = std::filesystem::file_time_type::clock::now() + std::chrono::seconds(seconds);
@@ -615,9 +629,9 @@ TEST_F(CorvilcTest, BundledSourcesCompileWithoutWarnings) {
   Write("readme.hls", example);
   for (const char* name : {"demo.hls", "corvil.hls", "readme.hls"}) {
     SCOPED_TRACE(name);
-    ToolRun r = Corvilc(std::string("-q --Werror ") + name);
+    ProgramRun r = Corvilc({"-q", "--Werror", name});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.error, "");
   }
 }
 
@@ -627,9 +641,9 @@ TEST_F(CorvilcTest, WithoutWriteAccessNothingIsLeftBehind) {
   Write("ro/a.hls", "!CATEGORY=A\r\n");
   std::filesystem::permissions(
       dir_.path + "/ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  ToolRun r = Corvilc("ro/a.hls");
+  ProgramRun r = Corvilc({"ro/a.hls"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "corvilc: error: Unable to create file ro/a.hlp: Permission denied\n");
+  EXPECT_EQ(r.error, "corvilc: error: Unable to create file ro/a.hlp: Permission denied\n");
   std::filesystem::permissions(dir_.path + "/ro", std::filesystem::perms::owner_all);
 }
 

@@ -1,28 +1,24 @@
 // hlp2hls end to end: the built program on compiled files in a temporary directory.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/version.h"
 #include "tests/support/golden.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using testsupport::ProgramRun;
 
 class Hlp2hlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* bin = std::getenv("CORVIL_BINARY_DIR");
-    binDir_ = bin != nullptr ? bin : CORVIL_BINARY_DIR;
-    if (!std::filesystem::exists(binDir_ + "/hlp2hls")) GTEST_SKIP() << "hlp2hls not built";
+    if (!std::filesystem::exists(testsupport::BuiltProgram("hlp2hls"))) {
+      GTEST_SKIP() << "hlp2hls not built";
+    }
     dir_ = testsupport::EnterTempDir();
   }
   void TearDown() override {
@@ -34,13 +30,12 @@ class Hlp2hlsTest : public ::testing::Test {
   std::string Read(const std::string& name) {
     return testsupport::ReadHostFile(dir_.path + "/" + name);
   }
-  ToolRun Run(const std::string& program, const std::string& args) {
-    std::string command =
-        "'" + binDir_ + "/" + program + "' " + args + " >out.txt 2>err.txt </dev/null";
-    int raw = std::system(command.c_str());
-    return ToolRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read("out.txt"), Read("err.txt")};
+  // Runs a program of the build with args in the temporary directory.
+  ProgramRun Run(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {testsupport::BuiltProgram(program)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return testsupport::RunProgram(argv);
   }
-  std::string binDir_;
   testsupport::TempDir dir_;
 };
 
@@ -49,77 +44,80 @@ TEST_F(Hlp2hlsTest, WritesASourceThatCompilesBack) {
   Write("guide.hls",
         "!!T=\"~\"\r\n!CATEGORY=Guide \"Title\"\r\n~(More,1)more~ and a !!(T)\r\n"
         "!CATEGORY=More\r\n");
-  ASSERT_EQ(Run("corvilc", "-q guide.hls").status, 0);
-  ToolRun r = Run("hlp2hls", "guide.hlp");
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out,
+  ASSERT_EQ(Run("corvilc", {"-q", "guide.hls"}).status, 0);
+  ProgramRun r = Run("hlp2hls", {"guide.hlp"});
+  EXPECT_EQ(r.status, 0) << r.error;
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(r.output,
             "!!TILDE=\"~\"\r\n"
             "!CATEGORY=GUIDE \"Title\"\r\n"
             "~(MORE,1)more~ and a !!(TILDE)\r\n"
             "!CATEGORY=MORE\r\n");
   // -o writes the same into a new file, and never over one that exists.
-  const std::string written = r.out;
-  r = Run("hlp2hls", "-o back.hls guide.hlp");
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "");
+  const std::string written = r.output;
+  r = Run("hlp2hls", {"-o", "back.hls", "guide.hlp"});
+  EXPECT_EQ(r.status, 0) << r.error;
+  EXPECT_EQ(r.output, "");
   EXPECT_EQ(Read("back.hls"), written);
-  ASSERT_EQ(Run("corvilc", "-q back.hls").status, 0);
+  ASSERT_EQ(Run("corvilc", {"-q", "back.hls"}).status, 0);
   EXPECT_EQ(Read("back.hlp"), Read("guide.hlp"));
   Write("kept.hls", "mine");
-  r = Run("hlp2hls", "--output=kept.hls guide.hlp");
+  r = Run("hlp2hls", {"--output=kept.hls", "guide.hlp"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "hlp2hls: error: kept.hls: the file exists\n");
+  EXPECT_EQ(r.error, "hlp2hls: error: kept.hls: the file exists\n");
   EXPECT_EQ(Read("kept.hls"), "mine");
 }
 
 TEST_F(Hlp2hlsTest, WhatNoSourceGivesFailsNamingThePage) {
   Write("d.hls", "!CATEGORY=A\r\nab\r\n!DELAY 100\r\n!CATEGORY=B\r\n~(A)x~\r\n");
-  ASSERT_EQ(Run("corvilc", "-q -w d.hls").status, 0);
+  ASSERT_EQ(Run("corvilc", {"-q", "-w", "d.hls"}).status, 0);
   std::string bytes = Read("d.hlp");
   // The last page's final StageEnd gets a delay of 1, which no !DELAY gives.
   const auto table = static_cast<std::size_t>(static_cast<uint8_t>(bytes[10]));
   bytes[table - 14] = '\x01';
   Write("d.hlp", bytes);
-  ToolRun r = Run("hlp2hls", "d.hlp");
+  ProgramRun r = Run("hlp2hls", {"d.hlp"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
+  EXPECT_EQ(r.error,
             "hlp2hls: d.hlp: category B, page 2: a stage delay of 1 (below 2): the source "
             "language cannot express it\n");
-  EXPECT_NE(r.out.find("!REM hlp2hls: page 2: a stage delay of 1 (below 2)\r\n"),
+  EXPECT_NE(r.output.find("!REM hlp2hls: page 2: a stage delay of 1 (below 2)\r\n"),
             std::string::npos);
 }
 
 TEST_F(Hlp2hlsTest, CommandLine) {
   Write("not.hlp", "HH2 this is no help file");
   struct Case {
-    const char* args;
+    std::vector<std::string> args;
     int status;
     const char* err;
   };
   const Case cases[] = {
-      {"", 2, "hlp2hls: no help file given\nTry 'hlp2hls --help' for more information.\n"},
-      {"a.hlp b.hlp", 2,
+      {{}, 2, "hlp2hls: no help file given\nTry 'hlp2hls --help' for more information.\n"},
+      {{"a.hlp", "b.hlp"},
+       2,
        "hlp2hls: only one help file can be given\nTry 'hlp2hls --help' for more information.\n"},
-      {"--bogus a.hlp", 2,
+      {{"--bogus", "a.hlp"},
+       2,
        "hlp2hls: unknown option '--bogus'\nTry 'hlp2hls --help' for more information.\n"},
-      {"-o", 2,
+      {{"-o"},
+       2,
        "hlp2hls: option '-o' needs an argument\nTry 'hlp2hls --help' for more "
        "information.\n"},
-      {"missing.hlp", 1, "hlp2hls: error: missing.hlp: cannot be read\n"},
-      {"not.hlp", 1, "hlp2hls: error: not.hlp: not a help file\n"},
+      {{"missing.hlp"}, 1, "hlp2hls: error: missing.hlp: cannot be read\n"},
+      {{"not.hlp"}, 1, "hlp2hls: error: not.hlp: not a help file\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
-    ToolRun r = Run("hlp2hls", c.args);
+    SCOPED_TRACE(testsupport::Joined(c.args));
+    ProgramRun r = Run("hlp2hls", c.args);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.error, c.err);
   }
-  ToolRun help = Run("hlp2hls", "--help");
+  ProgramRun help = Run("hlp2hls", {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.substr(0, 35), "Usage: hlp2hls [-o OUTPUT] FILE.hlp");
-  ToolRun version = Run("hlp2hls", "--version");
-  EXPECT_EQ(version.out, "hlp2hls (corvil) " + std::string(platform::corvilVersion) + "\n");
+  EXPECT_EQ(help.output.substr(0, 35), "Usage: hlp2hls [-o OUTPUT] FILE.hlp");
+  ProgramRun version = Run("hlp2hls", {"--version"});
+  EXPECT_EQ(version.output, "hlp2hls (corvil) " + std::string(platform::corvilVersion) + "\n");
 }
 
 }  // namespace

@@ -4,12 +4,10 @@
 // through the programs. Every site made must hold no byte of the help file as markup.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "platform/platform.h"
 #include "site.h"
 #include "support/golden.h"
+#include "support/run_program.h"
 #include "viewer/corruption_variants.h"
 #include "viewer/fixture.h"
 #include "viewer/page_screen.h"
@@ -27,27 +26,13 @@ namespace {
 
 using fixture::TextPage;
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using testsupport::ProgramRun;
 
-std::string BinaryDir() {
-  const char* bin = std::getenv("CORVIL_BINARY_DIR");
-  return bin != nullptr ? bin : CORVIL_BINARY_DIR;
-}
-
-// Runs a tool of the build with args (shell words) in the current directory.
-ToolRun RunTool(const std::string& tool, const std::string& args) {
-  std::string command =
-      "'" + BinaryDir() + "/" + tool + "' " + args + " >out.txt 2>err.txt </dev/null";
-  int raw = std::system(command.c_str());
-  ToolRun r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = testsupport::ReadHostFile("out.txt");
-  r.err = testsupport::ReadHostFile("err.txt");
-  return r;
+// Runs a tool of the build with args in the current directory.
+ProgramRun RunTool(const std::string& tool, const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {testsupport::BuiltProgram(tool)};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return testsupport::RunProgram(argv);
 }
 
 bool StartsWith(std::string_view text, std::string_view start) {
@@ -161,20 +146,23 @@ TEST_F(Publishing, TextOfThePages) {
   Write("sample.hlp", fixture::Build(SampleFile()));
   struct Case {
     const char* name;
-    const char* args;
+    std::vector<std::string> args;
     std::string out;
   };
   const Case cases[] = {
-      {"plain", "sample.hlp",
+      {"plain",
+       {"sample.hlp"},
        "MAIN:1  Start\nGo to More or next\nFiles \u25BA\u2302===\nTopic\n\n"
        "MAIN:2  Second\nOvert stage text\nline two\n\n"
        "MORE:1  More\nThe end. Back\n\n"},
-      {"with links", "--links sample.hlp",
+      {"with links",
+       {"--links", "sample.hlp"},
        "MAIN:1  Start\nGo to More [\u2192 MORE:1] or next [\u2192 MAIN:2]\n"
        "Files [\u2192 SPECIAL:248] \u25BA\u2302===\nTopic [\u2192 MORE:1]\n\n"
        "MAIN:2  Second\nOvert stage text\nline two\n\n"
        "MORE:1  More\nThe end. Back [\u2192 MAIN:1]\n\n"},
-      {"raw code page 437", "--cp437 -l sample.hlp",
+      {"raw code page 437",
+       {"--cp437", "-l", "sample.hlp"},
        "MAIN:1  Start\nGo to More [-> MORE:1] or next [-> MAIN:2]\n"
        "Files [-> SPECIAL:248] \x10\x7F===\nTopic [-> MORE:1]\n\n"
        "MAIN:2  Second\nOvert stage text\nline two\n\n"
@@ -182,22 +170,26 @@ TEST_F(Publishing, TextOfThePages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ToolRun r = RunTool("hlp2txt", c.args);
+    ProgramRun r = RunTool("hlp2txt", c.args);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.output, c.out);
   }
 }
 
 TEST_F(Publishing, RawCodePageIsRefusedOnATerminal) {
   Write("sample.hlp", fixture::Build(SampleFile()));
-  // script gives the tool a terminal as its standard output and returns its exit status.
-  const std::string command = "script -qec \"'" + BinaryDir() +
-                              "/hlp2txt' --cp437 sample.hlp\" /dev/null >out.txt 2>&1 </dev/null";
-  const int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 2);
-  const std::string out = testsupport::ReadHostFile("out.txt");
+  // script gives the tool a terminal as its standard output and returns its exit status; its
+  // -c takes a command line for the shell.
+  testsupport::ProgramOptions options;
+  options.errorIntoOutput = true;
+  const ProgramRun run = testsupport::RunProgram(
+      {"script", "-qec", "'" + testsupport::BuiltProgram("hlp2txt") + "' --cp437 sample.hlp",
+       "/dev/null"},
+      options);
+  ASSERT_EQ(run.signal, 0);
+  EXPECT_EQ(run.status, 2);
+  const std::string& out = run.output;
   EXPECT_NE(out.find("hlp2txt: --cp437 writes raw bytes"), std::string::npos) << out;
   EXPECT_EQ(out.find("Go to"), std::string::npos) << out;
 }
@@ -213,42 +205,47 @@ TEST_F(Publishing, CommandLinesAndRefusedFiles) {
   Write("damaged.hlp", damaged);
   struct Case {
     const char* name;
-    const char* args;
+    std::vector<std::string> args;
     int status;
     const char* err;  // for status 2: the start of the message
   };
   const Case cases[] = {
-      {"no file", "", 2, "TOOL: "},
-      {"unknown option", "--frobnicate sample.hlp", 2, "TOOL: unknown option '--frobnicate'\n"},
-      {"missing file", "nothere.hlp site", 1, "TOOL: nothere.hlp: cannot open the file\n"},
-      {"not a help file", "bad.hlp site", 1, "TOOL: bad.hlp: not a valid help file\n"},
-      {"a page that cannot be read", "damaged.hlp site", 1,
+      {"no file", {}, 2, "TOOL: "},
+      {"unknown option",
+       {"--frobnicate", "sample.hlp"},
+       2,
+       "TOOL: unknown option '--frobnicate'\n"},
+      {"missing file", {"nothere.hlp", "site"}, 1, "TOOL: nothere.hlp: cannot open the file\n"},
+      {"not a help file", {"bad.hlp", "site"}, 1, "TOOL: bad.hlp: not a valid help file\n"},
+      {"a page that cannot be read",
+       {"damaged.hlp", "site"},
+       1,
        "TOOL: damaged.hlp: page 2 cannot be read\n"},
   };
   for (const char* tool : {"hlp2txt", "hlp2html"}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(tool) + ": " + c.name);
-      std::string args = c.args;
+      std::vector<std::string> args = c.args;
       // hlp2txt takes one file: the folder word is for hlp2html.
-      if (std::string_view(tool) == "hlp2txt" && args.ends_with(" site")) {
-        args.resize(args.size() - 5);
+      if (std::string_view(tool) == "hlp2txt" && !args.empty() && args.back() == "site") {
+        args.pop_back();
       }
-      ToolRun r = RunTool(tool, args);
+      ProgramRun r = RunTool(tool, args);
       EXPECT_EQ(r.status, c.status);
       std::string err = c.err;
       err.replace(0, 4, tool);
       if (c.status == 2) {
-        EXPECT_TRUE(StartsWith(r.err, err)) << r.err;
-        EXPECT_NE(r.err.find("Try '" + std::string(tool) + " --help'"), std::string::npos);
+        EXPECT_TRUE(StartsWith(r.error, err)) << r.error;
+        EXPECT_NE(r.error.find("Try '" + std::string(tool) + " --help'"), std::string::npos);
       } else {
-        EXPECT_EQ(r.err, err);
+        EXPECT_EQ(r.error, err);
       }
-      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.output, "");
       EXPECT_FALSE(std::filesystem::exists("site"));
     }
-    ToolRun help = RunTool(tool, "--help");
+    ProgramRun help = RunTool(tool, {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(StartsWith(help.out, "Usage: " + std::string(tool) + " ")) << help.out;
+    EXPECT_TRUE(StartsWith(help.output, "Usage: " + std::string(tool) + " ")) << help.output;
   }
 }
 
@@ -266,9 +263,9 @@ TEST_F(Publishing, SiteOfASmallFile) {
   Write("sample.hlp", fixture::Build(file));
   std::filesystem::create_directory("site");
   testsupport::WriteHostFile("site/notes.txt", "mine");
-  ToolRun r = RunTool("hlp2html", "sample.hlp site");
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out + r.err, "");
+  ProgramRun r = RunTool("hlp2html", {"sample.hlp", "site"});
+  ASSERT_EQ(r.status, 0) << r.error;
+  EXPECT_EQ(r.output + r.error, "");
 
   std::vector<site::SiteFile> files;
   for (const char* name : {"index.html", "pages.js", "page-1.html", "page-2.html", "page-3.html",
@@ -372,15 +369,17 @@ TEST_F(Publishing, FuzzCorpusThroughBothPrograms) {
     list += std::to_string(n) + " " + inputs[n].string() + "\n";
   }
   testsupport::WriteHostFile("inputs.txt", list);
-  const std::string bin = BinaryDir();
-  testsupport::WriteHostFile("one.sh", "'" + bin +
-                                           "/hlp2txt' --links \"$2\" >text.$1 2>txt.$1\n"
+  testsupport::WriteHostFile("one.sh", "'" + testsupport::BuiltProgram("hlp2txt") +
+                                           "' --links \"$2\" >text.$1 2>txt.$1\n"
                                            "echo $? >>txt.$1\n"
                                            "'" +
-                                           bin +
-                                           "/hlp2html' \"$2\" site.$1 >/dev/null 2>html.$1\n"
+                                           testsupport::BuiltProgram("hlp2html") +
+                                           "' \"$2\" site.$1 >/dev/null 2>html.$1\n"
                                            "echo $? >>html.$1\n");
-  ASSERT_EQ(std::system("xargs -P 4 -L 1 bash one.sh <inputs.txt"), 0);
+  const std::vector<std::string> xargs = {"xargs", "-P", "4", "-L", "1", "bash", "one.sh"};
+  testsupport::ProgramOptions options;
+  options.input = "inputs.txt";
+  ASSERT_EQ(testsupport::RunProgram(xargs, options).status, 0);
   int shown = 0, refused = 0;
   for (std::size_t n = 0; n < inputs.size(); ++n) {
     SCOPED_TRACE(inputs[n].string());
