@@ -336,6 +336,40 @@ TEST_F(CorvilcTest, UsageErrorsExitWithTwo) {
   EXPECT_EQ(version.output, "corvilc (corvil) 1.0.0\n");
 }
 
+// Short options group as one word, an option with a value last in its group.
+TEST_F(CorvilcTest, GroupedShortOptions) {
+  Write("guide.hls", "!BORDER 5\r\n!CATEGORY=A\r\n");
+  const std::string border =
+      "guide.hls:1:1: warning: !BORDER 5 is drawn as 2 (double line); the styles are 0, 1 and 2 "
+      "[border]\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    bool written;  // out.hlp is written (-c only checks; -o names the file)
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"-cq", "guide.hls"}, 0, false, border},
+      {{"-qcw", "guide.hls"}, 0, false, ""},
+      {{"-qwo", "out.hlp", "guide.hls"}, 0, true, ""},
+      {{"-qoout.hlp", "guide.hls"}, 0, true, border},
+      {{"-cqx", "guide.hls"},
+       2,
+       false,
+       "corvilc: unknown option '-x'\nTry 'corvilc --help' for more information.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testsupport::Joined(c.args));
+    std::filesystem::remove(dir_.path + "/out.hlp");
+    ProgramRun r = Corvilc(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.error, c.err);
+    EXPECT_FALSE(Exists("guide.hlp"));
+    EXPECT_EQ(Exists("out.hlp"), c.written);
+  }
+}
+
 // An output that is the source or one of its includes, however it is named, is refused before
 // anything is written; an include met only in the compiling pass is caught before the rename.
 TEST_F(CorvilcTest, AnOutputNeverReplacesASource) {
