@@ -1,12 +1,40 @@
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "viewer/session.h"
 #include "viewer/viewer.h"
 
 namespace {
 
 using fixture::TextPage;
-using Navigation = fixture::ViewerSession;
+
+// Keys typed into the viewer and where it is when they are used up.
+struct WhereCase {
+  const char* keys;
+  int category;
+  int page;
+  int forward = -1;  // entries left on the forward stack; -1: not checked
+};
+
+class Navigation : public fixture::ViewerSession {
+ protected:
+  // Runs each case on file, freshly opened, and checks where the viewer ends.
+  void ExpectEndsAt(const fixture::File& file, std::span<const WhereCase> cases) {
+    for (const WhereCase& c : cases) {
+      SCOPED_TRACE(c.keys);
+      Start(c.keys);
+      Open(file);
+      viewer::RunViewer(0, "");
+      EXPECT_FALSE(viewer::Engine().readError);
+      EXPECT_EQ(viewer::Engine().navigation.currentCategory, c.category);
+      EXPECT_EQ(Page(), c.page);
+      if (c.forward >= 0) {
+        EXPECT_EQ(viewer::Engine().navigation.forwardCount, c.forward);
+      }
+    }
+  }
+};
 
 // Spaces up to column c (1-based) of a line, in the notation of fixture::Body.
 std::string To(int column) {
@@ -98,29 +126,17 @@ fixture::File TwoCategories() {
 }
 
 TEST_F(Navigation, FollowingLinks) {
-  struct Case {
-    const char* keys;
-    int category;
-    int page;
-  };
-  const Case cases[] = {
-      {"<Enter>", 2, 5},                    // category 2, its page 2
-      {"<Right><Enter>", 1, 3},             // category 0: stays in the category shown
-      {"<Right><Right><Enter>", 2, 4},      // page 0: the remembered page of category 2
+  const WhereCase cases[] = {
+      {"<Enter>", 2, 5},                        // category 2, its page 2
+      {"<Right><Enter>", 1, 3},                 // category 0: stays in the category shown
+      {"<Right><Right><Enter>", 2, 4},          // page 0: the remembered page of category 2
       {"<Enter><PgUp><F1><End><Enter>", 2, 4},  // remembered page after moving in category 2
-      {"<PgDn><End><Enter>", 1, 2},         // a link to the page shown does nothing
-      {"<PgDn><Right><Enter>", 1, 2},       // nor does its remembered page
+      {"<PgDn><End><Enter>", 1, 2},             // a link to the page shown does nothing
+      {"<PgDn><Right><Enter>", 1, 2},           // nor does its remembered page
       {"<Enter><BS>", 1, 1},
       {"<Enter><Enter><BS><BS>", 1, 1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys);
-    Start(c.keys);
-    Open(TwoCategories());
-    viewer::RunViewer(0, "");
-    EXPECT_EQ(viewer::Engine().navigation.currentCategory, c.category);
-    EXPECT_EQ(Page(), c.page);
-  }
+  ExpectEndsAt(TwoCategories(), cases);
 }
 
 TEST_F(Navigation, ACategoryWithoutPages) {
@@ -131,80 +147,45 @@ TEST_F(Navigation, ACategoryWithoutPages) {
       {"EMPTY", {}},
       {"LAST", {TextPage("L", "Last page")}},
   };
-  struct Case {
-    const char* keys;
-    int category;
-    int page;
-  };
-  const Case cases[] = {
-      {"<Enter>", 2, 1},          // into EMPTY: held to the page before its (empty) run
+  Start("");
+  Open(file);
+  EXPECT_EQ(viewer::Engine().firstPage[2], 2);
+  const WhereCase cases[] = {
+      {"<Enter>", 2, 1},  // into EMPTY: held to the page before its (empty) run
       {"<Enter><PgDn><PgUp>", 2, 1},
       {"<Enter><BS>", 1, 1},
       {"<Right><Enter>", 3, 2},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys);
-    Start(c.keys);
-    Open(file);
-    EXPECT_EQ(viewer::Engine().firstPage[2], 2);
-    viewer::RunViewer(0, "");
-    EXPECT_FALSE(viewer::Engine().readError);
-    EXPECT_EQ(viewer::Engine().navigation.currentCategory, c.category);
-    EXPECT_EQ(Page(), c.page);
-  }
+  ExpectEndsAt(file, cases);
 }
 
 TEST_F(Navigation, PagingAndContents) {
-  struct Case {
-    const char* keys;
-    int category;
-    int page;
-  };
-  const Case cases[] = {
+  const WhereCase cases[] = {
       {"<PgDn>", 1, 2},
       {"<PgDn><PgDn><PgDn>", 1, 3},  // the last page of the category stays
       {"<PgUp>", 1, 1},
       {"<C-PgDn>", 1, 3},
       {"<C-PgDn><C-PgUp>", 1, 1},
       {"<C-PgDn><PgUp>", 1, 2},
-      {"<Enter><PgDn>", 2, 5},        // paging stays in category 2
+      {"<Enter><PgDn>", 2, 5},  // paging stays in category 2
       {"<Enter><PgUp><PgUp>", 2, 4},
-      {"<F1>", 1, 1},                 // already in category 1: nothing
-      {"<PgDn><Enter><F1>", 1, 2},    // category 1 at the page last seen there
+      {"<F1>", 1, 1},               // already in category 1: nothing
+      {"<PgDn><Enter><F1>", 1, 2},  // category 1 at the page last seen there
       {"<PgDn><Enter><F1><BS>", 2, 5},
-      {"<BS>", 1, 1},                 // nothing to go back to after opening
+      {"<BS>", 1, 1},  // nothing to go back to after opening
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys);
-    Start(c.keys);
-    Open(TwoCategories());
-    viewer::RunViewer(0, "");
-    EXPECT_EQ(viewer::Engine().navigation.currentCategory, c.category);
-    EXPECT_EQ(Page(), c.page);
-  }
+  ExpectEndsAt(TwoCategories(), cases);
 }
 
 TEST_F(Navigation, Bookmarks) {
-  struct Case {
-    const char* keys;
-    int category;
-    int page;
-  };
-  const Case cases[] = {
-      {"<PgDn><A-F3><C-F3>", 1, 2},                  // on the bookmark's page: nothing
-      {"<PgDn><A-F3><PgDn><Enter><C-F3>", 1, 2},     // elsewhere: back to it
+  const WhereCase cases[] = {
+      {"<PgDn><A-F3><C-F3>", 1, 2},                   // on the bookmark's page: nothing
+      {"<PgDn><A-F3><PgDn><Enter><C-F3>", 1, 2},      // elsewhere: back to it
       {"<PgDn><A-F3><PgDn><Enter><C-F3><BS>", 1, 1},  // and BackSpace returns
-      {"<PgDn><A-F3><PgDn><C-F4>", 1, 3},            // another bookmark is not set
+      {"<PgDn><A-F3><PgDn><C-F4>", 1, 3},             // another bookmark is not set
       {"<A-F10><Enter><C-F10>", 1, 1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys);
-    Start(c.keys);
-    Open(TwoCategories());
-    viewer::RunViewer(0, "");
-    EXPECT_EQ(viewer::Engine().navigation.currentCategory, c.category);
-    EXPECT_EQ(Page(), c.page);
-  }
+  ExpectEndsAt(TwoCategories(), cases);
   // Alt-F3 redraws the page in place.
   Start("<PgDn><dump><A-F3><dump>");
   Open(TwoCategories());
@@ -332,13 +313,7 @@ TEST_F(Navigation, TabAndShiftTabStepThroughTheLinks) {
 TEST_F(Navigation, ForwardHistory) {
   // TwoCategories: M1's first link leads to X2 (page 5), whose link leads to M3 (page 3); M1's
   // second link leads to M3 too.
-  struct Case {
-    const char* keys;
-    int category;
-    int page;
-    int forward;  // entries left on the forward stack
-  };
-  const Case cases[] = {
+  const WhereCase cases[] = {
       {"<A-Right>", 1, 1, 0},        // nothing to go forward to after opening
       {"<Enter><A-Left>", 1, 1, 1},  // Alt-Left goes back as BackSpace does
       {"<Enter><BS><A-Right>", 2, 5, 0},
@@ -353,15 +328,7 @@ TEST_F(Navigation, ForwardHistory) {
       {"<A-F2><Enter><Enter><BS><C-F2><A-Right>", 1, 1, 0},  // and a bookmark jump
       {"<Enter><Enter><BS><BS><F3>main 3<Enter>", 2, 5, 0},  // and a search that finds
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys);
-    Start(c.keys);
-    Open(TwoCategories());
-    viewer::RunViewer(0, "");
-    EXPECT_EQ(viewer::Engine().navigation.currentCategory, c.category);
-    EXPECT_EQ(Page(), c.page);
-    EXPECT_EQ(viewer::Engine().navigation.forwardCount, c.forward);
-  }
+  ExpectEndsAt(TwoCategories(), cases);
   // A host that claims Alt-Left keeps it.
   Start("<Enter><A-Left>");
   Open(TwoCategories());
