@@ -12,42 +12,110 @@ inline constexpr uint8_t keyBackSpace = 8;
 inline constexpr uint8_t keyTab = 9;
 inline constexpr uint8_t keyEnter = 13;
 inline constexpr uint8_t keyEsc = 27;
+inline constexpr uint8_t keyCtrlBackSpace = 127;  // the DEL byte
 
 // Ctrl with a letter gives the letter's place in the alphabet (Ctrl-H, Ctrl-I and Ctrl-M are
 // also Backspace, Tab and Enter).
-inline constexpr uint8_t ctrlA = 1, ctrlB = 2, ctrlC = 3, ctrlD = 4, ctrlE = 5, ctrlF = 6;
-inline constexpr uint8_t ctrlG = 7, ctrlH = 8, ctrlI = 9, ctrlJ = 10, ctrlK = 11, ctrlL = 12;
-inline constexpr uint8_t ctrlM = 13, ctrlN = 14, ctrlO = 15, ctrlP = 16, ctrlQ = 17, ctrlR = 18;
-inline constexpr uint8_t ctrlS = 19, ctrlT = 20, ctrlU = 21, ctrlV = 22, ctrlW = 23, ctrlX = 24;
-inline constexpr uint8_t ctrlY = 25, ctrlZ = 26;
+inline constexpr uint8_t ctrlA = 1;
+inline constexpr uint8_t ctrlB = 2;
+inline constexpr uint8_t ctrlC = 3;
+inline constexpr uint8_t ctrlD = 4;
+inline constexpr uint8_t ctrlE = 5;
+inline constexpr uint8_t ctrlF = 6;
+inline constexpr uint8_t ctrlG = 7;
+inline constexpr uint8_t ctrlH = 8;
+inline constexpr uint8_t ctrlI = 9;
+inline constexpr uint8_t ctrlJ = 10;
+inline constexpr uint8_t ctrlK = 11;
+inline constexpr uint8_t ctrlL = 12;
+inline constexpr uint8_t ctrlM = 13;
+inline constexpr uint8_t ctrlN = 14;
+inline constexpr uint8_t ctrlO = 15;
+inline constexpr uint8_t ctrlP = 16;
+inline constexpr uint8_t ctrlQ = 17;
+inline constexpr uint8_t ctrlR = 18;
+inline constexpr uint8_t ctrlS = 19;
+inline constexpr uint8_t ctrlT = 20;
+inline constexpr uint8_t ctrlU = 21;
+inline constexpr uint8_t ctrlV = 22;
+inline constexpr uint8_t ctrlW = 23;
+inline constexpr uint8_t ctrlX = 24;
+inline constexpr uint8_t ctrlY = 25;
+inline constexpr uint8_t ctrlZ = 26;
 
 // --- Scan codes of extended keys (character byte 0) -----------------------------------------
 
 inline constexpr uint8_t scanShiftTab = 15;
 
-inline constexpr uint8_t scanF1 = 59, scanF2 = 60, scanF3 = 61, scanF4 = 62, scanF5 = 63;
-inline constexpr uint8_t scanF6 = 64, scanF7 = 65, scanF8 = 66, scanF9 = 67, scanF10 = 68;
-inline constexpr uint8_t scanF11 = 133, scanF12 = 134;
-inline constexpr uint8_t scanShiftF1 = 84, scanShiftF3 = 86, scanShiftF10 = 93;
-inline constexpr uint8_t scanCtrlF1 = 94, scanCtrlF10 = 103;
-inline constexpr uint8_t scanAltF1 = 104, scanAltF2 = 105, scanAltF3 = 106, scanAltF10 = 113;
+inline constexpr uint8_t scanF1 = 59;
+inline constexpr uint8_t scanF2 = 60;
+inline constexpr uint8_t scanF3 = 61;
+inline constexpr uint8_t scanF4 = 62;
+inline constexpr uint8_t scanF5 = 63;
+inline constexpr uint8_t scanF6 = 64;
+inline constexpr uint8_t scanF7 = 65;
+inline constexpr uint8_t scanF8 = 66;
+inline constexpr uint8_t scanF9 = 67;
+inline constexpr uint8_t scanF10 = 68;
+inline constexpr uint8_t scanF11 = 133;
+inline constexpr uint8_t scanF12 = 134;
+inline constexpr uint8_t scanShiftF1 = 84;
+inline constexpr uint8_t scanShiftF3 = 86;
+inline constexpr uint8_t scanShiftF10 = 93;
+inline constexpr uint8_t scanCtrlF1 = 94;
+inline constexpr uint8_t scanCtrlF10 = 103;
+inline constexpr uint8_t scanAltF1 = 104;
+inline constexpr uint8_t scanAltF2 = 105;
+inline constexpr uint8_t scanAltF3 = 106;
+inline constexpr uint8_t scanAltF10 = 113;
 
-inline constexpr uint8_t scanHome = 71, scanUp = 72, scanPgUp = 73, scanLeft = 75;
-inline constexpr uint8_t scanRight = 77, scanEnd = 79, scanDown = 80, scanPgDn = 81;
-inline constexpr uint8_t scanIns = 82, scanDel = 83;
+inline constexpr uint8_t scanHome = 71;
+inline constexpr uint8_t scanUp = 72;
+inline constexpr uint8_t scanPgUp = 73;
+inline constexpr uint8_t scanLeft = 75;
+inline constexpr uint8_t scanRight = 77;
+inline constexpr uint8_t scanEnd = 79;
+inline constexpr uint8_t scanDown = 80;
+inline constexpr uint8_t scanPgDn = 81;
+inline constexpr uint8_t scanIns = 82;
+inline constexpr uint8_t scanDel = 83;
 
-inline constexpr uint8_t scanCtrlLeft = 115, scanCtrlRight = 116, scanCtrlEnd = 117;
-inline constexpr uint8_t scanCtrlPgDn = 118, scanCtrlHome = 119, scanCtrlPgUp = 132;
-inline constexpr uint8_t scanAltLeft = 155, scanAltRight = 157;
+inline constexpr uint8_t scanCtrlLeft = 115;
+inline constexpr uint8_t scanCtrlRight = 116;
+inline constexpr uint8_t scanCtrlEnd = 117;
+inline constexpr uint8_t scanCtrlPgDn = 118;
+inline constexpr uint8_t scanCtrlHome = 119;
+inline constexpr uint8_t scanCtrlPgUp = 132;
+inline constexpr uint8_t scanAltLeft = 155;
+inline constexpr uint8_t scanAltRight = 157;
 
 // Alt with a letter gives the letter key's scan code.
-inline constexpr uint8_t scanAltQ = 16, scanAltW = 17, scanAltE = 18, scanAltR = 19;
-inline constexpr uint8_t scanAltT = 20, scanAltY = 21, scanAltU = 22, scanAltI = 23;
-inline constexpr uint8_t scanAltO = 24, scanAltP = 25, scanAltA = 30, scanAltS = 31;
-inline constexpr uint8_t scanAltD = 32, scanAltF = 33, scanAltG = 34, scanAltH = 35;
-inline constexpr uint8_t scanAltJ = 36, scanAltK = 37, scanAltL = 38, scanAltZ = 44;
-inline constexpr uint8_t scanAltX = 45, scanAltC = 46, scanAltV = 47, scanAltB = 48;
-inline constexpr uint8_t scanAltN = 49, scanAltM = 50;
+inline constexpr uint8_t scanAltQ = 16;
+inline constexpr uint8_t scanAltW = 17;
+inline constexpr uint8_t scanAltE = 18;
+inline constexpr uint8_t scanAltR = 19;
+inline constexpr uint8_t scanAltT = 20;
+inline constexpr uint8_t scanAltY = 21;
+inline constexpr uint8_t scanAltU = 22;
+inline constexpr uint8_t scanAltI = 23;
+inline constexpr uint8_t scanAltO = 24;
+inline constexpr uint8_t scanAltP = 25;
+inline constexpr uint8_t scanAltA = 30;
+inline constexpr uint8_t scanAltS = 31;
+inline constexpr uint8_t scanAltD = 32;
+inline constexpr uint8_t scanAltF = 33;
+inline constexpr uint8_t scanAltG = 34;
+inline constexpr uint8_t scanAltH = 35;
+inline constexpr uint8_t scanAltJ = 36;
+inline constexpr uint8_t scanAltK = 37;
+inline constexpr uint8_t scanAltL = 38;
+inline constexpr uint8_t scanAltZ = 44;
+inline constexpr uint8_t scanAltX = 45;
+inline constexpr uint8_t scanAltC = 46;
+inline constexpr uint8_t scanAltV = 47;
+inline constexpr uint8_t scanAltB = 48;
+inline constexpr uint8_t scanAltN = 49;
+inline constexpr uint8_t scanAltM = 50;
 
 // --- BIOS shift-flag bits (ShiftFlags) -------------------------------------------------------
 

@@ -28,7 +28,7 @@ void ExpectCodes(const NamedCode* begin, const NamedCode* end, bool extended) {
 
 TEST(KeyCodes, CharacterBytesAreThoseOfTheNamedKeys) {
   const NamedCode cases[] = {
-      {keyBackSpace, "BS"}, {keyTab, "Tab"}, {keyEnter, "Enter"}, {keyEsc, "Esc"}, {ctrlA, "C-a"},
+      {keyBackSpace, "BS"}, {keyTab, "Tab"}, {keyEnter, "Enter"}, {keyEsc, "Esc"}, {keyCtrlBackSpace, "C-BS"}, {ctrlA, "C-a"},
       {ctrlB, "C-b"},       {ctrlC, "C-c"},  {ctrlD, "C-d"},      {ctrlE, "C-e"},  {ctrlF, "C-f"},
       {ctrlG, "C-g"},       {ctrlH, "C-h"},  {ctrlI, "C-i"},      {ctrlJ, "C-j"},  {ctrlK, "C-k"},
       {ctrlL, "C-l"},       {ctrlM, "C-m"},  {ctrlN, "C-n"},      {ctrlO, "C-o"},  {ctrlP, "C-p"},
