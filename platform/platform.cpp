@@ -256,6 +256,14 @@ std::vector<std::string> TakeScriptDumps() {
   return dumps;
 }
 
+void RecordShownScreens(bool on) {
+  if (state.script != nullptr) state.script->RecordShows(on);
+}
+
+std::vector<std::string> TakeShownScreens() {
+  return state.script != nullptr ? state.script->TakeShows() : std::vector<std::string>{};
+}
+
 void EmitScreenDump() {
   std::string dump = FormatScreenDump();
   if (state.dumpFile.empty()) {

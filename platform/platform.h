@@ -50,6 +50,13 @@ bool ScriptExhausted();
 // is named, oldest first. Taking them empties the list.
 std::vector<std::string> TakeScriptDumps();
 
+// For tests of what reaches the screen while a program works (reveal effects): while on, the
+// script front end keeps each screen it is asked to show that differs from the one it kept last,
+// as the videoBytes of video memory. Taking them empties the list; starting a script stops the
+// recording.
+void RecordShownScreens(bool on);
+std::vector<std::string> TakeShownScreens();
+
 // The screen as a dump: 25 lines of 80 UTF-8 glyphs, "--", 25 lines of 160 hex digits (the
 // attributes), "==", each line ended by '\n'.
 std::string FormatScreenDump();

@@ -43,6 +43,19 @@ ScriptFrontend::ScriptFrontend(ScriptSettings settings) : settings_(std::move(se
                                                 : settings_.script.keys[0].dumpsBefore;
 }
 
+void ScriptFrontend::Present(const ScreenImage& screen) {
+  if (!recordingShows_) return;
+  const std::string cells(reinterpret_cast<const char*>(screen.cells),
+                          static_cast<std::size_t>(videoBytes));
+  if (shows_.empty() || shows_.back() != cells) shows_.push_back(cells);
+}
+
+std::vector<std::string> ScriptFrontend::TakeShows() {
+  std::vector<std::string> shows;
+  shows.swap(shows_);
+  return shows;
+}
+
 void ScriptFrontend::WritePendingDumps() {
   for (; pendingDumps_ > 0; --pendingDumps_) EmitScreenDump();
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/frontend.h"
 #include "platform/key_script.h"
@@ -25,7 +26,7 @@ class ScriptFrontend final : public Frontend {
  public:
   explicit ScriptFrontend(ScriptSettings settings);
 
-  void Present(const ScreenImage&) override {}
+  void Present(const ScreenImage& screen) override;
   void NoteScroll(int, int, int, int, int) override {}
   bool Read(KeyCode& key) override;
   bool Waiting(KeyCode& key) override;
@@ -43,6 +44,12 @@ class ScriptFrontend final : public Frontend {
 
   // True once a read went past the end under ScriptEnd::ReturnEsc.
   bool Exhausted() const { return exhausted_; }
+
+  // While recording, each screen shown that differs from the last one kept is kept (its
+  // videoBytes of video memory), as a terminal sends only frames that change something.
+  void RecordShows(bool on) { recordingShows_ = on; }
+  // The kept screens, oldest first; taking them empties the list.
+  std::vector<std::string> TakeShows();
 
  private:
   enum class Moment : uint8_t { Test, Read };
@@ -68,6 +75,8 @@ class ScriptFrontend final : public Frontend {
   uint32_t pendingDumps_ = 0;      // dumps to write at the next read or idle wait
   uint8_t shiftFlags_ = 0;
   bool exhausted_ = false;
+  bool recordingShows_ = false;     // Present keeps the screens it is asked to show
+  std::vector<std::string> shows_;  // those screens, oldest first
 };
 
 // Writes the current screen as one dump: appended to the CORVIL_SCREEN file when it is named,

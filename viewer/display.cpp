@@ -147,7 +147,6 @@ void RevealStage() {
     } else {
       CopyColumn(step);
     }
-    if (e.revealStepShown != nullptr) e.revealStepShown();
     StagePause();
   }
 }

@@ -127,10 +127,6 @@ struct ViewerEngine {
   std::string linkOnCode = "\x1B" "E";
   std::string linkOffCode = "\x1B" "F";
 
-  // Called after each step of a reveal effect has reached video memory (before its pause), so
-  // that a recorder or a test can see the steps; empty by default.
-  void (*revealStepShown)() = nullptr;
-
   // --- The mouse: the last click followed a link, so the double click it starts is not taken
   // again on the page that came up
   bool clickFollowed = false;

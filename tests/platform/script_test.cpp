@@ -232,6 +232,36 @@ TEST(ScriptDumps, FormatGlyphsAndAttributes) {
   EXPECT_TRUE(testsupport::MatchesGolden("platform_dump_format", dump));
 }
 
+TEST(ScriptShows, KeepEachChangedScreenWhileRecording) {
+  Start("");
+  (void)platform::Pause(10);  // not recording: nothing kept
+  platform::RecordShownScreens(true);
+  Put(1, 1, "one", 0x07);
+  (void)platform::Pause(10);
+  (void)platform::KeyWaiting();  // the same screen again is not a new show
+  Put(1, 1, "two", 0x1F);
+  (void)platform::Pause(10);
+  Put(1, 1, "two", 0x4E);  // an attribute alone changes the show
+  platform::Delay(10);
+  std::vector<std::string> shows = platform::TakeShownScreens();
+  ASSERT_EQ(shows.size(), 3u);
+  EXPECT_EQ(shows[0].size(), static_cast<std::size_t>(platform::videoBytes));
+  EXPECT_EQ(shows[0].substr(0, 6),
+            "o\x07"
+            "n\x07"
+            "e\x07");
+  EXPECT_EQ(shows[1].substr(0, 6), "t\x1Fw\x1Fo\x1F");
+  EXPECT_EQ(shows[2].substr(0, 2), "t\x4E");
+  EXPECT_TRUE(platform::TakeShownScreens().empty());
+  // Off again, and a new script starts without recording.
+  platform::RecordShownScreens(false);
+  Put(1, 1, "three", 0x07);
+  (void)platform::Pause(10);
+  Start("");
+  (void)platform::Pause(10);
+  EXPECT_TRUE(platform::TakeShownScreens().empty());
+}
+
 TEST(ScriptClock, TimeOfDayFollowsVirtualTime) {
   Start("", "23:59:58");
   EXPECT_EQ(platform::CurrentTime(), (platform::TimeOfDay{23, 59, 58, 0}));

@@ -162,15 +162,16 @@ fixture::File RevealPage(int effect, uint8_t delay) {
   return fixture::OneCategory({page});
 }
 
-// The interior (4 x 3) of the reveal page as text, rows separated by "/".
-std::vector<std::string> revealSteps;
-void CaptureRevealStep() {
+// The interior (4 x 3) of the reveal page in a shown screen, rows separated by "/".
+std::string RevealInterior(const std::string& cells) {
   std::string interior;
   for (int row = 2; row <= 4; ++row) {
     if (row > 2) interior += "/";
-    interior += testsupport::ScreenRowText(row).substr(1, 4);
+    for (int column = 2; column <= 5; ++column) {
+      interior += cells[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2)];
+    }
   }
-  revealSteps.push_back(interior);
+  return interior;
 }
 
 TEST_F(PageDisplay, RevealEffectsCopyCellsInTheirOrder) {
@@ -185,16 +186,19 @@ TEST_F(PageDisplay, RevealEffectsCopyCellsInTheirOrder) {
       {4, {"   d/   h/   l", "  cd/  gh/  kl", " bcd/ fgh/ jkl", "abcd/efgh/ijkl"}},
       {5, {"a   /e   /i   ", "a  d/e  h/i  l", "ab d/ef h/ij l", "abcd/efgh/ijkl"}},
       {6, {"  c /  g /  k ", " bc / fg / jk ", " bcd/ fgh/ jkl", "abcd/efgh/ijkl"}},
-      {0, {}},  // at once: no steps
+      {0, {"abcd/efgh/ijkl"}},  // at once: one show of the whole page
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.effect);
     Start("");
     Open(RevealPage(c.effect, 10));
-    revealSteps.clear();
-    viewer::Engine().revealStepShown = CaptureRevealStep;
+    platform::RecordShownScreens(true);
     viewer::DrawPage();
-    EXPECT_EQ(revealSteps, c.steps);
+    std::vector<std::string> shown;
+    for (const std::string& screen : platform::TakeShownScreens()) {
+      shown.push_back(RevealInterior(screen));
+    }
+    EXPECT_EQ(shown, c.steps);
     EXPECT_EQ(testsupport::ScreenRowText(4).substr(1, 4), "ijkl");
   }
 }
