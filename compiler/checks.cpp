@@ -52,7 +52,7 @@ struct ChecksState {
   std::vector<MemoryUse> memories;
   std::vector<LinkTarget> links;
   std::vector<bool> edges;  // (from, to) category pairs a link joins, 255 x 255
-  std::array<SourcePlace, maxCategories + 1> categoryPlaces{};
+  std::array<SourcePlace, viewer::maxCategories + 1> categoryPlaces{};
   PageChecks page;
   DrawingColour drawing;
 };

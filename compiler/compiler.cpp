@@ -328,7 +328,7 @@ bool SameCategoriesSoFar(int number, std::string_view name) {
 
 // "!CATEGORY" [spaces] "=" [spaces] name [space title-part]
 void DeclareCategory(std::string_view line) {
-  if (state.categoryCount >= maxCategories) {
+  if (state.categoryCount >= viewer::maxCategories) {
     Fail("Too many categories", ErrorCode::Structure);
     return;
   }

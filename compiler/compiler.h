@@ -174,7 +174,7 @@ struct CompilerState {
   // A stage filled the window under !AUTOPAGE: the full page's end is written, and the next page
   // is begun by the next text line, !OVERLAY or !PAGE (not by !CATEGORY or the end).
   bool pageBeginDue = false;
-  std::array<uint32_t, maxPages + 1> pageOffsets{};
+  std::array<uint32_t, viewer::maxPages + 1> pageOffsets{};
   // Link targets of the compiling pass: the scanning pass's category numbers by name, open
   // addressing over a hash of the name (0 = free slot).
   std::array<uint8_t, 512> categoryIndex{};

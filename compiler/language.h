@@ -48,8 +48,6 @@ constexpr std::size_t defineSlots = 64;
 constexpr std::size_t textMemorySlots = 64;
 constexpr int maxConditionLevels = 16;
 constexpr int maxIncludeLevels = 4;
-constexpr int maxCategories = 254;
-constexpr int maxPages = 2000;
 constexpr uint32_t maxPageBytes = 5000;  // a page record must stay below this
 
 constexpr uint8_t linkMarkChar = 1;

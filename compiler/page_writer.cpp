@@ -39,7 +39,7 @@ void IndexCategories() {
   const viewer::ViewerEngine& engine = viewer::Engine();
   s.categoryIndex.fill(0);
   constexpr std::size_t mask = std::tuple_size_v<decltype(s.categoryIndex)> - 1;
-  for (int k = 1; k <= s.scanningCategoryCount && k <= maxCategories; ++k) {
+  for (int k = 1; k <= s.scanningCategoryCount && k <= viewer::maxCategories; ++k) {
     std::size_t slot =
         CategorySlot(engine.categoryNames[static_cast<std::size_t>(k)].View()) & mask;
     while (s.categoryIndex[slot] != 0) slot = (slot + 1) & mask;
@@ -105,7 +105,7 @@ bool EndPage(int baseColumn) {
 bool NumberPage(int baseColumn) {
   CompilerState& s = State();
   viewer::ViewerEngine& engine = viewer::Engine();
-  if (engine.pageCount >= maxPages) {
+  if (engine.pageCount >= viewer::maxPages) {
     Fail("Too many pages - contact author", ErrorCode::Structure, baseColumn);
     return false;
   }
