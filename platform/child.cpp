@@ -52,7 +52,7 @@ DosError StartError(int number) {
 }  // namespace
 
 std::string CommandProcessorPath() {
-  const std::string comspec = GetEnvironment("COMSPEC");
+  std::string comspec = GetEnvironment("COMSPEC");
   if (comspec.empty()) return "C:\\BIN\\SH";
   if (comspec[0] == '/') return DosPath(comspec);
   return comspec;
@@ -70,6 +70,7 @@ DosError RunProgram(std::string_view program, std::string_view commandTail, uint
   const std::size_t slash = path.rfind('/');
   arguments.insert(arguments.begin(), path.substr(slash + 1));
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
 

@@ -94,7 +94,7 @@ const std::array<GlyphByte, glyphBytes> glyphsByCodePoint = [] {
 }();
 
 bool GlyphByteOf(char32_t codePoint, uint8_t& b) {
-  const auto at = std::lower_bound(
+  const auto* const at = std::lower_bound(
       glyphsByCodePoint.begin(), glyphsByCodePoint.end(), codePoint,
       [](const GlyphByte& g, char32_t c) { return static_cast<char32_t>(g.codePoint) < c; });
   if (at == glyphsByCodePoint.end() || at->codePoint != codePoint) return false;

@@ -208,12 +208,11 @@ bool DosNameOfArgument(std::string_view argument, std::string& dosName) {
     if (absolute || !out.empty()) out += '\\';
     std::string cp437, alias;
     const bool converts = Cp437Name(component, cp437) && cp437.find('\\') == std::string::npos;
-    if (converts && DosCanSpell(component)) {
-      out += cp437;
-    } else if (AliasOf(directory, component, alias)) {
+    const bool spelled = converts && DosCanSpell(component);
+    if (!spelled && AliasOf(directory, component, alias)) {
       out += alias;  // the short alias leads back to this very entry
     } else if (converts) {
-      out += cp437;  // a new name: whoever creates it decides whether it can be
+      out += cp437;  // as it is, or a new name: whoever creates it decides whether it can be
     } else {
       return false;
     }

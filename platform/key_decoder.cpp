@@ -27,7 +27,7 @@ constexpr std::array<uint8_t, 128> asciiScan = [] {
                                                   36, 37, 38, 50, 49, 24, 25, 16, 19,
                                                   31, 20, 22, 47, 17, 45, 21, 44};
   for (std::size_t i = 0; i < 26; ++i) {
-    t[static_cast<std::size_t>(letters[i])] = letterScan[i];
+    t[static_cast<uint8_t>(letters[i])] = letterScan[i];
     t[static_cast<std::size_t>(letters[i] - 32)] = letterScan[i];
     t[i + 1] = letterScan[i];  // Ctrl-letter
   }
@@ -36,8 +36,8 @@ constexpr std::array<uint8_t, 128> asciiScan = [] {
   constexpr std::array<uint8_t, 21> keyScan = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
                                                13, 26, 27, 39, 40, 41, 43, 51, 52, 53};
   for (std::size_t i = 0; i < plain.size(); ++i) {
-    t[static_cast<std::size_t>(plain[i])] = keyScan[i];
-    t[static_cast<std::size_t>(shifted[i])] = keyScan[i];
+    t[static_cast<uint8_t>(plain[i])] = keyScan[i];
+    t[static_cast<uint8_t>(shifted[i])] = keyScan[i];
   }
   t[' '] = 57;
   t[8] = 14;

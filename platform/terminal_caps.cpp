@@ -6,6 +6,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
 
 // After every other header: its capability macros (lines, columns, ...) would rename their names.
 #include <curses.h>
@@ -35,6 +36,12 @@ std::vector<std::string> KeyCapabilityNames() {
   return names;
 }
 
+// Whether tigetstr's answer is a non-empty string: it gives nullptr for a capability the
+// terminal lacks and (char*)-1 for a name that is not a string capability.
+bool IsStringCapability(const char* value) {
+  return value != nullptr && reinterpret_cast<std::intptr_t>(value) != -1 && *value != '\0';
+}
+
 }  // namespace
 
 TerminalCaps ReadTerminalCaps(const std::string& term) {
@@ -47,17 +54,14 @@ TerminalCaps ReadTerminalCaps(const std::string& term) {
   caps.colours = tigetnum("colors");
   if (caps.colours < 0) caps.colours = -1;
   caps.directColour = tigetflag("RGB") == 1 || tigetflag("Tc") == 1;
-  const auto has = [](const char* name) {
-    const char* value = tigetstr(name);
-    return value != nullptr && value != reinterpret_cast<const char*>(-1) && *value != '\0';
-  };
+  const auto has = [](const char* name) { return IsStringCapability(tigetstr(name)); };
   caps.lineEdits = has("csr") && (has("il") || has("il1")) && (has("dl") || has("dl1"));
   caps.insertCharacter = has("ich") || has("ich1");
   caps.deleteCharacter = has("dch") || has("dch1");
   caps.eraseCharacters = has("ech") && tigetflag("bce") == 1;
   for (const std::string& name : KeyCapabilityNames()) {
     const char* value = tigetstr(name.c_str());
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1) || *value == '\0') continue;
+    if (!IsStringCapability(value)) continue;
     caps.keys.emplace_back(name, value);
   }
   TERMINAL* entry = cur_term;
