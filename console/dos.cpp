@@ -47,7 +47,7 @@ std::string_view DosErrorText(uint8_t code) {
 void ShowDosError(uint8_t code) {
   if (code == 0) return;
   std::array<char, 4> digits{};
-  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), code).ptr;
+  auto* const end = std::to_chars(digits.data(), digits.data() + digits.size(), code).ptr;
   WriteText("Dos error " + std::string(digits.data(), end) + ".  " +
             std::string(DosErrorText(code)));
 }

@@ -39,9 +39,9 @@ bool ParseWholeNumber(std::string_view text, uint16_t& value);
 // false after Esc, number unchanged.
 bool EditNumber(uint16_t& number, uint8_t max);
 
-// A centred box (style 2, messageColour, top frame row messageRow) holding " " + text +
+// A centred box (style 2, messageColour, top frame row messageRow) holding " " + message +
 // "   <Esc>" (lines separated by CR), then waits for Esc. The box stays on the screen.
-void MessageBox(std::string_view text);
+void MessageBox(std::string_view message);
 
 // A one-line centred box with " " + text (cut to 77 characters). With keys empty it returns at
 // once and the box stays; otherwise it waits for a key that, in capitals, is in keys, stores it

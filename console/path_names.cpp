@@ -49,7 +49,7 @@ std::string ExpandPath(std::string_view name) {
 }
 
 std::string RelativeToCurrentIn(std::string_view name, std::string_view currentDirectory) {
-  const std::string path = ExpandPathIn(name, currentDirectory);
+  std::string path = ExpandPathIn(name, currentDirectory);
   std::string prefix = CurrentFull(currentDirectory);
   if (prefix.empty() || prefix.back() != '\\') prefix += '\\';
   if (path.size() >= prefix.size() && path.compare(0, prefix.size(), prefix) == 0) {

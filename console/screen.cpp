@@ -218,8 +218,8 @@ void RestoreOutsideWindow(int x1, int y1, int x2, int y2) {
                  [saved](int row) { return saved + (row - 1) * rowBytes; });
 }
 
-void SaveRows(std::span<uint8_t> buffer, ScreenState& out, int firstRow, int lastRow) {
-  out = CurrentScreenState();
+void SaveRows(std::span<uint8_t> buffer, ScreenState& saved, int firstRow, int lastRow) {
+  saved = CurrentScreenState();
   firstRow = std::max(firstRow, 1);
   lastRow = std::min(lastRow, screenRows);
   for (int row = firstRow; row <= lastRow; ++row) {

@@ -92,10 +92,10 @@ void RestoreScreen();
 void RestoreOutsideWindow(int x1, int y1, int x2, int y2);
 
 // Copies screen rows first..last into buffer (160 bytes per row, as many whole rows as fit) and
-// fills state with the current ScreenState.
-void SaveRows(std::span<uint8_t> buffer, ScreenState& state, int firstRow, int lastRow);
-// Copies the rows back from buffer and reinstates window, attribute and cursor from state.
-void RestoreRows(std::span<const uint8_t> buffer, const ScreenState& state, int firstRow,
+// fills saved with the current ScreenState.
+void SaveRows(std::span<uint8_t> buffer, ScreenState& saved, int firstRow, int lastRow);
+// Copies the rows back from buffer and reinstates window, attribute and cursor from saved.
+void RestoreRows(std::span<const uint8_t> buffer, const ScreenState& saved, int firstRow,
                  int lastRow);
 // Like RestoreOutsideWindow, but from a buffer holding only rows bandFirst..bandLast (saved with
 // SaveRows) and only within those rows.
