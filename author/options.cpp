@@ -94,7 +94,10 @@ void ParseOptions(const std::vector<std::string>& parameters, Options& options) 
       ApplyColourList(std::string_view(p).substr(2), options.colours);
     } else if (p.starts_with("/H")) {
       std::string name = p.substr(2, nameLimit);
-      if (name.find('.') == std::string::npos) name = (name + ".HLP").substr(0, nameLimit);
+      if (name.find('.') == std::string::npos) {
+        name += ".HLP";
+        if (name.size() > nameLimit) name.resize(nameLimit);
+      }
       options.helpFileName = name;
       options.helpFileGiven = true;
     } else if (p.find('/') == std::string::npos) {

@@ -64,7 +64,7 @@ std::vector<std::string> HelpDirectories(std::string_view programDirectory) {
 }
 
 std::string DefaultHelpFileName(const std::vector<std::string>& directories) {
-  const std::string plain = "CORVIL.HLP";
+  std::string plain = "CORVIL.HLP";
   if (console::FileExists(plain)) return plain;
   for (const std::string& directory : directories) {
     if (directory.empty()) continue;

@@ -50,7 +50,7 @@ std::string HelpText(std::size_t atLeast) {
 // memory file system where there is one, holding other files besides notes.hls and notes.bak.
 std::string MakeDirectory(int others) {
   const std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
-  const std::string dir =
+  std::string dir =
       base + "/corvil-save-bench-" + std::to_string(::getpid()) + "-" + std::to_string(others);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directory(dir);

@@ -419,9 +419,7 @@ void CheckTextLine(std::string_view converted, std::string_view encoded, int wid
   while (viewer::NextBodyEvent(walk, event)) {
     switch (event.kind) {
       case viewer::BodyEventKind::Character:
-        DrawCharacter(event.character, inLink);
-        break;
-      case viewer::BodyEventKind::Repeat:
+      case viewer::BodyEventKind::Repeat:  // a repeat draws the same character, only more often
         DrawCharacter(event.character, inLink);
         break;
       case viewer::BodyEventKind::Colour: {

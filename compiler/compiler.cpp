@@ -205,7 +205,7 @@ void ReadFileLine(IncludeLevel& level, std::string& line) {
   }
   if (internal::Stopped()) return;
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (std::memchr(line.data(), '\r', line.size()) != nullptr) {
+  if (line.find('\r') != std::string::npos) {
     line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
   }
   if (level.utf8 && !ConvertUtf8Line(level, line)) return;

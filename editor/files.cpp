@@ -1,6 +1,7 @@
 // The component's own file operations: loading a text, and saving it so that the previous
 // version of the file survives any failure (new text to a temporary file first, flushed, then
 // the old file becomes the backup and the temporary file takes the name).
+#include <algorithm>
 #include <cstring>
 
 #include "console/path_names.h"
@@ -43,7 +44,7 @@ uint32_t FromUtf8(uint8_t* bytes, uint32_t length, TextFileFormat& format) {
   }
   format.utf8 = true;
   format.byteOrderMark = mark;
-  std::memcpy(bytes, converted.data(), converted.size());  // never longer than the UTF-8
+  std::copy(converted.begin(), converted.end(), bytes);  // never longer than the UTF-8
   return static_cast<uint32_t>(converted.size());
 }
 

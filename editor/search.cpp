@@ -23,7 +23,7 @@ constexpr std::array<uint8_t, 256> BuildClasses() {
   constexpr const char* groups[7] = {"AEHIOQUWY", "BFPV", "CGJKSXZ", "DT", "L", "MN", "R"};
   for (uint8_t g = 0; g < 7; ++g) {
     for (const char* p = groups[g]; *p; ++p) {
-      table[static_cast<std::size_t>(*p)] = g;
+      table[static_cast<uint8_t>(*p)] = g;
       table[static_cast<std::size_t>(*p + 32)] = g;
     }
   }

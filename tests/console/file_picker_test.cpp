@@ -171,6 +171,8 @@ TEST_F(FilePickerTest, ListingNamesAndOrder) {
   EXPECT_EQ(listing.names,
             (std::vector<std::string>{"A-VERY-LONG-FILE-NAME.HLS", "DEMO.HLS", "NOTES.HLS",
                                       "\x82T\x82.HLS", "DOCS\\", "SUB\\",
+                                      // One name, split where the escape \x81 ends.
+                                      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
                                       "\x81"
                                       "BER\\",
                                       "..\\"}));

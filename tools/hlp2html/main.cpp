@@ -39,8 +39,10 @@ constexpr std::string_view usageText =
     "Exit status: 0 success, 1 a file that cannot be read as a help file or a site that cannot\n"
     "be written, 2 bad usage.\n";
 
-void Error(std::string_view text) {
-  tools::WriteError(text);
+// Writes "hlp2html: NAME: WHY" to standard error; returns the exit status of a failed run.
+int Failed(std::string_view name, std::string_view why) {
+  tools::WriteError("hlp2html: " + platform::ShownText(name) + ": " + std::string(why) + "\n");
+  return exitFailed;
 }
 
 // Reads the command line; returns -1 to go on, else the exit status.
@@ -118,8 +120,7 @@ int main(int argc, char** argv) {
   site::SiteCatalogue catalogue;
   if (!viewer::OpenForPublishing(helpFile, error) ||
       !viewer::DrawAllPages(catalogue.pages, error)) {
-    Error("hlp2html: " + platform::ShownText(helpFile) + ": " + error + "\n");
-    return exitFailed;
+    return Failed(helpFile, error);
   }
   const viewer::ViewerEngine& e = viewer::Engine();
   catalogue.categoryNames.emplace_back();
@@ -129,19 +130,14 @@ int main(int argc, char** argv) {
   viewer::CloseHelpFile();
 
   if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-    Error("hlp2html: " + platform::ShownText(folder) + ": " + std::strerror(errno) + "\n");
-    return exitFailed;
+    return Failed(folder, std::strerror(errno));
   }
   struct stat info {};
   if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    Error("hlp2html: " + platform::ShownText(folder) + ": not a folder\n");
-    return exitFailed;
+    return Failed(folder, "not a folder");
   }
   for (const site::SiteFile& file : site::BuildSite(catalogue)) {
-    if (!WriteSiteFile(folder, file, error)) {
-      Error("hlp2html: " + platform::ShownText(folder + "/" + file.name) + ": " + error + "\n");
-      return exitFailed;
-    }
+    if (!WriteSiteFile(folder, file, error)) return Failed(folder + "/" + file.name, error);
   }
   return exitOk;
 }
