@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 PREFIX ?= /usr/local
 
-.PHONY: all build run test asan-test fuzz-ci bench clean install uninstall deb
+.PHONY: all build run test asan-test fuzz-ci tidy format-check bench clean install uninstall deb
 
 all: build
 
@@ -36,6 +36,24 @@ fuzz-ci:
 	  -DCORVIL_FUZZ=ON -DCORVIL_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS)
 	bash fuzz/run.sh build-fuzz $${FUZZ_SECONDS:-60}
+
+# clang-tidy with the checks of .clang-tidy over our own sources, on the build's compile database;
+# any finding fails. The fuzz targets are left out: they compile only in the clang fuzzing build.
+TIDY_DIRS = platform console viewer editor compiler author runview tools tests bench
+CLANG_TIDY ?= clang-tidy
+# Each file's findings are printed in one piece, without the compiler's count of suppressed
+# warnings; the compile database is g++'s, so clang is told to pass over g++-only warning flags.
+tidy:
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	git ls-files -- $(foreach dir,$(TIDY_DIRS),'$(dir)/*.cpp') | xargs -P $(JOBS) -n 1 sh -c \
+	  'found=$$($(CLANG_TIDY) -p $(BUILD) --quiet --extra-arg=-Wno-unknown-warning-option "$$0" 2>&1); \
+	   status=$$?; printf "%s\n" "$$found" | grep -v -e "^$$" -e "^[0-9]* warnings\? generated\.$$"; \
+	   exit $$status'
+
+# Every tracked C++ file against .clang-format, changing nothing.
+CLANG_FORMAT ?= clang-format
+format-check:
+	git ls-files -- '*.cpp' '*.h' | xargs $(CLANG_FORMAT) --dry-run --Werror
 
 # Installing: `make install` puts the kit under PREFIX (programs in bin/, the on-line help and the
 # demo in share/corvil/, man pages, README, bash completions), staged below DESTDIR when that is
