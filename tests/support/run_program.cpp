@@ -16,8 +16,6 @@
 
 #include "support/golden.h"
 
-extern char** environ;
-
 namespace testsupport {
 namespace {
 
