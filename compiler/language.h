@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "viewer/help_format.h"
 
@@ -79,6 +80,10 @@ enum class LineKind : uint8_t {
 // language ("!PAGES" is !PAGE, "!REMARK" a comment, "!ELSEWHERE" !ELSE, "!IF" without a space
 // is Unknown).
 LineKind ClassifyLine(std::string_view line);
+
+// The directive keywords ClassifyLine knows, in the order it tries them, as it matches them: "!"
+// and the keyword in capitals, with the blank that some need ("!IF ", "!DEFINE ").
+std::vector<std::string_view> DirectiveKeywords();
 
 // True for the kinds that act in the scanning pass as well (If, Else, EndIf, Include,
 // Category, End).
