@@ -9,11 +9,6 @@ BUILD=$(cd "${1:-build}" && pwd)
 SOCK=bashcomp$$
 . "$(dirname "$0")/lib/tmux.sh"
 BASH_COMPLETION=/usr/share/bash-completion/bash_completion
-fail() {
-  echo "FAIL: $*"
-  T capture-pane -t app -p | sed 's/^/| /'
-  exit 1
-}
 [ -f "$BASH_COMPLETION" ] || { echo "FAIL: bash-completion is not installed (see .ci/run)"; exit 1; }
 
 PREFIX=/opt/corvil-kit

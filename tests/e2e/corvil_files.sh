@@ -7,19 +7,10 @@ BUILD=$(cd "${1:-build}" && pwd)
 CORVIL=$BUILD/corvil
 SOCK=cvfile$$
 . "$(dirname "$0")/lib/tmux.sh"
-fail() {
-  echo "FAIL: $*"
-  T capture-pane -t app -p | sed 's/^/| /'
-  exit 1
-}
 flags() { T display -p -t app '#{alternate_on} #{cursor_flag} #{wrap_flag}'; }
-keys() { T send-keys -t app "$@"; }
 # A lone Esc is told from the start of a key sequence by the pause after it.
-esc() { T send-keys -t app Escape; sleep 0.3; }
-text() { T send-keys -t app -l "$1"; }
 
-command -v tmux >/dev/null || { echo "SKIP: no tmux"; exit 0; }
-[ -x "$CORVIL" ] || { echo "SKIP: corvil not built"; exit 0; }
+[ -x "$CORVIL" ] || skip "corvil not built"
 
 printf 'one\r\ntwo\r\nthree\r\n' >"$WORK/a.hls"
 printf 'other file\r\n' >"$WORK/b.hls"

@@ -8,19 +8,10 @@ BUILD=$(cd "${1:-build}" && pwd)
 CORVIL=$BUILD/corvil
 SOCK=cvsess$$
 . "$(dirname "$0")/lib/tmux.sh"
-fail() {
-  echo "FAIL: $*"
-  T capture-pane -t app -p | sed 's/^/| /'
-  exit 1
-}
 flags() { T display -p -t app '#{alternate_on} #{cursor_flag} #{wrap_flag}'; }
-keys() { T send-keys -t app "$@"; }
 # A lone Esc is told from the start of a key sequence by the pause after it.
-esc() { T send-keys -t app Escape; sleep 0.3; }
-text() { T send-keys -t app -l "$1"; }
 
-command -v tmux >/dev/null || { echo "SKIP: no tmux"; exit 0; }
-[ -x "$CORVIL" ] || { echo "SKIP: corvil not built"; exit 0; }
+[ -x "$CORVIL" ] || skip "corvil not built"
 
 T new-session -d -s app -x 80 -y 25 -c "$WORK" -e LANG=C.UTF-8 -e CORVIL_COLORS=16 \
   "exec bash --norc --noprofile" || fail "cannot start tmux"

@@ -2,13 +2,13 @@
 # Ends a compile that replaces an existing output at every system call in turn (strace fault
 # injection): SIGKILL at each call leaves the old or the new output, whole; SIGTERM, SIGHUP and
 # SIGINT at each call also leave no temporary file behind.
-# Usage: corvilc_kill_compile.sh BUILD_DIR. Skips (exit 0) when strace cannot trace here.
+# Usage: corvilc_kill_compile.sh BUILD_DIR. Skips when strace cannot trace here.
 set -u
 build=${1:?build directory}
 corvilc="$build/corvilc"
-[ -x "$corvilc" ] || { echo "skip: $corvilc not built"; exit 0; }
-command -v strace >/dev/null || { echo "skip: no strace"; exit 0; }
-strace -f -o /dev/null true 2>/dev/null || { echo "skip: strace cannot trace here"; exit 0; }
+. "$(dirname "$0")/lib/skip.sh"
+[ -x "$corvilc" ] || skip "$corvilc not built"
+need_strace
 
 # The leak checker of a sanitizer build cannot run under a tracer.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Kills a save at every system call in turn (strace fault injection) and checks that the file's
 # previous content is always on disk, under its name or under its .BAK name.
-# Usage: editor_kill_save.sh BUILD_DIR. Skips (exit 0) when strace cannot trace here.
+# Usage: editor_kill_save.sh BUILD_DIR. Skips when strace cannot trace here.
 set -u
 build=${1:?build directory}
 tests="$build/tests/editor_tests"
-[ -x "$tests" ] || { echo "skip: $tests not built"; exit 0; }
-command -v strace >/dev/null || { echo "skip: no strace"; exit 0; }
-strace -f -o /dev/null true 2>/dev/null || { echo "skip: strace cannot trace here"; exit 0; }
+. "$(dirname "$0")/lib/skip.sh"
+[ -x "$tests" ] || skip "$tests not built"
+need_strace
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -2,17 +2,18 @@
 # Counts the directory listings of one save (strace): none where exact-case probes find the
 # file and its backup, and one at most, shared by the file and its backup, where a name must be
 # matched without regard to case; the same in a directory of 3000 files.
-# Usage: editor_save_listing.sh BUILD_DIR. Skips (exit 0) when strace cannot trace here.
+# Usage: editor_save_listing.sh BUILD_DIR. Skips when strace cannot trace here.
 set -u
 build=${1:?build directory}
 tests="$build/tests/editor_tests"
-[ -x "$tests" ] || { echo "skip: $tests not built"; exit 0; }
-command -v strace >/dev/null || { echo "skip: no strace"; exit 0; }
-strace -f -o /dev/null true 2>/dev/null || { echo "skip: strace cannot trace here"; exit 0; }
+. "$(dirname "$0")/lib/skip.sh"
+[ -x "$tests" ] || skip "$tests not built"
+need_strace
 
-# A lower-case path, so that the directories on the way need no listing to resolve.
-work=/tmp/corvil-save-listing-$$
-rm -rf "$work"; mkdir -p "$work"
+# A lower-case path, so that the directories on the way need no listing to resolve; made
+# exclusively (mkdir fails on a name that exists).
+work=/tmp/corvil-save-listing-$$-$RANDOM
+mkdir "$work" || { echo "FAIL: cannot make $work"; exit 1; }
 trap 'rm -rf "$work"' EXIT
 
 failed=0

@@ -7,23 +7,9 @@
 set -u
 BUILD=$(cd "${1:-build}" && pwd)
 KEYVIEW=$BUILD/keyview
-WORK=$(mktemp -d)
 SOCK=kvkeys$$
-cat >"$WORK/tmux.conf" <<'EOF'
-set -g default-terminal tmux-256color
-set -s escape-time 0
-set -g remain-on-exit on
-set -g status off
-set -g history-limit 100
-EOF
-T() { tmux -L "$SOCK" -f "$WORK/tmux.conf" "$@"; }
-cleanup() { T kill-server 2>/dev/null; rm -rf "$WORK"; }
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  T capture-pane -t app -p | sed 's/^/| /'
-  exit 1
-}
+TMUX_HISTORY=100
+. "$(dirname "$0")/lib/tmux.sh"
 
 # The last n rows of the pane, trailing blanks cut.
 bottom() { T capture-pane -t app -p | sed 's/ *$//' | head -25 | tail -n "$1"; }

@@ -6,23 +6,9 @@ set -u
 BUILD=$(cd "${1:-build}" && pwd)
 KEYVIEW=$BUILD/keyview
 SOCK=kvsize$$
+WAIT_TRIES=150
 . "$(dirname "$0")/lib/tmux.sh"
-fail() {
-  echo "FAIL: $*"
-  T capture-pane -t app -p -N | sed 's/^/|/;s/$/|/'
-  exit 1
-}
-wait_equal() {
-  local want=$1 i
-  shift
-  for i in $(seq 1 150); do
-    [ "$("$@")" = "$want" ] && return 0
-    sleep 0.02
-  done
-  echo "want: $want"
-  echo "got:  $("$@")"
-  return 1
-}
+fail_pane() { T capture-pane -t app -p -N | sed 's/$/|/'; }
 capture() { T capture-pane -t app -p -N; }
 # Row r of the pane, columns a..b.
 cells() { capture | sed -n "$1p" | cut -c "$2-$3"; }

@@ -9,12 +9,7 @@ KEYVIEW=$BUILD/keyview
 SOCK=kvrest$$
 WAIT_TRIES=150
 . "$(dirname "$0")/lib/tmux.sh"
-fail() {
-  echo "FAIL: $*"
-  T capture-pane -t app -p | sed 's/^/| /'
-  echo "flags: $(flags)"
-  exit 1
-}
+fail_extra() { echo "flags: $(flags)"; }
 flags() { T display -p -t app '#{alternate_on} #{cursor_flag} #{wrap_flag} #{keypad_flag} #{keypad_cursor_flag}'; }
 
 T new-session -d -s app -x 80 -y 25 -e LANG=C.UTF-8 "exec bash --norc --noprofile" ||

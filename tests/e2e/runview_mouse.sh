@@ -7,12 +7,7 @@ set -u
 BUILD=$(cd "${1:-build}" && pwd)
 SOCK=rvmouse$$
 . "$(dirname "$0")/lib/tmux.sh"
-fail() {
-  echo "FAIL: $*"
-  T capture-pane -t app -p | sed 's/^/| /'
-  echo "mouse flags: $(mouse)"
-  exit 1
-}
+fail_extra() { echo "mouse flags: $(mouse)"; }
 mouse() { T display -p -t app '#{mouse_standard_flag} #{mouse_sgr_flag}'; }
 column_of() { T capture-pane -t app -p | grep -F -- "$1" | head -1 | awk -v t="$1" '{print index($0, t)}'; }
 # The raw bytes of an SGR mouse report (button, column, row, M or m) typed into the pane.

@@ -7,12 +7,7 @@ BUILD=$(cd "${1:-build}" && pwd)
 RUNVIEW=$BUILD/runview
 SOCK=rvsess$$
 . "$(dirname "$0")/lib/tmux.sh"
-fail() {
-  echo "FAIL: $*"
-  T capture-pane -t app -p | sed 's/^/| /'
-  echo "flags: $(flags)"
-  exit 1
-}
+fail_extra() { echo "flags: $(flags)"; }
 flags() { T display -p -t app '#{alternate_on} #{cursor_flag} #{wrap_flag} #{keypad_flag} #{keypad_cursor_flag}'; }
 
 # --- A compiled help file of two pages, written byte by byte.

@@ -9,11 +9,6 @@ RUNVIEW=$BUILD/runview
 SOCK=rvslide$$
 . "$(dirname "$0")/lib/tmux.sh"
 HELP=$WORK/slides.hlp
-fail() {
-  echo "FAIL: $*"
-  T capture-pane -t app -p | sed 's/^/| /'
-  exit 1
-}
 flags() { T display -p -t app '#{alternate_on} #{cursor_flag}'; }
 
 # A help file of three pages, compiled by the batch compiler.

@@ -9,39 +9,14 @@ set -u
 BUILD=$(cd "${1:-build}" && pwd)
 RUNVIEW=$BUILD/runview
 HELP=$BUILD/examples/demo.hlp
-WORK=$(mktemp -d)
 SOCK=tchild$$
-cat >"$WORK/tmux.conf" <<'EOF'
-set -g default-terminal tmux-256color
-set -s escape-time 0
-set -g remain-on-exit on
-set -g status off
-set -g history-limit 2000
-EOF
-T() { tmux -L "$SOCK" -f "$WORK/tmux.conf" "$@"; }
-cleanup() { T kill-server 2>/dev/null; rm -rf "$WORK"; }
-trap cleanup EXIT
+. "$(dirname "$0")/lib/tmux.sh"
 # The pane with its history, trailing blanks cut.
 pane() { T capture-pane -t app -p -S - | sed 's/ *$//'; }
-fail() {
-  echo "FAIL: $*"
-  pane | sed 's/^/| /'
-  echo "flags: $(flags)"
-  exit 1
-}
+fail_pane() { pane; }
+fail_extra() { echo "flags: $(flags)"; }
 flags() { T display -p -t app '#{alternate_on} #{cursor_flag} #{wrap_flag} #{keypad_flag} #{keypad_cursor_flag}'; }
 alt() { T display -p -t app '#{alternate_on}'; }
-# Waits (up to 10 s) until command's output equals want.
-wait_equal() {
-  local want=$1 i
-  shift
-  for i in $(seq 1 500); do
-    [ "$("$@")" = "$want" ] && return 0
-    sleep 0.02
-  done
-  return 1
-}
-screen_has() { T capture-pane -t app -p | grep -qF -- "$1" && echo yes; }
 # How many lines of the pane and its history are exactly the given text.
 count_lines() { pane | grep -cxF -- "$1"; }
 # The lines of the history from the first one that is exactly $1 on, as many as $2 has.

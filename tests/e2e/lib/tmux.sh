@@ -1,18 +1,31 @@
 # Shared by the end-to-end tests that drive a program in a real terminal: a private tmux server
 # (its socket named by the caller's SOCK, read at each call) with a known configuration kept in
 # a fresh $WORK directory, both removed at exit, and helpers that drive and read its pane "app".
+# Without tmux the test is skipped. TMUX_HISTORY (2000 unless set) is the pane's history limit.
+. "$(dirname "${BASH_SOURCE[0]}")/skip.sh"
+command -v tmux >/dev/null || skip "no tmux"
 WORK=$(mktemp -d)
-cat >"$WORK/tmux.conf" <<'EOF'
+cat >"$WORK/tmux.conf" <<EOF2
 set -g default-terminal tmux-256color
 set -s escape-time 0
 set -g remain-on-exit on
 set -g status off
-EOF
+set -g history-limit ${TMUX_HISTORY:-2000}
+EOF2
 T() { tmux -L "$SOCK" -f "$WORK/tmux.conf" "$@"; }
 cleanup() { T kill-server 2>/dev/null; rm -rf "$WORK"; }
 trap cleanup EXIT
+# Ends the test as failed: the message, the pane as fail_pane shows it (its screen unless the
+# caller defines fail_pane) and what the caller's fail_extra adds, when it defines one.
+fail_pane() { T capture-pane -t app -p; }
+fail() {
+  echo "FAIL: $*"
+  fail_pane | sed 's/^/| /'
+  if declare -F fail_extra >/dev/null; then fail_extra; fi
+  exit 1
+}
 # Waits (up to WAIT_TRIES × 20 ms; 10 s unless the caller sets it) until command's output
-# equals want.
+# equals want; says what it got when it never does.
 wait_equal() {
   local want=$1 i
   shift
@@ -20,9 +33,15 @@ wait_equal() {
     [ "$("$@")" = "$want" ] && return 0
     sleep 0.02
   done
+  echo "want: $want"
+  echo "got:  $("$@")"
   return 1
 }
 screen_has() { T capture-pane -t app -p | grep -qF -- "$1" && echo yes; }
+# Keys to the pane: tmux key names, Esc with time to be taken alone, and literal text.
+keys() { T send-keys -t app "$@"; }
+esc() { T send-keys -t app Escape; sleep 0.3; }
+text() { T send-keys -t app -l "$1"; }
 
 # The row of the pane "app" that shows text first (1-based; empty when none does), and "yes" when
 # text is drawn there as the selected link, yellow on magenta (0x5E).
