@@ -1,43 +1,33 @@
 # The help files that ship with the kit, compiled by the batch compiler: examples/demo.hls into
-# examples/demo.hlp beside a copy of its sources, and (when it exists) the authoring tool's own
-# on-line help examples/corvil.hls into corvil.hlp beside the corvil program. Includes are read
-# relative to the working directory, so every compile runs in the copied examples folder. Slide-show
-# scripts (*.shw) are copied beside them.
-if(TARGET corvilc)
-  set(examples_dir ${CMAKE_BINARY_DIR}/examples)
-  file(GLOB example_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.hls
-       ${CMAKE_SOURCE_DIR}/examples/*.shw)
-  set(example_copies)
-  foreach(source ${example_sources})
-    get_filename_component(name ${source} NAME)
-    add_custom_command(OUTPUT ${examples_dir}/${name}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${examples_dir}
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source} ${examples_dir}/${name}
-      DEPENDS ${source}
-      COMMENT "Copying example ${name}")
-    list(APPEND example_copies ${examples_dir}/${name})
-  endforeach()
+# examples/demo.hlp beside a copy of its sources, and the authoring tool's own on-line help
+# examples/corvil.hls into corvil.hlp beside the corvil program. Includes are read relative to
+# the working directory, so every compile runs in the copied examples folder. Slide-show scripts
+# (*.shw) are copied beside them.
+set(examples_dir ${CMAKE_BINARY_DIR}/examples)
+file(GLOB example_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.hls
+     ${CMAKE_SOURCE_DIR}/examples/*.shw)
+set(example_copies)
+foreach(source ${example_sources})
+  get_filename_component(name ${source} NAME)
+  add_custom_command(OUTPUT ${examples_dir}/${name}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${examples_dir}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source} ${examples_dir}/${name}
+    DEPENDS ${source}
+    COMMENT "Copying example ${name}")
+  list(APPEND example_copies ${examples_dir}/${name})
+endforeach()
 
-  set(example_outputs)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/examples/demo.hls)
-    add_custom_command(OUTPUT ${examples_dir}/demo.hlp
-      COMMAND corvilc --quiet demo.hls
-      WORKING_DIRECTORY ${examples_dir}
-      DEPENDS corvilc ${example_copies}
-      COMMENT "Compiling the demo help file")
-    list(APPEND example_outputs ${examples_dir}/demo.hlp)
-  endif()
-  if(EXISTS ${CMAKE_SOURCE_DIR}/examples/corvil.hls)
-    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/corvil.hlp
-      COMMAND corvilc --quiet corvil.hls
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${examples_dir}/corvil.hlp
-              ${CMAKE_BINARY_DIR}/corvil.hlp
-      WORKING_DIRECTORY ${examples_dir}
-      DEPENDS corvilc ${example_copies}
-      COMMENT "Compiling the authoring tool's on-line help")
-    list(APPEND example_outputs ${CMAKE_BINARY_DIR}/corvil.hlp)
-  endif()
-  if(example_outputs)
-    add_custom_target(examples ALL DEPENDS ${example_outputs})
-  endif()
-endif()
+add_custom_command(OUTPUT ${examples_dir}/demo.hlp
+  COMMAND corvilc --quiet demo.hls
+  WORKING_DIRECTORY ${examples_dir}
+  DEPENDS corvilc ${example_copies}
+  COMMENT "Compiling the demo help file")
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/corvil.hlp
+  COMMAND corvilc --quiet corvil.hls
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${examples_dir}/corvil.hlp
+          ${CMAKE_BINARY_DIR}/corvil.hlp
+  WORKING_DIRECTORY ${examples_dir}
+  DEPENDS corvilc ${example_copies}
+  COMMENT "Compiling the authoring tool's on-line help")
+set(example_outputs ${examples_dir}/demo.hlp ${CMAKE_BINARY_DIR}/corvil.hlp)
+add_custom_target(examples ALL DEPENDS ${example_outputs})

@@ -51,9 +51,7 @@ corvil_collect_programs(${CMAKE_SOURCE_DIR} corvil_programs)
 install(TARGETS ${corvil_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The on-line help and the demo: its sources, its compiled file and its slide show.
-if(TARGET examples)
-  install(FILES ${example_outputs} DESTINATION ${corvil_data_dir})
-endif()
+install(FILES ${example_outputs} DESTINATION ${corvil_data_dir})
 file(GLOB demo_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/demo*.hls
      ${CMAKE_SOURCE_DIR}/examples/demo*.shw)
 install(FILES ${demo_files} DESTINATION ${corvil_data_dir})
@@ -71,10 +69,6 @@ set(CORVIL_MAN_DATADIR "@CORVIL_MAN_DATADIR@")
 foreach(program ${corvil_programs})
   set(page_source ${CMAKE_SOURCE_DIR}/man/${program}.1.in)
   set(completion ${CMAKE_SOURCE_DIR}/completions/${program})
-  if(NOT EXISTS ${page_source} OR NOT EXISTS ${completion})
-    message(WARNING "${program} has no man page man/${program}.1.in or no completions/${program}")
-    continue()
-  endif()
   configure_file(${page_source} ${CMAKE_BINARY_DIR}/man/${program}.1.in @ONLY)
   install(CODE "
     set(CORVIL_MAN_DATADIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/corvil\")
@@ -131,11 +125,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "sources), the viewer runview (with a slide-show mode), the batch compiler\n"
     "corvilc and keyview, which shows the key codes a terminal delivers. The\n"
     "on-line help of the authoring tool and a demo help file are included.")
-if(TARGET hlp2html AND TARGET hlp2txt)
-  list(APPEND CPACK_PACKAGE_DESCRIPTION "\n\n"
-       "hlp2html and hlp2txt turn compiled help files into static web sites and\n"
-       "plain text.")
-endif()
+list(APPEND CPACK_PACKAGE_DESCRIPTION "\n\n"
+     "hlp2html and hlp2txt turn compiled help files into static web sites and\n"
+     "plain text.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

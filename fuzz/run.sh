@@ -13,7 +13,11 @@ findings=0
 for dir in "$here"/*/; do
   name=$(basename "$dir")
   exe="$build/fuzz/fuzz_$name"
-  [ -x "$exe" ] || continue
+  if [ ! -x "$exe" ]; then
+    echo "== fuzz_$name is not built"
+    status=1
+    continue
+  fi
   corpus="$dir/corpus"; mkdir -p "$corpus"
   work=$(mktemp -d)
   echo "== fuzz_$name: replaying corpus and crash inputs"
