@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 PREFIX ?= /usr/local
 
-.PHONY: all build run test asan-test fuzz-ci tidy format-check bench clean install uninstall deb
+.PHONY: all build run test asan-test fuzz-ci tidy format-check bench clean install uninstall deb deps
 
 all: build
 
@@ -72,6 +72,10 @@ deb: build
 
 bench: build
 	bash bench/run.sh $(BUILD)
+
+# The dependency graph of the libraries and programs as text, checked to point down the layers.
+deps: build
+	bash tools/deps_graph.sh $(BUILD)
 
 clean:
 	rm -rf build build-asan build-fuzz

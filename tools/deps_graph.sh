@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The dependency graph of the kit's own libraries and programs as CMake sees it (cmake
+# --graphviz on a configured build), as plain text: one line per target, "target -> deps" in
+# the order of the layers, then the outside libraries once. Checks that every edge points down
+# the layers (platform <- console <- viewer, editor <- compiler <- author <- programs) and exits
+# with 1, naming the edge, when one does not.
+# Usage: tools/deps_graph.sh [BUILD_DIR]   (build by default; `make deps` runs it)
+set -euo pipefail
+build=${1:-build}
+[ -f "$build/CMakeCache.txt" ] || { echo "deps_graph: $build is not a configured build" >&2; exit 2; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cmake --graphviz="$work/deps.dot" "$build" >/dev/null
+awk '
+  BEGIN {
+    # Layer of each of our targets: a dependency must be on a lower layer.
+    split("platform console viewer editor compiler author", libraries, " ")
+    layer["platform"] = 0; layer["console"] = 1; layer["viewer"] = 2; layer["editor"] = 2
+    layer["compiler"] = 3; layer["author"] = 4
+    split("runview corvil keyview corvilc hlp2hls hlp2txt hlp2html", programs, " ")
+    for (i in programs) layer[programs[i]] = 5
+    n = 0
+  }
+  # Edges carry their names in a trailing comment: // from -> to
+  / -> / && /\/\/ / {
+    sub(/.*\/\/ /, "")
+    split($0, ends, " -> ")
+    from = ends[1]; to = ends[2]
+    if (!(from in layer)) next
+    if (to in layer) {
+      deps[from] = deps[from] " " to
+      if (layer[to] >= layer[from]) { bad = bad "against the layers: " from " -> " to "\n" }
+    } else if (!(to in outside)) {
+      outside[to] = 1; outsideList = outsideList " " to
+    }
+  }
+  # The dependencies of target, from the top layer down.
+  function listed(target,    i, text) {
+    text = ""
+    for (i = 6; i >= 1; --i) {
+      if (index(deps[target] " ", " " libraries[i] " ") > 0) text = text " " libraries[i]
+    }
+    return text
+  }
+  END {
+    for (i = 1; i <= 6; ++i) print libraries[i] " ->" listed(libraries[i])
+    for (i = 1; i <= 7; ++i) print programs[i] " ->" listed(programs[i])
+    print "(outside libraries:" outsideList ")"
+    if (bad != "") { printf "%s", bad > "/dev/stderr"; exit 1 }
+  }
+' "$work/deps.dot"
