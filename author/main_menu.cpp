@@ -58,24 +58,25 @@ MenuState& Menu() {
   return menu;
 }
 void ResetMenu() {
-  const uint8_t item = menu.itemColour;
-  const uint8_t high = menu.highlightColour;
+  const uint8_t itemColour = menu.itemColour;
+  const uint8_t highlightColour = menu.highlightColour;
   menu = MenuState{};
-  menu.itemColour = item;
-  menu.highlightColour = high;
+  menu.itemColour = itemColour;
+  menu.highlightColour = highlightColour;
 }
 
 void DrawMenuBar(int highlighted, bool blinking) {
-  const uint8_t high =
+  const uint8_t highlight =
       blinking ? static_cast<uint8_t>(menu.highlightColour ^ 0x80) : menu.highlightColour;
   int column = 1;
   for (int item = 1; item <= 7; ++item) {
     console::WriteDirect(menu.itemColour, column, 1, "    ");
     column += 4;
     const std::string_view name = menuItems[static_cast<std::size_t>(item - 1)];
-    console::WriteDirect(item == highlighted ? high : menu.itemColour, column, 1, name);
+    console::WriteDirect(item == highlighted ? highlight : menu.itemColour, column, 1, name);
     column += static_cast<int>(name.size());
   }
+  // The rest of row 1 up to column 80.
   console::WriteDirect(menu.itemColour, column, 1,
                        std::string(static_cast<std::size_t>(81 - column), ' '));
 }
@@ -121,17 +122,20 @@ int EditCommand() {
 std::string WarningList(const std::vector<compiler::CompileWarning>& warnings) {
   constexpr std::size_t linesAtMost = 12;
   constexpr std::size_t lineWidth = 71;
-  const std::size_t n = warnings.size();
-  std::string text = std::to_string(n) + (n == 1 ? " warning:" : " warnings:");
-  std::size_t lines = 0, shown = 0;
-  for (; shown < n; ++shown) {
-    const compiler::CompileWarning& w = warnings[shown];
+  const std::size_t count = warnings.size();
+  std::string text = std::to_string(count) + (count == 1 ? " warning:" : " warnings:");
+  std::size_t lines = 0, shown = 0;  // message lines used, warnings shown
+  for (; shown < count; ++shown) {
+    const compiler::CompileWarning& warning = warnings[shown];
     std::string entry =
-        (w.place.inMainSource
+        (warning.place.inMainSource
              ? std::string("Line ")
-             : console::ShortenLeft(console::RelativeToCurrent(w.place.fileName), 20) + " line ") +
-        std::to_string(w.place.line) + ": " + w.message + " [" +
-        std::string(compiler::warningNames[static_cast<std::size_t>(w.kind)]) + "]";
+             : console::ShortenLeft(console::RelativeToCurrent(warning.place.fileName), 20) +
+                   " line ") +
+        std::to_string(warning.place.line) + ": " + warning.message + " [" +
+        std::string(compiler::warningNames[static_cast<std::size_t>(warning.kind)]) + "]";
+    // Cut at the last blank that keeps the row within the width, or hard at the width when the
+    // blank would leave less than half of it.
     std::vector<std::string> rows;
     while (entry.size() > lineWidth) {
       std::size_t cut = entry.rfind(' ', lineWidth);
@@ -140,11 +144,13 @@ std::string WarningList(const std::vector<compiler::CompileWarning>& warnings) {
       entry = "    " + entry.substr(entry[cut] == ' ' ? cut + 1 : cut);
     }
     rows.push_back(entry);
-    if (lines + rows.size() > linesAtMost - (shown + 1 < n ? 1 : 0)) break;
+    // The first warning that does not fit whole ends the list; while more follow, one line is
+    // kept free for the "... and N more" line.
+    if (lines + rows.size() > linesAtMost - (shown + 1 < count ? 1 : 0)) break;
     for (const std::string& row : rows) text += "\r " + row;
     lines += rows.size();
   }
-  if (shown < n) text += "\r ... and " + std::to_string(n - shown) + " more";
+  if (shown < count) text += "\r ... and " + std::to_string(count - shown) + " more";
   return text;
 }
 
@@ -153,7 +159,11 @@ int RunCommand(bool checkOnly) {
   console::StatusLine(" Any key to interrupt");
   const std::string rememberedRun = menu.runFileName;
   bool failed = false;
+  // A compile runs when the compiled file may not match the text (the shell's compileNeeded, or
+  // the text modified since) and always for a syntax check; otherwise Run shows the compiled
+  // file again.
   if (shell.compileNeeded || editor::TextModified(shell.control) || checkOnly) {
+    // The compile takes the modified mark off below; whether a save is due is kept apart.
     shell.changedSinceSave = shell.changedSinceSave || editor::TextModified(shell.control);
     const bool ownSource = shell.mainFileName.empty() || HasWildcard(shell.mainFileName);
     const std::string source =
@@ -165,10 +175,12 @@ int RunCommand(bool checkOnly) {
       shell.compileNeeded = true;
       return commandEdit;
     }
+    // A source that is the file in the editor is read from the editor's text, saved or not.
     compiler::SetCompilerEditor(EditorControlSource(shell.control));
     uint8_t errorCode = 0;
     compiler::CompileHelpSource(source, shell.compileErrorText, errorCode, checkOnly);
     if (shell.compileErrorText.size() > 80) shell.compileErrorText.resize(80);
+    // The compiler built its file in the viewer engine's tables: no file is open in it now.
     ForgetLoadedFiles();
     failed = errorCode != 0;
     if (!failed && !compiler::Compiler().warnings.empty()) {
@@ -176,6 +188,7 @@ int RunCommand(bool checkOnly) {
     }
     menu.runFileName = failed ? std::string() : compiler::Compiler().runFileName;
     if (!failed) {
+      // The compile window's closing line (" Done. Any key..") waits for its key here.
       (void)console::ReadKeyCode();
       shell.control.changeFlags =
           static_cast<uint16_t>(shell.control.changeFlags & ~editor::changeModified);
@@ -188,6 +201,7 @@ int RunCommand(bool checkOnly) {
   } else {
     shell.compileNeeded = true;
   }
+  // A syntax check writes no file: the file that Display shows stays the one of the last run.
   if (checkOnly) menu.runFileName = rememberedRun;
   return result;
 }
@@ -210,6 +224,7 @@ int UseCommand() {
   }
   bool cutShort = false;
   menu.useName = console::CompleteFileName(chosen, ".HLP", cutShort);
+  // ViewFile remembers the file finally shown (the viewer may have asked for another name).
   return ViewFile(menu.useName, "  Esc-Return     Use: ", ViewKind::Other);
 }
 
@@ -221,9 +236,13 @@ int PreviewCommand() {
   menu.returnCommand = commandPreview;
   editor::DirectiveRenderer(editor::CurrentLineText(), 0);
   const uint16_t startOffset = control.cursorOffset;
+  // The preview scrolls with the editor's own commands: each round hands the editor the keys of
+  // the last move, then ^Q ^E ^Q ^S (cursor to the start of the window's top line) and ^K ^D
+  // (back to the caller), and renders the window's lines from there. "x" means no move, so
+  // the rendered screen stands.
   std::string pending;
-  uint16_t top = control.cursorOffset;
-  uint16_t reached = control.cursorOffset;
+  uint16_t top = control.cursorOffset;      // offset of the window's top line
+  uint16_t reached = control.cursorOffset;  // offset just past the last rendered line
   int result = commandEdit;
   for (;;) {
     if (pending != "x") {
@@ -266,6 +285,8 @@ int PreviewCommand() {
       result = commandMenu;
       break;
     }
+    // The editor's scroll commands: ^W and ^Z a line, ^R and ^C a page, ^Q ^R and ^Q ^C to
+    // the start and the end of the text.
     switch (code) {
       case platform::scanUp:
         pending = std::string{platform::ctrlW};
@@ -291,6 +312,8 @@ int PreviewCommand() {
         break;
     }
   }
+  // The cursor goes back to where editing left it when that place is still on the screen, else
+  // it stays at the top of what the preview showed last.
   if (startOffset >= control.cursorOffset && startOffset <= reached)
     control.cursorOffset = startOffset;
   return result;
@@ -319,6 +342,7 @@ void MainLoop() {
   menu.currentCommand = commandEdit;
   menu.returnCommand = commandEdit;
   do {
+    // The editor's Alt keys come back as its exit codes; they are turned into commands first.
     menu.currentCommand = TranslateEditorCode(menu.currentCommand);
     menu.highlighted = menu.currentCommand > 0 ? menu.currentCommand : menu.returnCommand;
     DrawMenuBar(menu.highlighted, false);
@@ -351,6 +375,7 @@ void MainLoop() {
         if (menu.currentCommand >= 0) menu.currentCommand = EditCommand();
         break;
     }
+    // Quitting asks to save a modified text; staying goes back to the command the quit left.
     if (menu.currentCommand < 0 && editor::QuitCheck() == 0) {
       menu.currentCommand = menu.returnCommand;
     }

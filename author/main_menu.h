@@ -12,26 +12,32 @@
 
 namespace author {
 
+// The command numbers: 1 to 7 are the menu items in order, 8 the on-line help, 12 selection
+// from the menu bar. A negative number asks to quit.
 constexpr int commandEdit = 1, commandRun = 2, commandDisplay = 3, commandUse = 4;
 constexpr int commandPreview = 5, commandSyntax = 6, commandExit = 7, commandHelp = 8;
 constexpr int commandMenu = 12;
 
-// Alt-E, Alt-R, Alt-D, Alt-U, Alt-P, Alt-S, Alt-X, F1: position k is command k.
+// Alt-E, Alt-R, Alt-D, Alt-U, Alt-P, Alt-S, Alt-X, F1: entry k - 1 is command k.
 constexpr std::array<uint8_t, 8> commandKeys = {
     platform::scanAltE, platform::scanAltR, platform::scanAltD, platform::scanAltU,
     platform::scanAltP, platform::scanAltS, platform::scanAltX, platform::scanF1};
+// The items' names on the menu bar, by command number - 1 (the help has none).
 extern const std::array<std::string_view, 8> menuItems;
 
+// The command loop's one state record.
 struct MenuState {
-  int currentCommand = commandEdit;
+  int currentCommand = commandEdit;  // the command the loop runs next
+  // Edit or Preview, whichever ran last: a cancelled quit goes back to it.
   int returnCommand = commandEdit;
-  int highlighted = 0;      // 1..7 highlights an item
-  std::string runFileName;  // the compiled file of the last successful compile
-  std::string useName = "*.HLP";
-  uint8_t itemColour = 0x1E;       // colour 6
-  uint8_t highlightColour = 0x0C;  // colour 9
+  int highlighted = 0;             // 1..7 highlights an item
+  std::string runFileName;         // the compiled file of the last successful compile
+  std::string useName = "*.HLP";   // remembered by the Use prompt: the file last viewed
+  uint8_t itemColour = 0x1E;       // the bar's items: colour 6
+  uint8_t highlightColour = 0x0C;  // the highlighted item: colour 9
 };
 MenuState& Menu();
+// Back to the start values; the two colours, set by DistributeColours, are kept.
 void ResetMenu();
 
 // Row 1: the seven items after four blanks each, the highlighted one in colour 9 (its blink

@@ -83,24 +83,26 @@ void ApplyColourList(std::string_view list, ColourSet& colours) {
 
 void ParseOptions(const std::vector<std::string>& parameters, Options& options) {
   for (const std::string& typed : parameters) {
-    const std::string p = Upper(typed);
-    if (p == "/M") {
+    // Options are matched in either case; the file name keeps the case it was typed in.
+    const std::string upper = Upper(typed);
+    if (upper == "/M") {
+      // The mono set replaces the colours so far, "/c" lists given before it included.
       options.forceMono = true;
       options.colours = monoTable;
-    } else if (p.starts_with("/?")) {
+    } else if (upper.starts_with("/?")) {
       options.showUsage = true;
       return;
-    } else if (p.starts_with("/C")) {
-      ApplyColourList(std::string_view(p).substr(2), options.colours);
-    } else if (p.starts_with("/H")) {
-      std::string name = p.substr(2, nameLimit);
+    } else if (upper.starts_with("/C")) {
+      ApplyColourList(std::string_view(upper).substr(2), options.colours);
+    } else if (upper.starts_with("/H")) {
+      std::string name = upper.substr(2, nameLimit);
       if (name.find('.') == std::string::npos) {
         name += ".HLP";
         if (name.size() > nameLimit) name.resize(nameLimit);
       }
       options.helpFileName = name;
       options.helpFileGiven = true;
-    } else if (p.find('/') == std::string::npos) {
+    } else if (upper.find('/') == std::string::npos) {
       options.fileToEdit = typed.substr(0, nameLimit);
     }
   }

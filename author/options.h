@@ -50,9 +50,9 @@ constexpr std::size_t nameLimit = 4095;
 
 // What the command line gives.
 struct Options {
-  bool forceMono = false;
-  ColourSet colours;  // the active set
-  std::string helpFileName = "CORVIL.HLP";
+  bool forceMono = false;  // "/m": the mono set, and mono attributes on a colour display
+  ColourSet colours;       // the active set
+  std::string helpFileName = "CORVIL.HLP";  // the on-line help file, "/h" or the default
   std::string fileToEdit;      // as typed; the caller expands it to a full path
   bool showUsage = false;      // "/?": write the usage text and end with 0
   bool helpFileGiven = false;  // "/h" was used
@@ -68,7 +68,8 @@ bool ReadColourValue(std::string_view text, int32_t& value);
 void ApplyColourList(std::string_view list, ColourSet& colours);
 
 // Parses the parameters in order onto options, whose colours hold the base set (colour or mono
-// table) on entry. Stops at "/?" with showUsage set.
+// table) on entry. Stops at "/?" with showUsage set. A parameter without "/" is the file to edit
+// (the last one wins); any other parameter holding a "/" is ignored.
 void ParseOptions(const std::vector<std::string>& parameters, Options& options);
 
 // The usage text, lines ended by "\r\n".

@@ -19,13 +19,16 @@ constexpr std::string_view hostExitChars = "\x03\x07\x0E\x10\x12\x14";
 constexpr std::string_view hostExitScans = "\x12\x13\x20\x16\x19\x1F\x2D\x68";
 constexpr std::string_view commandScans = "\x12\x13\x20\x16\x19\x1F\x2D";
 
-// Two saved states' large tables: categoryPage and pageLink.
+// Two saved states' large tables (categoryPage and pageLink): claimed from the platform's memory
+// like any other table, so that they count against its limit.
 constexpr uint32_t savedTableBytes = 2 * (viewer::maxCategories * 2 + viewer::maxPages);
 
+// Opens the file of the view and, when a state of it was saved, puts the reader back where the
+// view was left; a file that did not open leaves no valid state for its kind.
 void OpenFor(ViewKind kind) {
   viewer::ViewerEngine& engine = viewer::Engine();
   std::string name = host.viewerFileName;
-  viewer::OpenHelpFile(name);
+  viewer::OpenHelpFile(name);  // may ask for another name; the one opened is kept
   host.viewerFileName = name;
   const bool open = engine.helpFileOpen;
   host.helpLoaded = kind == ViewKind::Help && open;
@@ -39,6 +42,7 @@ void OpenFor(ViewKind kind) {
   }
 }
 
+// ^G: asks for a category name over the page; the view goes on in the category found.
 void GoToCategoryPrompt() {
   viewer::ViewerEngine& engine = viewer::Engine();
   console::Window(engine.x1 + 1, engine.y1 + 1, engine.x2 - 1, engine.y2 - 1);
@@ -77,8 +81,9 @@ void ForgetLoadedFiles() {
 
 int ShowInViewer(ViewKind kind, uint8_t category) {
   viewer::ViewerEngine& engine = viewer::Engine();
-  console::ConsoleState& con = console::Console();
-  const bool mono = con.forceMono;
+  console::ConsoleState& consoleState = console::Console();
+  const bool mono = consoleState.forceMono;  // ^T switches it for this view only
+  // OpenHelpFile's name prompt puts this screen back after each answer.
   console::SaveScreen();
   engine.exitChars.Assign(hostExitChars);
   engine.exitScanCodes.Assign(hostExitScans);
@@ -91,7 +96,11 @@ int ShowInViewer(ViewKind kind, uint8_t category) {
   if (kind == ViewKind::Help) {
     console::StatusLine("  F1-Contents    BackSpace-Previous    Esc-QuitHelp");
   }
+  // The screen the control keys' prompts and the end of the view put back.
   console::SaveScreen();
+  // The viewer ends with a result: Esc, a control character of hostExitChars, 255 and a number
+  // for a user-defined function, or 0 and the scan code of a key of hostExitScans. The control
+  // characters are handled here and the view goes on.
   std::string result;
   for (;;) {
     viewer::RunViewer(category, "");
@@ -114,17 +123,18 @@ int ShowInViewer(ViewKind kind, uint8_t category) {
         engine.keepScreen = true;
         break;
       case platform::ctrlT:
-        con.forceMono = !con.forceMono;
+        consoleState.forceMono = !consoleState.forceMono;
         engine.keepScreen = true;
         break;
       case platform::ctrlG:
         GoToCategoryPrompt();
         break;
       case 255: {
-        const unsigned n = result.size() > 1 ? static_cast<uint8_t>(result[1]) : 0u;
+        const unsigned function = result.size() > 1 ? static_cast<uint8_t>(result[1]) : 0u;
         uint8_t key = 0;
-        console::PromptBox("Temporary exit for user-defined function #255, #" + std::to_string(n),
-                           "\x1b", key);
+        console::PromptBox(
+            "Temporary exit for user-defined function #255, #" + std::to_string(function), "\x1b",
+            key);
         break;
       }
       default:
@@ -133,15 +143,17 @@ int ShowInViewer(ViewKind kind, uint8_t category) {
     if (result == "\x1b" || first == 0) break;
   }
   console::RestoreScreen();
-  con.forceMono = mono;
+  consoleState.forceMono = mono;
   if (kind == ViewKind::Help) {
     host.helpState = engine.navigation;
   } else if (kind == ViewKind::Author) {
     host.authorState = engine.navigation;
   }
+  // Esc goes back to the editor; a command key to its command, Alt-F1 to the menu bar.
   if (result[0] != 0) return 1;
-  const std::size_t k = result.size() > 1 ? commandScans.find(result[1]) : std::string_view::npos;
-  return k == std::string_view::npos ? 12 : static_cast<int>(k) + 1;
+  const std::size_t command =
+      result.size() > 1 ? commandScans.find(result[1]) : std::string_view::npos;
+  return command == std::string_view::npos ? 12 : static_cast<int>(command) + 1;
 }
 
 }  // namespace author

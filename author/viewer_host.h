@@ -10,17 +10,20 @@
 
 namespace author {
 
+// What a view shows: the tool's on-line help, the author's compiled file (Run, Display) or any
+// other compiled file (Use), which keeps no saved state.
 enum class ViewKind : uint8_t { Help = 1, Author = 2, Other = 3 };
 
+// The viewer host's one state record.
 struct HostState {
   std::string viewerFileName = "CORVIL.HLP";  // the file a view opens
   bool helpLoaded = false;                    // the engine holds the help file
   bool authorLoaded = false;                  // the engine holds the author's compiled file
-  bool helpStateValid = false;                // saved state A
-  bool authorStateValid = false;              // saved state B
-  viewer::ViewerState helpState;
-  viewer::ViewerState authorState;
-  bool tablesClaimed = false;
+  bool helpStateValid = false;                // helpState holds a place to go back to
+  bool authorStateValid = false;              // authorState holds a place to go back to
+  viewer::ViewerState helpState;              // navigation where the help view was left
+  viewer::ViewerState authorState;            // navigation where the author's view was left
+  bool tablesClaimed = false;                 // the memory of the two states' tables is claimed
 };
 HostState& Host();
 // Start values; the saved states' tables are claimed once.
