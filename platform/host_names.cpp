@@ -334,6 +334,8 @@ std::string EnvironmentHelp(bool printerAndCommands) {
       "  CORVIL_MONO            run as on a monochrome display\n"
       "  CORVIL_COLORS=MODE     force the colour mode: mono, 8, 16, 256 or truecolor\n"
       "  CORVIL_TTY=PATH        the terminal device to use (/dev/tty)\n"
+      "  CORVIL_ALIGN=center    show the 80 x 25 screen in the middle of a larger terminal\n"
+      "                         (otherwise, whatever the value, at its top left)\n"
       "  ESCDELAY               milliseconds a lone Esc waits for more bytes\n"
       "  NO_COLOR               show no colours\n";
   if (printerAndCommands) {

@@ -563,8 +563,10 @@ void SettleShortForm(std::string_view s, std::vector<DecodedKey>& keys) {
 
 // An SGR mouse report, body being the bytes after "ESC [": "<" button ";" column ";" row and M
 // for a press or m for a release. A press of the first button is a click, buttons 64 and 65 are
-// the wheel; releases, motion and the other buttons give nothing. False when body is no report.
-bool MouseReport(std::string_view body, DecodedKey& key, bool& isReport) {
+// the wheel; releases, motion, the other buttons and cells outside the screen (counted from the
+// options' origin) give nothing. False when body is no report.
+bool MouseReport(const KeyDecoderOptions& options, std::string_view body, DecodedKey& key,
+                 bool& isReport) {
   isReport = body.size() >= 2 && body[0] == '<' && (body.back() == 'M' || body.back() == 'm');
   if (!isReport) return false;
   std::array<uint32_t, 3> value{};
@@ -580,8 +582,10 @@ bool MouseReport(std::string_view body, DecodedKey& key, bool& isReport) {
     }
   }
   const uint32_t button = value[0] & ~uint32_t{4 | 8 | 16};  // without the modifier bits
-  if (n != 2 || body.back() != 'M' || value[1] < 1 || value[1] > 255 || value[2] < 1 ||
-      value[2] > 255) {
+  const int column = static_cast<int>(value[1]) - options.mouseColumnOrigin;
+  const int row = static_cast<int>(value[2]) - options.mouseRowOrigin;
+  if (n != 2 || body.back() != 'M' || column < 1 || column > screenColumns || row < 1 ||
+      row > screenRows) {
     return false;
   }
   MouseAction action = MouseAction::None;
@@ -591,8 +595,8 @@ bool MouseReport(std::string_view body, DecodedKey& key, bool& isReport) {
   if (action == MouseAction::None) return false;
   key = DecodedKey{};
   key.code.mouse = action;
-  key.code.column = static_cast<uint8_t>(value[1]);
-  key.code.row = static_cast<uint8_t>(value[2]);
+  key.code.column = static_cast<uint8_t>(column);
+  key.code.row = static_cast<uint8_t>(row);
   return true;
 }
 
@@ -604,7 +608,7 @@ void CompleteSequence(const KeyDecoder& decoder, std::string_view seq, bool alt,
   DecodedKey key;
   bool known = false;
   bool isReport = false;
-  if (seq[1] == '[' && MouseReport(seq.substr(2), key, isReport)) {
+  if (seq[1] == '[' && MouseReport(decoder.options, seq.substr(2), key, isReport)) {
     Emit(keys, key);
     return;
   }

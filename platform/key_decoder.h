@@ -60,6 +60,10 @@ struct KeyDecoderOptions {
   // and CSI 24~ are F11 and F12.
   bool vt220ShiftFunctionKeys = false;
   std::vector<KeySequence> extraSequences;
+  // Where the 80 x 25 screen stands on the terminal: the columns left of it and the rows above
+  // it. A mouse report is turned into the screen's cell; one outside the screen gives nothing.
+  int mouseColumnOrigin = 0;
+  int mouseRowOrigin = 0;
 };
 
 struct DecodedKey {

@@ -182,25 +182,34 @@ void AppendCsi(std::string& out, int n, char final, bool omitOne = true) {
   out.push_back(final);
 }
 
-// The shortest bytes that move the cursor from (writer.row, writer.column) to (row, column).
-std::string CursorMove(const ScreenWriter& w, int row, int column) {
-  std::string best = "\x1b[";
-  if (row != 1 || column != 1) {
-    AppendNumber(best, row);
-    if (column != 1) {
-      best.push_back(';');
-      AppendNumber(best, column);
+// "ESC [ row ; column H" for a cell of the screen, at its place on the terminal.
+void AppendPosition(const ScreenWriter& w, int row, int column, std::string& out) {
+  const int terminalRow = row + w.originRow, terminalColumn = column + w.originColumn;
+  out += "\x1b[";
+  if (terminalRow != 1 || terminalColumn != 1) {
+    AppendNumber(out, terminalRow);
+    if (terminalColumn != 1) {
+      out.push_back(';');
+      AppendNumber(out, terminalColumn);
     }
   }
-  best.push_back('H');
+  out.push_back('H');
+}
+
+// The shortest bytes that move the cursor from (writer.row, writer.column) to (row, column),
+// cells of the screen; the moves to a column are counted on the terminal.
+std::string CursorMove(const ScreenWriter& w, int row, int column) {
+  std::string best;
+  AppendPosition(w, row, column, best);
   auto consider = [&best](const std::string& candidate) {
     if (candidate.size() < best.size()) best = candidate;
   };
+  const int terminalColumn = column + w.originColumn;
   if (w.row == row) {
     if (w.column == column) return std::string();
-    if (column == 1) consider("\r");
+    if (terminalColumn == 1) consider("\r");
     std::string cha;
-    AppendCsi(cha, column, 'G');
+    AppendCsi(cha, terminalColumn, 'G');
     consider(cha);
     if (w.column != 0) {
       std::string rel;
@@ -213,10 +222,10 @@ std::string CursorMove(const ScreenWriter& w, int row, int column) {
     }
   } else if (w.row != 0 && row > w.row && row - w.row <= 4) {
     const std::string down(static_cast<std::size_t>(row - w.row), '\n');
-    if (column == 1) consider("\r" + down);
+    if (terminalColumn == 1) consider("\r" + down);
     if (w.column == column) consider(down);
     std::string cha = down;
-    AppendCsi(cha, column, 'G');
+    AppendCsi(cha, terminalColumn, 'G');
     consider(cha);
   }
   return best;
@@ -246,6 +255,15 @@ void MoveTo(ScreenWriter& w, int row, int column, std::string& out) {
   out += move;
   w.row = row;
   w.column = column;
+}
+
+// Before an edit that brings blanks into the columns beside the screen: a terminal erases in
+// the colours it draws in, and those columns keep its default ones.
+void KeepSidesBlank(ScreenWriter& w, std::string& out) {
+  constexpr int defaultStyle = -2;
+  if (!w.sideMargins || w.style == defaultStyle) return;
+  out += "\x1b[0m";
+  w.style = defaultStyle;
 }
 
 // Makes the terminal draw cell as it looks; a blank keeps whatever foreground is set.
@@ -349,15 +367,14 @@ uint64_t RowHash(const uint32_t* cells) {
 // terminals only, so its place is not known either.
 void AppendRowMove(ScreenWriter& w, int top, int bottom, int lines, std::string& out) {
   out += "\x1b[";
-  AppendNumber(out, top + 1);
+  AppendNumber(out, top + 1 + w.originRow);
   out.push_back(';');
-  AppendNumber(out, bottom + 1);
+  AppendNumber(out, bottom + 1 + w.originRow);
   out.push_back('r');
   // The Linux console has no SU/SD, but every terminal of the VT102 kind has DL/IL, and they
   // keep to the scroll region.
-  out += "\x1b[";
-  AppendNumber(out, top + 1);
-  out.push_back('H');
+  AppendPosition(w, top + 1, 1, out);
+  KeepSidesBlank(w, out);
   AppendCsi(out, lines > 0 ? lines : -lines, lines > 0 ? 'M' : 'L');
   out += "\x1b[r";
   w.row = 0;
@@ -520,9 +537,11 @@ void ShiftRow(ScreenWriter& w, const uint32_t* want, int row, std::string& out) 
   const int behind = last - n + 2;  // 1-based column where the tail is held in place
   if (bestKeepsTail && bestShift > 0) {
     MoveTo(w, row + 1, behind, out);
+    KeepSidesBlank(w, out);
     AppendCsi(out, n, 'P');
   }
   MoveTo(w, row + 1, first + 1, out);
+  if (bestShift < 0) KeepSidesBlank(w, out);  // blanks come in at the terminal's right edge
   AppendCsi(out, n, bestShift > 0 ? '@' : 'P');
   if (bestKeepsTail && bestShift < 0) {
     // A plain move: the cells on the way are no longer those the writer keeps.

@@ -31,7 +31,7 @@ struct ScreenWriter {
   std::array<uint32_t, screenCells> shown{};
   int row = 0;  // terminal cursor, 1-based; 0 when not known
   int column = 0;
-  int style = -1;            // attribute the terminal draws in now; -1 when not known
+  int style = -1;  // attribute the terminal draws in now; -1 when not known, -2 its default
   int cursorShown = -1;      // 1 visible, 0 hidden, -1 not known
   int cursorShape = -1;      // the DECSCUSR value last sent; -1 none
   bool cursorShapes = true;  // the terminal knows DECSCUSR (the Linux console does not)
@@ -45,9 +45,18 @@ struct ScreenWriter {
   // A run of blanks in one attribute is erased (ECH) rather than written, in the colour modes
   // of a terminal that erases in the current background colour (terminfo ech and bce).
   bool eraseCharacters = true;
+  // Where the screen stands on a larger terminal: the terminal's columns left of it and rows
+  // above it. Every cursor position sent is counted from there.
+  int originColumn = 0;
+  int originRow = 0;
+  // The terminal has columns beside the screen. They stay blank in the terminal's default
+  // colours: edits that bring in blanks there (delete characters, insert or delete lines) are
+  // sent in those colours.
+  bool sideMargins = false;
 };
 
-// Sets the colour mode (and whether cursor shapes are sent) and forgets what the terminal shows.
+// Sets the colour mode (and whether cursor shapes are sent) and forgets what the terminal shows;
+// the screen stands at the terminal's top left again.
 void ResetScreenWriter(ScreenWriter& writer, ColourMode mode, bool cursorShapes = true);
 
 // Forgets what the terminal shows (after a resize, a resume or text from elsewhere): the next

@@ -162,6 +162,8 @@ class TerminalFrontend final : public Frontend {
   int rows_ = screenRows;
   int columns_ = screenColumns;
   bool tooSmall_ = false;
+  std::string align_;    // CORVIL_ALIGN: "center" puts the screen in the middle of the terminal
+  ScreenOrigin origin_;  // where the screen stands on the terminal now
   uint64_t startMs_ = 0;
   uint64_t lastBellMs_ = 0;
   bool belled_ = false;
@@ -240,6 +242,7 @@ bool TerminalFrontend::Open(std::string& error) {
   ::tcsetattr(fd_, TCSANOW, &raw_);
   // A signal may come in the middle of a frame: CAN first ends any sequence left unfinished.
   mouseAllowed_ = EnvironmentText("CORVIL_MOUSE") != "0";
+  align_ = EnvironmentText("CORVIL_ALIGN");
   const std::string signalRestore =
       "\x18" + std::string(mouseOffBytes) + TerminalRestoreBytes(true, cursorShapes_);
   InstallTerminalSignals(fd_, &saved_, &raw_, sizeof(termios), signalRestore, TerminalSetupBytes());
@@ -269,12 +272,17 @@ void TerminalFrontend::Release() {
     std::string out = onAlternate ? "\x1b[?1049l" : "";
     ScreenWriter fresh;
     ResetScreenWriter(fresh, mode_, cursorShapes_);
-    fresh.eraseCharacters = writer_.eraseCharacters;  // the same terminal's edits
+    fresh.eraseCharacters = writer_.eraseCharacters;  // the same terminal's edits, and place
     fresh.lineMoves = writer_.lineMoves;
     fresh.insertCharacters = writer_.insertCharacters;
     fresh.deleteCharacters = writer_.deleteCharacters;
+    fresh.originColumn = writer_.originColumn;
+    fresh.originRow = writer_.originRow;
+    fresh.sideMargins = writer_.sideMargins;
     keptImage_.cells = kept_.data();
     WriteFrame(fresh, keptImage_, out);
+    // The shell goes on at the start of the cursor's line, not inside a centred screen.
+    if (fresh.originColumn > 0) out += "\r";
     Send(out + TerminalRestoreOnNormalBytes(cursorShapes_));
   } else {
     // The shell's prompt comes on a line of its own, also after text shown around a child run.
@@ -332,6 +340,17 @@ void TerminalFrontend::CheckSize() {
   tooSmall_ = columns_ < screenColumns || rows_ < screenRows;
   // Inserting characters pushes cells beyond column 80, where a wider terminal would show them.
   writer_.insertCharacters = insertCharacter_ && columns_ == screenColumns;
+  writer_.sideMargins = columns_ > screenColumns;
+  const ScreenOrigin origin = ScreenOriginFor(align_, columns_, rows_);
+  if (origin == origin_) return;
+  // The screen moves: what the terminal shows is drawn afresh at the new place.
+  origin_ = origin;
+  writer_.originColumn = origin.column;
+  writer_.originRow = origin.row;
+  decoder_.options.mouseColumnOrigin = origin.column;
+  decoder_.options.mouseRowOrigin = origin.row;
+  pending_.clear();
+  InvalidateScreenWriter(writer_);
 }
 
 // Everything again: the notice while the terminal is too small, else the whole screen.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,18 @@ ColourMode ChooseColourMode(const ColourEnvironment& env, const TerminalCaps& ca
 // strings that start with ESC.
 KeyDecoderOptions DecoderOptionsFor(const std::string& term, const TerminalCaps& caps,
                                     const std::string& escDelay);
+
+// Where the 80 x 25 screen stands on a terminal.
+struct ScreenOrigin {
+  int column = 0;  // the terminal's columns left of the screen
+  int row = 0;     // the terminal's rows above it
+  bool operator==(const ScreenOrigin&) const = default;
+};
+
+// CORVIL_ALIGN "center" (or "centre") centres the screen on a larger terminal: (terminalColumns
+// - 80) / 2 columns and (terminalRows - 25) / 2 rows before it. Any other value, an empty one
+// included, keeps it at the top left, and so does a terminal too small to show it.
+ScreenOrigin ScreenOriginFor(std::string_view align, int terminalColumns, int terminalRows);
 
 // Counters of the terminal front end in this process.
 struct TerminalStats {

@@ -94,6 +94,16 @@ ColourMode ChooseColourMode(const ColourEnvironment& env, const TerminalCaps& ca
   return ColourMode::Mono;
 }
 
+ScreenOrigin ScreenOriginFor(std::string_view align, int terminalColumns, int terminalRows) {
+  ScreenOrigin origin;
+  if (terminalColumns < screenColumns || terminalRows < screenRows) return origin;
+  if (align == "center" || align == "centre") {
+    origin.column = (terminalColumns - screenColumns) / 2;
+    origin.row = (terminalRows - screenRows) / 2;
+  }
+  return origin;
+}
+
 KeyDecoderOptions DecoderOptionsFor(const std::string& term, const TerminalCaps& caps,
                                     const std::string& escDelay) {
   KeyDecoderOptions options;

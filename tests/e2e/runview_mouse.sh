@@ -9,10 +9,6 @@ SOCK=rvmouse$$
 . "$(dirname "$0")/lib/tmux.sh"
 fail_extra() { echo "mouse flags: $(mouse)"; }
 mouse() { T display -p -t app '#{mouse_standard_flag} #{mouse_sgr_flag}'; }
-column_of() { T capture-pane -t app -p | grep -F -- "$1" | head -1 | awk -v t="$1" '{print index($0, t)}'; }
-# The raw bytes of an SGR mouse report (button, column, row, M or m) typed into the pane.
-report() { T send-keys -t app -H $(printf '\033[<%d;%d;%d%s' "$1" "$2" "$3" "$4" | od -An -tx1); }
-click() { report 0 "$1" "$2" M; report 0 "$1" "$2" m; }
 
 cat >"$WORK/mouse.hls" <<'SRC'
 !CATEGORY=Main "  Mouse test  "
@@ -50,9 +46,9 @@ wait_equal yes screen_has 'SECOND-PAGE' || fail "a double click did not follow t
 T send-keys -t app BSpace
 wait_equal yes screen_has 'Start page:' || fail "BackSpace after the double click"
 
-report 65 40 12 M
+mouse_report 65 40 12 M
 wait_equal yes screen_has 'PAGE-TWO' || fail "the wheel did not page down"
-report 64 40 12 M
+mouse_report 64 40 12 M
 wait_equal yes screen_has 'Start page:' || fail "the wheel did not page up"
 
 T send-keys -t app Escape

@@ -46,12 +46,15 @@ struct ModelCell {
   uint64_t pen = 0;  // Pen::Key
 };
 
-// A terminal of 25 rows and 80 columns (autowrap off) that understands exactly the writer's
-// allow-list: CUP, CHA, VPA, cursor steps, SGR, erase display, scroll region, insert and
-// delete lines, insert, delete and erase characters, cursor show/hide and shape, CR, LF. Anything
-// else is recorded as a fault.
+// A terminal of 25 rows and 80 columns, or larger with the screen at an origin (autowrap off),
+// that understands exactly the writer's allow-list: CUP, CHA, VPA, cursor steps, SGR, erase
+// display, scroll region, insert and delete lines, insert, delete and erase characters, cursor
+// show/hide and shape, CR, LF. Anything else is recorded as a fault, and so is a position sent
+// (CUP, CHA, VPA, CR, a scroll region) that lies outside the screen's place.
 struct TerminalModel {
-  std::array<ModelCell, 2000> cells{};
+  int width = 80, height = 25;
+  int originColumn = 0, originRow = 0;  // the terminal's columns left of the screen, rows above
+  std::vector<ModelCell> cells = std::vector<ModelCell>(2000);
   int row = 1, column = 1;
   int top = 1, bottom = 25;
   Pen pen;
@@ -60,20 +63,40 @@ struct TerminalModel {
   int lineEdits = 0;       // insert or delete lines received
   int characterEdits = 0;  // insert or delete characters received
 
-  ModelCell& At(int r, int c) { return cells[static_cast<std::size_t>((r - 1) * 80 + (c - 1))]; }
+  // A terminal of columns x rows that shows the screen with the given origin.
+  void SetSize(int columns, int rows, int leftOfScreen, int aboveScreen) {
+    width = columns;
+    height = rows;
+    originColumn = leftOfScreen;
+    originRow = aboveScreen;
+    cells.assign(static_cast<std::size_t>(columns * rows), ModelCell{});
+    bottom = rows;
+  }
+
+  ModelCell& At(int r, int c) { return cells[static_cast<std::size_t>((r - 1) * width + (c - 1))]; }
+  const ModelCell& At(int r, int c) const {
+    return cells[static_cast<std::size_t>((r - 1) * width + (c - 1))];
+  }
 
   void Scroll(int n) {  // n > 0 up, < 0 down, inside the region
-    const int height = bottom - top + 1;
-    const int k = std::min(n > 0 ? n : -n, height);
+    const int regionRows = bottom - top + 1;
+    const int k = std::min(n > 0 ? n : -n, regionRows);
     ModelCell* first = &At(top, 1);
-    const auto rowCells = [](int rows) { return static_cast<std::size_t>(rows * 80); };
+    const auto rowCells = [this](int rows) { return static_cast<std::size_t>(rows * width); };
     if (n > 0) {
-      std::memmove(first, first + rowCells(k), rowCells(height - k) * sizeof(ModelCell));
-      std::fill(first + rowCells(height - k), first + rowCells(height), ModelCell{' ', pen.Key()});
+      std::memmove(first, first + rowCells(k), rowCells(regionRows - k) * sizeof(ModelCell));
+      std::fill(first + rowCells(regionRows - k), first + rowCells(regionRows),
+                ModelCell{' ', pen.Key()});
     } else {
-      std::memmove(first + rowCells(k), first, rowCells(height - k) * sizeof(ModelCell));
+      std::memmove(first + rowCells(k), first, rowCells(regionRows - k) * sizeof(ModelCell));
       std::fill(first, first + rowCells(k), ModelCell{' ', pen.Key()});
     }
+  }
+
+  bool ScreenRow(int r) const { return r > originRow && r <= originRow + 25; }
+  bool ScreenColumn(int c) const { return c > originColumn && c <= originColumn + 80; }
+  void CheckPosition(bool inside, const std::string& seq) {
+    if (!inside) faults.push_back("position outside the screen: " + seq);
   }
 
   static uint32_t Colour(const std::vector<int>& p, std::size_t& i, bool& ok) {
@@ -162,12 +185,15 @@ struct TerminalModel {
       case 'H':
         row = arg(0, 1);
         column = arg(1, 1);
+        CheckPosition(ScreenRow(row) && ScreenColumn(column), seq);
         break;
       case 'G':
         column = arg(0, 1);
+        CheckPosition(ScreenColumn(column), seq);
         break;
       case 'd':
         row = arg(0, 1);
+        CheckPosition(ScreenRow(row), seq);
         break;
       case 'A':
         row -= arg(0, 1);
@@ -190,7 +216,9 @@ struct TerminalModel {
         break;
       case 'r':
         top = arg(0, 1);
-        bottom = arg(1, 25);
+        bottom = arg(1, height);
+        // A region set is within the screen's rows; "CSI r" resets it (and homes the cursor).
+        if (!p.empty()) CheckPosition(ScreenRow(top) && ScreenRow(bottom), seq);
         row = 1;
         column = 1;
         break;
@@ -209,20 +237,20 @@ struct TerminalModel {
         break;
       }
       case 'X':  // erase characters from the cursor on, in the pen; the cursor stays
-        for (int c = column; c < column + arg(0, 1) && c <= 80; ++c)
+        for (int c = column; c < column + arg(0, 1) && c <= width; ++c)
           At(row, c) = ModelCell{' ', pen.Key()};
         break;
       case '@':    // insert blanks at the cursor: the cells after it move right, the last ones
       case 'P': {  // go; delete: they move left, blanks come in at the end; the cursor stays
         ++characterEdits;
-        const int n = std::min(arg(0, 1), 81 - column);
+        const int n = std::min(arg(0, 1), width + 1 - column);
         const int shift = final == '@' ? n : -n;
-        std::array<ModelCell, 80> before{};
-        for (int c = 1; c <= 80; ++c) before[static_cast<std::size_t>(c - 1)] = At(row, c);
-        for (int c = column; c <= 80; ++c) {
+        std::vector<ModelCell> before(static_cast<std::size_t>(width));
+        for (int c = 1; c <= width; ++c) before[static_cast<std::size_t>(c - 1)] = At(row, c);
+        for (int c = column; c <= width; ++c) {
           const int from = c - shift;
-          At(row, c) = from >= column && from <= 80 ? before[static_cast<std::size_t>(from - 1)]
-                                                    : ModelCell{' ', pen.Key()};
+          At(row, c) = from >= column && from <= width ? before[static_cast<std::size_t>(from - 1)]
+                                                       : ModelCell{' ', pen.Key()};
         }
         break;
       }
@@ -230,20 +258,20 @@ struct TerminalModel {
         faults.push_back("sequence CSI " + seq);
         break;
     }
-    if (row < 1 || row > 25 || column < 1 || column > 80) {
-      faults.push_back("cursor outside the screen after CSI " + seq);
-      row = row < 1 ? 1 : row > 25 ? 25 : row;
-      column = column < 1 ? 1 : column > 80 ? 80 : column;
+    if (row < 1 || row > height || column < 1 || column > width) {
+      faults.push_back("cursor outside the terminal after CSI " + seq);
+      row = row < 1 ? 1 : row > height ? height : row;
+      column = column < 1 ? 1 : column > width ? width : column;
     }
   }
 
   void Put(char32_t cp) {
-    if (column > 80) {
+    if (column > width) {
       faults.push_back("write past the last column");
       return;
     }
     At(row, column) = ModelCell{cp, pen.Key()};
-    if (column < 80) ++column;  // autowrap off: the cursor stays in the last column
+    if (column < width) ++column;  // autowrap off: the cursor stays in the last column
   }
 
   // Reads a byte stream. C0 bytes other than CR and LF, DEL, C1 code points, bad UTF-8, ESC
@@ -271,6 +299,7 @@ struct TerminalModel {
         i = j + 1;
       } else if (b == '\r') {
         column = 1;
+        CheckPosition(ScreenColumn(column), "CR");
         ++i;
       } else if (b == '\n') {
         if (row == bottom)
@@ -368,8 +397,24 @@ const std::array<std::array<uint64_t, 256>, 5> expectedPens = [] {
   return pens;
 }();
 
-// Compares the model's screen with the frame cell by cell; returns the first difference.
+// Compares the screen shown on the model with the frame cell by cell, and checks that the cells
+// beside it are blank in the terminal's default colours; returns the first difference.
 std::string FirstDifference(const TerminalModel& model, const Frame& frame, ColourMode mode) {
+  std::array<ModelCell, 2000> shown;
+  const bool exact = model.width == 80 && model.height == 25;
+  if (exact) std::copy(model.cells.begin(), model.cells.end(), shown.begin());
+  for (int r = 1; r <= model.height && !exact; ++r) {
+    for (int c = 1; c <= model.width; ++c) {
+      const ModelCell& cell = model.At(r, c);
+      if (model.ScreenRow(r) && model.ScreenColumn(c)) {
+        shown[static_cast<std::size_t>((r - model.originRow - 1) * 80 +
+                                       (c - model.originColumn - 1))] = cell;
+      } else if (cell.glyph != ' ' || cell.pen != 0) {
+        return "terminal cell " + std::to_string(c) + "," + std::to_string(r) +
+               " beside the screen is not blank in the default colours";
+      }
+    }
+  }
   std::array<ModelCell, 2000> want;
   const uint8_t* cells = frame.cells.data();
   const uint64_t* pens = expectedPens[static_cast<std::size_t>(mode)].data();
@@ -380,14 +425,13 @@ std::string FirstDifference(const TerminalModel& model, const Frame& frame, Colo
     const bool hidden = mode == ColourMode::Mono && (cells[1] & 0x7F) == 0;
     to[i] = ModelCell{glyphs[hidden ? ' ' : cells[0]], pens[cells[1]]};
   }
-  if (std::memcmp(want.data(), model.cells.data(), sizeof want) == 0) return "";
+  if (std::memcmp(want.data(), shown.data(), sizeof want) == 0) return "";
   // In the colour modes a blank shows its background and blink, not its foreground or bold.
   const uint64_t blankShows =
       mode == ColourMode::Mono ? ~uint64_t{0} : ~(uint64_t{1} << 52 | ((uint64_t{1} << 26) - 1));
   for (std::size_t i = 0; i < want.size(); ++i) {
     const uint64_t shows = want[i].glyph == ' ' ? blankShows : ~uint64_t{0};
-    if (want[i].glyph != model.cells[i].glyph ||
-        ((want[i].pen ^ model.cells[i].pen) & shows) != 0) {
+    if (want[i].glyph != shown[i].glyph || ((want[i].pen ^ shown[i].pen) & shows) != 0) {
       return "cell " + std::to_string(i % 80 + 1) + "," + std::to_string(i / 80 + 1) + " char " +
              std::to_string(frame.cells[i * 2]) + " attr " + std::to_string(frame.cells[i * 2 + 1]);
     }
@@ -425,14 +469,42 @@ TEST(ScreenWriter, EveryCodeInEveryAttributeShowsItsGlyphAndNothingElse) {
   }
 }
 
-// Random frames, random scrolls and random cursors: after every frame the terminal shows
-// exactly video memory, and a frame without changes costs nothing.
+// Where a terminal shows the screen: its size and the screen's origin on it.
+struct Placement {
+  const char* name;
+  int columns, rows, originColumn, originRow;
+};
+constexpr std::array<Placement, 3> placements = {{{"80 x 25", 80, 25, 0, 0},
+                                                  {"centred on 100 x 31", 100, 31, 10, 3},
+                                                  {"top left of 101 x 26", 101, 26, 0, 0}}};
+
+// A writer and a terminal model for a placement; insert characters only where the terminal is
+// exactly as wide as the screen, as the terminal front end decides.
+void Place(const Placement& place, ScreenWriter& writer, TerminalModel& model) {
+  writer.originColumn = place.originColumn;
+  writer.originRow = place.originRow;
+  writer.sideMargins = place.columns > 80;
+  if (writer.sideMargins) writer.insertCharacters = false;
+  model.SetSize(place.columns, place.rows, place.originColumn, place.originRow);
+}
+
+// Random frames, random scrolls and random cursors, on a terminal of the screen's size and on
+// larger ones: after every frame the terminal shows exactly video memory at its place with
+// blanks in the default colours around it, and a frame without changes costs nothing.
 TEST(ScreenWriter, RandomFramesAndScrollsAlwaysMatchVideoMemory) {
   std::mt19937 random(20261220);
-  for (const ColourMode mode : {ColourMode::Ansi16, ColourMode::TrueColour, ColourMode::Mono}) {
+  std::vector<std::pair<Placement, ColourMode>> runs;
+  for (const Placement& place : placements) {
+    for (const ColourMode mode : {ColourMode::Ansi16, ColourMode::TrueColour, ColourMode::Mono}) {
+      runs.emplace_back(place, mode);
+    }
+  }
+  for (const auto& [place, mode] : runs) {
+    SCOPED_TRACE(place.name);
     ScreenWriter writer;
     ResetScreenWriter(writer, mode);
     TerminalModel model;
+    Place(place, writer, model);
     Frame frame;
     for (int step = 0; step < 300; ++step) {
       SCOPED_TRACE("step " + std::to_string(step));
@@ -474,8 +546,8 @@ TEST(ScreenWriter, RandomFramesAndScrollsAlwaysMatchVideoMemory) {
       ASSERT_EQ(FirstDifference(model, frame, mode), "");
       if (frame.image.cursorRow <= 25) {
         EXPECT_TRUE(model.cursorVisible);
-        EXPECT_EQ(model.row, frame.image.cursorRow);
-        EXPECT_EQ(model.column, frame.image.cursorColumn);
+        EXPECT_EQ(model.row, frame.image.cursorRow + place.originRow);
+        EXPECT_EQ(model.column, frame.image.cursorColumn + place.originColumn);
       } else {
         EXPECT_FALSE(model.cursorVisible);
       }
@@ -580,14 +652,16 @@ struct TextScreen {
   }
 };
 
-// 100,000 frame pairs of random edits, 10,000 in each colour mode on a terminal with every
+// 10,000 frame pairs of random edits per case: in each colour mode on a terminal with every
 // edit and on one without insert and erase characters (wider than 80 columns, no background
-// colour erase): after every frame the terminal shows exactly video memory, and the writer has
-// used line and character edits along the way. One case per mode and terminal, so that they
-// run side by side.
+// colour erase), and on terminals larger than the screen, centred and at the top left: after
+// every frame the terminal shows exactly video memory at its place, blanks in the default
+// colours beside it, and the writer has used line and character edits along the way. One case
+// per mode and terminal, so that they run side by side.
 struct RandomEditsCase {
   ColourMode mode;
   bool allEdits;
+  std::size_t placement = 0;  // index in placements
 };
 
 class ScreenWriterRandomEdits : public ::testing::TestWithParam<RandomEditsCase> {};
@@ -597,11 +671,13 @@ TEST_P(ScreenWriterRandomEdits, RowMovesAndShiftsMatchVideoMemory) {
   const bool allEdits = GetParam().allEdits;
   std::mt19937 random(1207u + static_cast<unsigned>(mode) * 2u + (allEdits ? 1u : 0u));
   constexpr int frames = 10000;
+  const Placement& place = placements[GetParam().placement];
   ScreenWriter writer;
   ResetScreenWriter(writer, mode);
   writer.insertCharacters = allEdits;
   writer.eraseCharacters = allEdits;
   TerminalModel model;
+  Place(place, writer, model);
   TextScreen screen{Frame(), random};
   screen.frame.image.cells = screen.frame.cells.data();
   screen.Fill();
@@ -616,8 +692,9 @@ TEST_P(ScreenWriterRandomEdits, RowMovesAndShiftsMatchVideoMemory) {
     ASSERT_TRUE(model.faults.empty()) << model.faults.front() << " at step " << step;
     ASSERT_EQ(FirstDifference(model, screen.frame, mode), "") << "at step " << step;
     if (screen.frame.image.cursorRow <= 25) {
-      ASSERT_EQ(model.row, screen.frame.image.cursorRow) << "at step " << step;
-      ASSERT_EQ(model.column, screen.frame.image.cursorColumn) << "at step " << step;
+      ASSERT_EQ(model.row, screen.frame.image.cursorRow + place.originRow) << "at step " << step;
+      ASSERT_EQ(model.column, screen.frame.image.cursorColumn + place.originColumn)
+          << "at step " << step;
     }
   }
   EXPECT_GT(model.lineEdits, frames / 10);
@@ -626,8 +703,9 @@ TEST_P(ScreenWriterRandomEdits, RowMovesAndShiftsMatchVideoMemory) {
 
 std::string RandomEditsName(const ::testing::TestParamInfo<RandomEditsCase>& param) {
   const std::array<std::string, 5> names = {"Mono", "Ansi8", "Ansi16", "Ansi256", "TrueColour"};
+  const std::array<std::string, 3> placed = {"", "Centred", "WiderAtTopLeft"};
   return names[static_cast<std::size_t>(param.param.mode)] +
-         (param.param.allEdits ? "AllEdits" : "NoInsertNoErase");
+         (param.param.allEdits ? "AllEdits" : "NoInsertNoErase") + placed[param.param.placement];
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMode, ScreenWriterRandomEdits,
@@ -640,7 +718,11 @@ INSTANTIATE_TEST_SUITE_P(EveryMode, ScreenWriterRandomEdits,
                                            RandomEditsCase{ColourMode::Ansi256, true},
                                            RandomEditsCase{ColourMode::Ansi256, false},
                                            RandomEditsCase{ColourMode::TrueColour, true},
-                                           RandomEditsCase{ColourMode::TrueColour, false}),
+                                           RandomEditsCase{ColourMode::TrueColour, false},
+                                           RandomEditsCase{ColourMode::Mono, true, 1},
+                                           RandomEditsCase{ColourMode::Ansi16, true, 1},
+                                           RandomEditsCase{ColourMode::Ansi256, false, 1},
+                                           RandomEditsCase{ColourMode::TrueColour, true, 2}),
                          RandomEditsName);
 
 // What small changes cost: one cell, ten cells in a new attribute, a scrolled band.
@@ -729,6 +811,52 @@ TEST(ScreenWriter, EditsFoundInTheFrames) {
   for (int c = 60; c <= 79; ++c) frame.Set(c, 10, c % 2 ? ' ' : 'z', c % 2 ? 0x17 : 0x1E);
   WriteFrame(writer, frame.image, out);
   EXPECT_EQ(out.find("\x1b[38"), std::string::npos) << out.substr(1);
+}
+
+// A screen centred on a 100 x 31 terminal: positions are counted from its origin (column 11,
+// row 4), a move to its first column is no carriage return, and the edits that bring blanks in
+// beside it are sent in the terminal's default colours.
+TEST(ScreenWriter, ACentredScreenCountsEveryPositionFromItsOrigin) {
+  ScreenWriter writer;
+  ResetScreenWriter(writer, ColourMode::Ansi16);
+  writer.originColumn = 10;
+  writer.originRow = 3;
+  writer.sideMargins = true;
+  writer.insertCharacters = false;
+  Frame frame;
+  for (int r = 1; r <= 25; ++r)
+    for (int c = 1; c <= 80; ++c) frame.Set(c, r, static_cast<uint8_t>('A' + (r + c) % 26), 0x1E);
+  frame.image.cursorColumn = 5;
+  frame.image.cursorRow = 3;
+  std::string out;
+  WriteFrame(writer, frame.image, out);
+  EXPECT_EQ(out.substr(0, 26), "\x1b[0m\x1b[2J\x1b[4;11H\x1b[0;93;44mC")
+      << "cleared, then the screen";
+
+  out.clear();
+  frame.Set(1, 1, 'z', 0x1E);
+  frame.Set(1, 2, 'y', 0x1E);
+  WriteFrame(writer, frame.image, out);
+  EXPECT_EQ(out, "\x1b[4;11Hz\n\x1b[11Gy\n\x1b[15G");
+
+  // Rows 3..25 scrolled up by one: the region and the row are the terminal's 6..28.
+  out.clear();
+  std::array<uint8_t, 4000> before = frame.cells;
+  std::copy(before.begin() + 3 * 160, before.end(), frame.cells.begin() + 2 * 160);
+  for (int c = 1; c <= 80; ++c) frame.Set(c, 25, ' ', 0x1E);
+  WriteScroll(writer, 1, 3, 80, 25, 1, out);
+  EXPECT_EQ(out, "\x1b[6;28r\x1b[6;11H\x1b[0m\x1b[M\x1b[r");
+  WriteFrame(writer, frame.image, out);
+
+  // A character deleted at column 10 of row 5: the blank that comes in at the terminal's right
+  // edge is in the default colours.
+  out.clear();
+  for (int c = 10; c < 80; ++c) {
+    frame.Set(c, 5, frame.cells[static_cast<std::size_t>(4 * 160 + c * 2)], 0x1E);
+  }
+  frame.Set(80, 5, ' ', 0x1E);
+  WriteFrame(writer, frame.image, out);
+  EXPECT_EQ(out, "\x1b[8;20H\x1b[0m\x1b[P\x1b[90G\x1b[0;30;44m \x1b[6;15H");
 }
 
 // The attribute changes per mode, as sequences.

@@ -129,6 +129,26 @@ TEST(Terminal, TerminfoEntriesAndDecoderOptions) {
   }
 }
 
+TEST(Terminal, ScreenOriginFromAlignAndSize) {
+  struct Case {
+    const char* align;
+    int columns, rows;
+    ScreenOrigin want;
+  };
+  const Case cases[] = {
+      {"center", 100, 31, {10, 3}}, {"centre", 120, 40, {20, 7}},
+      {"center", 81, 26, {0, 0}},   {"center", 83, 25, {1, 0}},
+      {"center", 80, 60, {0, 17}},  {"center", 79, 40, {0, 0}},  // too small: the notice
+      {"center", 200, 24, {0, 0}},  {"", 100, 31, {0, 0}},
+      {"left", 100, 31, {0, 0}},    {"CENTER", 100, 31, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.align) + " " + std::to_string(c.columns) + "x" +
+                 std::to_string(c.rows));
+    EXPECT_EQ(ScreenOriginFor(c.align, c.columns, c.rows), c.want);
+  }
+}
+
 // A pseudo-terminal whose slave side the front end opens through CORVIL_TTY; the test reads
 // what it writes on the master side and types keys there.
 class TerminalOverPty : public ::testing::Test {
@@ -163,6 +183,7 @@ class TerminalOverPty : public ::testing::Test {
   void TearDown() override {
     frontend_.reset();
     ::unsetenv("CORVIL_TTY");
+    ::unsetenv("CORVIL_ALIGN");
     ::unsetenv("CORVIL_COLORS");
     if (oldTerm_.empty()) {
       ::unsetenv("TERM");
@@ -336,6 +357,76 @@ TEST_F(TerminalOverPty, ResizeShowsANoticeUntilLargeEnough) {
   EXPECT_NE(redraw.find("\x1b[2J"), std::string::npos);
   EXPECT_NE(redraw.find("Title"), std::string::npos);
   EXPECT_NE(redraw.find("Later"), std::string::npos);
+}
+
+// CORVIL_ALIGN=center on a larger terminal: the screen is drawn in its middle, a mouse report is
+// counted from there (one beside the screen gives nothing), a resize centres it again, and the
+// screen kept at the end stands at the same place, the shell going on at the line's start.
+TEST_F(TerminalOverPty, ACentredScreenFollowsTheTerminalsSize) {
+  frontend_.reset();
+  Output();
+  ::setenv("CORVIL_ALIGN", "center", 1);
+  SetSize(100, 31);
+  std::string error;
+  frontend_.reset(MakeTerminalFrontend(error));
+  ASSERT_NE(frontend_, nullptr) << error;
+  Output();
+  Put(1, 1, "Title");
+  image_.cursorColumn = 3;
+  image_.cursorRow = 2;
+  frontend_->Present(image_);
+  const std::string frame = Output();
+  EXPECT_NE(frame.find("\x1b[2J"), std::string::npos) << "the whole terminal cleared";
+  EXPECT_NE(frame.find("\x1b[4;11H\x1b[0;97;44mTitle"), std::string::npos);
+  EXPECT_NE(frame.find("\x1b[5;13H\x1b[3 q\x1b[?25h"), std::string::npos) << "the cursor";
+
+  struct Report {
+    const char* bytes;
+    const char* want;  // column and row of the click, or "" for nothing
+  };
+  const auto clicks = [this](const std::vector<Report>& reports) {
+    frontend_->ReportMouse(true);
+    for (const Report& r : reports) {
+      SCOPED_TRACE(r.bytes + 2);
+      Type(std::string(r.bytes) + "x");  // a key after each, so that a read never waits long
+      KeyCode key;
+      ASSERT_TRUE(frontend_->Read(key));
+      std::string got;
+      if (key.mouse == MouseAction::Click) {
+        got = std::to_string(key.column) + " " + std::to_string(key.row);
+        ASSERT_TRUE(frontend_->Read(key));
+      }
+      EXPECT_EQ(got, r.want);
+      EXPECT_EQ(key.character, 'x');
+    }
+    frontend_->ReportMouse(false);
+  };
+  clicks({{"\x1b[<0;11;4M", "1 1"},
+          {"\x1b[<0;90;28M", "80 25"},
+          {"\x1b[<0;10;4M", ""},
+          {"\x1b[<0;91;20M", ""},
+          {"\x1b[<0;50;3M", ""},
+          {"\x1b[<0;50;29M", ""}});
+
+  SetSize(120, 40);
+  ::raise(SIGWINCH);
+  KeyCode key;
+  EXPECT_FALSE(frontend_->Waiting(key));
+  const std::string redraw = Output();
+  EXPECT_NE(redraw.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(redraw.find("\x1b[8;21H\x1b[0;97;44mTitle"), std::string::npos);
+  clicks({{"\x1b[<0;21;8M", "1 1"}, {"\x1b[<0;11;4M", ""}});
+
+  image_.cursorColumn = 1;
+  image_.cursorRow = 3;
+  frontend_->KeepScreen(image_);
+  frontend_->Shutdown(0);
+  const std::string restore = Output();
+  const std::size_t left = restore.find("\x1b[?1049l");
+  ASSERT_NE(left, std::string::npos);
+  EXPECT_NE(restore.find("\x1b[8;21H\x1b[0;97;44mTitle", left), std::string::npos);
+  EXPECT_NE(restore.find("\x1b[10;21H\x1b[3 q\x1b[?25h\r", left), std::string::npos)
+      << "the cursor";
 }
 
 // The hand-over to a child: the echo line the program drew goes to the normal screen before

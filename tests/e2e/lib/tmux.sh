@@ -52,3 +52,19 @@ selected_is() {
   [ -n "$row" ] || return 0
   T capture-pane -t app -p -e -N -S $((row - 1)) -E $((row - 1)) | grep -q "45m[^"$'\e'"]*$1" && echo yes
 }
+# The column of the pane "app" where text first starts (1-based, counted in characters; empty
+# when no row holds it).
+column_of() {
+  local LC_ALL=C.UTF-8 line
+  line=$(T capture-pane -t app -p | grep -F -- "$1" | head -1)
+  [ -n "$line" ] || return 0
+  line=${line%%"$1"*}
+  echo $((${#line} + 1))
+}
+# Typed into the pane as the terminal's raw bytes: an SGR mouse report (button, column, row, and
+# M for a press or m for a release), and a click of the first button.
+mouse_report() { T send-keys -t app -H $(printf '\033[<%d;%d;%d%s' "$1" "$2" "$3" "$4" | od -An -tx1); }
+click() {
+  mouse_report 0 "$1" "$2" M
+  mouse_report 0 "$1" "$2" m
+}
