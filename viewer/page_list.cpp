@@ -19,6 +19,8 @@ namespace {
 constexpr int listX = 2, listY = 2, listWidth = static_cast<int>(pageEntryWidth), listRows = 20;
 // Columns of a hit's entry given to the page's label.
 constexpr std::size_t hitLabelWidth = 28;
+// Entries a turn of the mouse wheel scrolls the list by.
+constexpr int wheelStep = 3;
 
 char Fold(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -80,6 +82,34 @@ struct ListRun {
     return false;
   }
 };
+
+// A mouse event on the list: the wheel scrolls it, wherever it turns; a click on an entry
+// selects it, and a click on the selected entry or a double click on any chooses it. A click
+// beside the entries does nothing. True when the selected entry is chosen.
+bool MouseOnList(ListRun& run, const platform::KeyCode& event) {
+  if (event.mouse == platform::MouseAction::WheelUp ||
+      event.mouse == platform::MouseAction::WheelDown) {
+    const int step = event.mouse == platform::MouseAction::WheelUp ? -wheelStep : wheelStep;
+    run.selected += step;
+    run.first += step;
+    run.typed.clear();
+    return false;
+  }
+  // The entries' cells: under the frame's top row and the header, inside the frame's sides.
+  const int entry = event.row - (listY + 2), column = event.column - (listX + 1);
+  if (entry < 0 || entry >= run.rows || column < 0 || column >= listWidth) return false;
+  const int clicked = run.first + entry;
+  run.typed.clear();
+  if (clicked == run.selected || event.mouse == platform::MouseAction::DoubleClick) {
+    run.selected = clicked;
+    // The second click of a double click that chose the entry lands on the page it opens,
+    // which passes it over as a link's does.
+    Engine().clickFollowed = event.mouse == platform::MouseAction::Click;
+    return true;
+  }
+  run.selected = clicked;
+  return false;
+}
 
 void DrawList(const ListRun& run, std::string_view title, std::string_view header,
               const PageListColours& colours) {
@@ -237,7 +267,11 @@ int PickPage(std::string_view title, std::string_view header, const std::vector<
     run.Keep();
     DrawList(run, title, header, colours);
     console::ParkCursor();
-    const platform::KeyCode read = platform::ReadKey();
+    const platform::KeyCode read = platform::ReadKeyOrMouse();
+    if (read.mouse != platform::MouseAction::None) {
+      if (MouseOnList(run, read)) return run.selected;
+      continue;
+    }
     const uint8_t key = read.character;
     if (key == platform::keyEnter) return run.selected;
     if (key == platform::keyEsc) return -1;

@@ -84,6 +84,18 @@ TEST_F(PageList, IndexKeys) {
       {"<F5><Down><Down><Esc>", 1, 1},   // Esc stays
       {"<F5>fu<Enter><BS>", 1, 1},       // the jump went through the history
       {"<F5>fu<Enter><BS><A-Right>", 3, 5},
+      // The mouse: the entries are on rows 4 on, columns 3 to 78 (IndexFile's six: rows 4..9).
+      {"<F5><click 10 5><Enter>", 1, 2},        // a click selects
+      {"<F5><click 10 5><click 40 5>", 1, 2},   // a click on the selected entry opens it
+      {"<F5><dclick 3 8>", 3, 5},               // so does a double click on any
+      {"<F5><click 78 9><Enter>", 3, 6},        // the last column of the entries
+      {"<F5><Down><click 10 3><Enter>", 1, 2},  // the header: nothing
+      {"<F5><Down><click 2 5><Enter>", 1, 2},   // the frame: nothing
+      {"<F5><Down><click 79 6><Enter>", 1, 2},
+      {"<F5><Down><click 10 10><Enter>", 1, 2},  // below the entries: nothing
+      {"<F5><Down><click 10 4><Esc>", 1, 1},     // Esc after a click stays
+      {"<F5>fu<click 10 6>n<Enter>", 1, 3},  // a click ends the typed text: "n" alone finds nothing
+      {"<F5><dclick 10 6><BS>", 1, 1},       // opened through the history
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -93,6 +105,29 @@ TEST_F(PageList, IndexKeys) {
     EXPECT_EQ(viewer::Engine().navigation.currentCategory, c.category);
     EXPECT_EQ(Page(), c.page);
     EXPECT_FALSE(viewer::Engine().readError);
+  }
+}
+
+// A double click on the selected entry: its first click opens the page, and its second lands
+// there and is passed over, also on a link (page 2's is under row 5, where the entry was).
+TEST_F(PageList, TheSecondClickOfADoubleClickThatOpenedIsPassedOver) {
+  const fixture::File file = fixture::OneCategory(
+      {TextPage("One", "first"), TextPage("Two", "\n\n\n{L 1 3}Three{/L}"), TextPage("Three", "")});
+  struct Case {
+    const char* keys;
+    int page;
+  };
+  const Case cases[] = {
+      {"<F5><Down><click 3 5><dclick 3 5>", 2},
+      {"<F5><click 3 5><dclick 3 5>", 2},  // selected by the first click, opened by the second
+      {"<F5><Down><click 3 5>x<dclick 3 5>", 3},  // after a key it is a double click of its own
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Start(c.keys);
+    Open(file);
+    viewer::RunViewer(0, "");
+    EXPECT_EQ(Page(), c.page);
   }
 }
 
@@ -112,8 +147,18 @@ TEST_F(PageList, LongIndexScrolls) {
     int page;
   };
   const Case cases[] = {
-      {"<F5><PgDn><Enter>", 21}, {"<F5><PgDn><PgDn><Enter>", 30}, {"<F5><End><PgUp><Enter>", 10},
-      {"<F5><Up><Enter>", 1},    {"<F5>25<Enter>", 25},
+      {"<F5><PgDn><Enter>", 21},
+      {"<F5><PgDn><PgDn><Enter>", 30},
+      {"<F5><End><PgUp><Enter>", 10},
+      {"<F5><Up><Enter>", 1},
+      {"<F5>25<Enter>", 25},
+      // The wheel scrolls by three entries, the selection with it, wherever it turns.
+      {"<F5><wheeldown 40 12><Enter>", 4},
+      {"<F5><wheeldown 1 1><wheeldown 80 25><wheelup 40 12><Enter>", 4},
+      {"<F5><wheelup 40 12><Enter>", 1},
+      {"<F5><End><wheeldown 40 12><Enter>", 30},
+      {"<F5><wheeldown 40 12><click 10 5><Enter>", 5},  // entry rows count from the first shown
+      {"<F5><End><click 10 4><Enter>", 11},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -126,6 +171,11 @@ TEST_F(PageList, LongIndexScrolls) {
   Open(fixture::OneCategory(pages));
   viewer::RunViewer(0, "");
   EXPECT_TRUE(testsupport::MatchesGolden("viewer_index_scrolled", fixture::Dumps()));
+  // Scrolled twice by the wheel, then an entry clicked.
+  Start("<F5><wheeldown 40 12><wheeldown 40 12><dump><click 10 10><dump>");
+  Open(fixture::OneCategory(pages));
+  viewer::RunViewer(0, "");
+  EXPECT_TRUE(testsupport::MatchesGolden("viewer_index_mouse", fixture::Dumps()));
 }
 
 }  // namespace

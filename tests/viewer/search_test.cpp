@@ -264,6 +264,9 @@ TEST_F(Search, HitListKeys) {
       {"<S-F3>needle<Esc><PgDn>", 2, ""},                     // Esc at the prompt stays
       {"<S-F3>nowhere<Enter><Esc><PgDn>", 2, "nowhere"},      // " Not found. <ESC>"
       {"<S-F3>needle<Enter><Down><Enter><F4>", 4, "needle"},  // F4 searches on with the text
+      {"<S-F3>needle<Enter><dclick 10 5>", 3, "needle"},      // the mouse: a double click
+      {"<S-F3>needle<Enter><click 10 6><click 10 6>", 4, "needle"},
+      {"<S-F3>needle<Enter><wheeldown 1 1><Enter>", 4, "needle"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
