@@ -248,21 +248,11 @@ bool Faulted(DosError& error) {
   return FaultAsError(CountFileCall(), error);
 }
 
-}  // namespace
-
-DosError BeginReplace(std::string_view dosName, bool keepBackup, FileReplace& replace) {
-  replace = FileReplace{};
-  DosError error = DosError::Ok;
-  if (Faulted(error)) return error;
-  HostListing listing;
-  std::string directory, entry;
-  bool exists = false;
-  struct stat info {};
-  if (DosError located = LocateEntry(dosName, listing, directory, entry, exists, info);
-      located != DosError::Ok) {
-    return located;
-  }
-  const std::string entryPath = Join(directory, entry);
+// The common start of a replacement of the host entry entryPath (exists, with status info from
+// lstat): follows a symbolic link to the file it names, refuses what may not be replaced, and
+// creates the temporary file beside the target. On failure replace is left empty.
+DosError StartReplace(const std::string& entryPath, bool exists, struct stat info,
+                      FileReplace& replace) {
   std::string target = entryPath;
   bool targetExists = exists;
   if (exists) {
@@ -295,7 +285,28 @@ DosError BeginReplace(std::string_view dosName, bool keepBackup, FileReplace& re
   }
   replace.targetPath = target;
   replace.targetExists = targetExists;
-  if (keepBackup && targetExists) {
+  return DosError::Ok;
+}
+
+}  // namespace
+
+DosError BeginReplace(std::string_view dosName, bool keepBackup, FileReplace& replace) {
+  replace = FileReplace{};
+  DosError error = DosError::Ok;
+  if (Faulted(error)) return error;
+  HostListing listing;
+  std::string directory, entry;
+  bool exists = false;
+  struct stat info {};
+  if (DosError located = LocateEntry(dosName, listing, directory, entry, exists, info);
+      located != DosError::Ok) {
+    return located;
+  }
+  const std::string entryPath = Join(directory, entry);
+  if (DosError started = StartReplace(entryPath, exists, info, replace); started != DosError::Ok) {
+    return started;
+  }
+  if (keepBackup && replace.targetExists) {
     const std::string wanted = BackupHostName(entry);
     std::string found;
     const std::string backup =
@@ -366,6 +377,51 @@ void AbandonReplace(FileReplace& replace) {
   replace.temporaryPath.clear();
   ForgetRemoveOnSignal(replace.removeSlot);
   replace.removeSlot = -1;
+}
+
+DosError ReplaceHostFile(const std::string& hostPath, std::string_view bytes) {
+  DosError error = DosError::Ok;
+  if (Faulted(error)) return error;
+  struct stat info {};
+  const bool exists = ::lstat(hostPath.c_str(), &info) == 0;
+  if (!exists) {
+    if (errno != ENOENT) return ErrorFromErrno(errno);
+    info = {};
+  }
+  FileReplace replace;
+  if (DosError started = StartReplace(hostPath, exists, info, replace); started != DosError::Ok) {
+    return started;
+  }
+  if (Faulted(error) ||
+      !WriteAllBytes(HostDescriptor(replace.handle), bytes.data(), bytes.size())) {
+    if (error == DosError::Ok) error = errno == ENOSPC ? DosError::DiskFull : HostError();
+    AbandonReplace(replace);
+    return error;
+  }
+  return FinishReplace(replace);
+}
+
+NewFileResult CreateNewHostFile(const std::string& hostPath, std::string_view bytes) {
+  DosError error = DosError::Ok;
+  if (Faulted(error)) return NewFileResult::NotCreated;
+  const int fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int number = errno;
+    (void)ErrorFromErrno(number);
+    return number == EEXIST ? NewFileResult::Exists : NewFileResult::NotCreated;
+  }
+  // Noted only once the file is ours: a signal now removes the half-written file, never one
+  // that was there before.
+  const int slot = RemoveOnSignal(hostPath);
+  bool ok = !Faulted(error) && WriteAllBytes(fd, bytes.data(), bytes.size()) && Sync(fd);
+  if (!ok && error == DosError::Ok) (void)ErrorFromErrno(errno);
+  if (::close(fd) != 0 && ok && errno != EINTR) {
+    (void)ErrorFromErrno(errno);
+    ok = false;
+  }
+  if (!ok) ::unlink(hostPath.c_str());
+  ForgetRemoveOnSignal(slot);
+  return ok ? NewFileResult::Ok : NewFileResult::NotWritten;
 }
 
 DosError IdentifyFile(std::string_view dosName, FileIdentity& identity) {

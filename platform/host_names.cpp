@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -311,6 +313,12 @@ std::string ShownText(std::string_view text) {
 bool HostDirectoryExists(const std::string& hostPath) {
   struct stat info {};
   return ::stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool MakeHostDirectory(const std::string& hostPath, std::string& reason) {
+  if (::mkdir(hostPath.c_str(), 0777) == 0 || errno == EEXIST) return true;
+  reason = std::strerror(errno);
+  return false;
 }
 
 std::string ProgramDirectory() {

@@ -41,6 +41,11 @@ std::string ShownText(std::string_view text);
 // True when hostPath names a directory on the host.
 bool HostDirectoryExists(const std::string& hostPath);
 
+// Makes the host directory hostPath (its parent must exist), with the mode the umask allows.
+// True when it was made or the name exists already (HostDirectoryExists tells whether as a
+// directory); false with the host's reason in reason.
+bool MakeHostDirectory(const std::string& hostPath, std::string& reason);
+
 // The host directory the running program's file lies in; empty when it cannot be told.
 std::string ProgramDirectory();
 

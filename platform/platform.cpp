@@ -2,6 +2,8 @@
 // end, and the keyboard, clock and speaker forwarded to the front end chosen at start.
 #include "platform/platform.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -333,6 +335,15 @@ void WriteStandardError(std::string_view text) {
   } else {
     WriteAll(stderr, shown);
   }
+}
+
+bool WriteStandardOutputBytes(std::string_view bytes) {
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+  return std::fflush(stdout) == 0 && written;
+}
+
+bool StandardOutputIsTerminal() {
+  return ::isatty(STDOUT_FILENO) == 1;
 }
 
 void SuspendFrontend() {

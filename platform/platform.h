@@ -75,6 +75,11 @@ void KeepScreenAtExit(bool keep);
 // text is held back and written after the terminal is restored, so it is never lost.
 void WriteStandardOutput(std::string_view text);
 void WriteStandardError(std::string_view text);
+// Writes bytes to standard output exactly as they are (a file's content, not a message), after
+// whatever WriteStandardOutput wrote before; false when not all of them could be written.
+bool WriteStandardOutputBytes(std::string_view bytes);
+// True when standard output is a terminal (so content for it is to be shown as glyphs).
+bool StandardOutputIsTerminal();
 
 // ---------------------------------------------------------------------------------------------
 // Video
@@ -305,6 +310,24 @@ DosError BeginReplace(std::string_view dosName, bool keepBackup, FileReplace& re
 DosError FinishReplace(FileReplace& replace);
 // Closes and removes the temporary file; the previous file stays as it was.
 void AbandonReplace(FileReplace& replace);
+
+// Replaces the file at the host path hostPath (taken as it is, not as a DOS name) with bytes,
+// in the same safe steps as BeginReplace and FinishReplace: a temporary file beside it, flushed,
+// renamed over the name; a symbolic link keeps pointing at the file replaced, which keeps its
+// mode; a new file gets the mode the umask allows. On failure the previous file is as it was
+// and no temporary file is left (LastErrorText tells why).
+DosError ReplaceHostFile(const std::string& hostPath, std::string_view bytes);
+
+// Creates the file at the host path hostPath, which must not exist yet (not even as a symbolic
+// link), and writes bytes into it, flushed to the disk. A file that cannot be written whole is
+// removed again. LastErrorText tells why it failed.
+enum class [[nodiscard]] NewFileResult : uint8_t {
+  Ok = 0,
+  Exists = 1,      // something has that name already; it is left alone
+  NotCreated = 2,  // the host refused the name (no such folder, no permission)
+  NotWritten = 3,  // a write or the flush failed; nothing stays
+};
+NewFileResult CreateNewHostFile(const std::string& hostPath, std::string_view bytes);
 
 // What a DOS name stands for on the host, to tell whether two names are one file: the device
 // and inode where the file exists (symbolic links followed), else the resolved path it would

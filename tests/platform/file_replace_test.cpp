@@ -15,6 +15,7 @@
 namespace {
 
 using platform::DosError;
+using platform::FaultKind;
 using testsupport::ReadHostFile;
 using testsupport::WriteHostFile;
 
@@ -233,6 +234,63 @@ TEST_F(FileReplaceTest, EveryFailingCallLeavesTheOldOrTheNewFileAndNoTemporary) 
         if (backup && call >= 6) expected.insert(expected.begin(), "doc.bak");
         EXPECT_EQ(Names(), expected);
       }
+    }
+  }
+}
+
+// A host path is taken as it is: its case stays even for a new file. Every counted call failing
+// in turn leaves the old or the new content whole and no temporary file.
+TEST_F(FileReplaceTest, AHostPathKeepsItsCaseAndAFailureLeavesTheOldFile) {
+  ASSERT_EQ(platform::ReplaceHostFile(Host("Deps.MK"), "new"), DosError::Ok);
+  EXPECT_EQ(Names(), std::vector<std::string>{"Deps.MK"});
+  EXPECT_EQ(platform::ReplaceHostFile(Host("missing/deps.mk"), "new"), DosError::FileNotFound);
+  const uint32_t calls = 6;  // start, write, flush, close, rename, directory flush
+  for (uint32_t call = 1; call <= calls; ++call) {
+    SCOPED_TRACE(call);
+    WriteHostFile(Host("Deps.MK"), "old");
+    platform::SetFileFault({platform::FaultKind::DiskFull, call, false});
+    const DosError e = platform::ReplaceHostFile(Host("Deps.MK"), "new");
+    platform::SetFileFault({});
+    EXPECT_EQ(e, DosError::DiskFull);
+    EXPECT_EQ(ReadHostFile(Host("Deps.MK")), call == calls ? "new" : "old");
+    EXPECT_EQ(Names(), std::vector<std::string>{"Deps.MK"});
+  }
+}
+
+// A new file is made only where nothing has the name, and one not written whole does not stay.
+TEST_F(FileReplaceTest, ANewHostFileNeverTakesANameThatIsThere) {
+  using platform::NewFileResult;
+  const struct {
+    const char* name;
+    const char* existing;  // content of a file there before, nullptr for none
+    const char* link;      // a symbolic link of the name to this, nullptr for none
+    FaultKind fault;
+    NewFileResult result;
+    std::vector<std::string> after;
+  } cases[] = {
+      {"new.hls", nullptr, nullptr, FaultKind::None, NewFileResult::Ok, {"new.hls"}},
+      {"kept.hls", "mine", nullptr, FaultKind::None, NewFileResult::Exists, {"kept.hls"}},
+      {"link.hls", nullptr, "target.hls", FaultKind::None, NewFileResult::Exists, {"link.hls"}},
+      {"no/new.hls", nullptr, nullptr, FaultKind::None, NewFileResult::NotCreated, {}},
+      {"full.hls", nullptr, nullptr, FaultKind::DiskFull, NewFileResult::NotWritten, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : Names()) std::filesystem::remove(Host(name));
+    if (c.existing != nullptr) WriteHostFile(Host(c.name), c.existing);
+    if (c.link != nullptr) {
+      ASSERT_EQ(::symlink(c.link, Host(c.name).c_str()), 0);
+    }
+    // The fault hits the write, the second counted call.
+    if (c.fault != FaultKind::None) platform::SetFileFault({c.fault, 2, false});
+    EXPECT_EQ(platform::CreateNewHostFile(Host(c.name), "new"), c.result);
+    platform::SetFileFault({});
+    EXPECT_EQ(Names(), c.after);
+    if (c.existing != nullptr) {
+      EXPECT_EQ(ReadHostFile(Host(c.name)), c.existing);
+    }
+    if (c.result == NewFileResult::Ok) {
+      EXPECT_EQ(ReadHostFile(Host(c.name)), "new");
     }
   }
 }

@@ -1,10 +1,7 @@
 // corvilc: the batch help compiler for build scripts and editors. The same compiler as the
 // authoring tool's, with no window: the first error goes to standard error as
 // FILE:LINE:COLUMN: error: MESSAGE, the exit status says how it went.
-#include <fcntl.h>
 #include <getopt.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -296,20 +293,7 @@ bool WriteDependencies(const Options& options, const std::vector<std::string>& f
     if (i > 0) phony += "\n" + MakeWord(name) + ":\n";
   }
   rule += "\n" + phony;
-  const std::string& path = options.dependencyHost;
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  bool ok = fd >= 0;
-  if (ok) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ok = ::fchmod(fd, 0666 & ~mask) == 0 &&
-         ::write(fd, rule.data(), rule.size()) == static_cast<ssize_t>(rule.size()) &&
-         ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) (void)::unlink(temporary.c_str());
-  }
+  const bool ok = platform::ReplaceHostFile(options.dependencyHost, rule) == platform::DosError::Ok;
   if (!ok) Error("corvilc: error: cannot write " + options.dependencyFile + "\n");
   return ok;
 }

@@ -1,9 +1,6 @@
 // hlp2hls: a compiled help file back into a help source that compiles to the same file. For
 // recovering a lost source and for reviewing what a file holds.
-#include <fcntl.h>
 #include <getopt.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -52,16 +49,6 @@ constexpr option longOptions[] = {
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
-
-// Writes all of text to fd; false on a failure.
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 // The source for a terminal: each line's bytes as their glyphs, so that no byte of the file
 // reaches the terminal as a control.
@@ -123,18 +110,19 @@ int main(int argc, char** argv) {
 
   bool written = false;
   if (output.empty()) {
-    written = WriteAll(1, ::isatty(1) ? ForTerminal(result.source) : result.source);
+    written = platform::WriteStandardOutputBytes(
+        platform::StandardOutputIsTerminal() ? ForTerminal(result.source) : result.source);
   } else {
     // A file that exists is never replaced: the source may be the only copy of something.
-    const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd < 0) {
+    const platform::NewFileResult created = platform::CreateNewHostFile(output, result.source);
+    if (created == platform::NewFileResult::Exists ||
+        created == platform::NewFileResult::NotCreated) {
       Error("hlp2hls: error: " + platform::ShownText(output) +
-            (errno == EEXIST ? ": the file exists\n" : ": cannot be created\n"));
+            (created == platform::NewFileResult::Exists ? ": the file exists\n"
+                                                        : ": cannot be created\n"));
       return exitFailure;
     }
-    written = WriteAll(fd, result.source);
-    written = ::close(fd) == 0 && written;
-    if (!written) (void)::unlink(output.c_str());
+    written = created == platform::NewFileResult::Ok;
   }
   if (!written) {
     Error("hlp2hls: error: " +

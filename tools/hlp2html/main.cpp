@@ -1,13 +1,6 @@
 // hlp2html: a compiled help file as a static web site that reads offline without any script:
 // one HTML page per help page, drawn by the viewer engine as the viewer shows it.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -64,44 +57,16 @@ int ParseOptions(int argc, char** argv, std::vector<std::string>& operands) {
   return -1;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // Writes content as folder/name: into an exclusive temporary file beside it, flushed, then
 // renamed over the name in one step, so that a reader never sees a half-written page and a
 // failure leaves the old file as it was. A new file gets the mode the umask allows.
 bool WriteSiteFile(const std::string& folder, const site::SiteFile& file, std::string& error) {
-  std::string temporary = folder + "/.hlp2html-XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
+  if (platform::ReplaceHostFile(folder + "/" + file.name, file.content) == platform::DosError::Ok) {
+    return true;
   }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  const std::string target = folder + "/" + file.name;
-  struct stat existing {};
-  const mode_t mode =
-      ::stat(target.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0666 & ~mask;
-  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, file.content) && ::fsync(fd) == 0;
-  if (!ok) error = std::strerror(errno);
-  if (::close(fd) != 0 && ok) {
-    error = std::strerror(errno);
-    ok = false;
-  }
-  if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
-    error = std::strerror(errno);
-    ok = false;
-  }
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
+  error = platform::LastErrorText();
+  if (error.empty()) error = "cannot be written";
+  return false;
 }
 
 }  // namespace
@@ -129,13 +94,8 @@ int main(int argc, char** argv) {
   }
   viewer::CloseHelpFile();
 
-  if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-    return Failed(folder, std::strerror(errno));
-  }
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    return Failed(folder, "not a folder");
-  }
+  if (!platform::MakeHostDirectory(folder, error)) return Failed(folder, error);
+  if (!platform::HostDirectoryExists(folder)) return Failed(folder, "not a folder");
   for (const site::SiteFile& file : site::BuildSite(catalogue)) {
     if (!WriteSiteFile(folder, file, error)) return Failed(folder + "/" + file.name, error);
   }

@@ -1,7 +1,5 @@
 // hlp2txt: a compiled help file as plain text, one block per page, for grep, less, a README or
 // a printer without printer codes. The pages are laid out by the viewer engine itself.
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -108,7 +106,7 @@ int main(int argc, char** argv) {
   Options options;
   int status = ParseOptions(argc, argv, options);
   if (status >= 0) return status;
-  if (options.cp437 && ::isatty(STDOUT_FILENO)) {
+  if (options.cp437 && platform::StandardOutputIsTerminal()) {
     Error(
         "hlp2txt: --cp437 writes raw bytes, which a terminal would take as controls; "
         "redirect standard output to a file or a pipe\n");
