@@ -42,7 +42,6 @@ constexpr std::size_t maxLineLength = 255;
 // The effect byte and 78 characters: the CR after the title then always lies within the 80
 // bytes that a reader examines for it.
 constexpr std::size_t maxTitleLength = 79;
-constexpr std::size_t maxCategoryName = 12;
 constexpr std::size_t maxDefineName = 8;
 constexpr std::size_t maxTextMemoryEntry = 60;  // name, "=" and text
 constexpr std::size_t defineSlots = 64;
