@@ -320,13 +320,11 @@ DosError ReplaceHostFile(const std::string& hostPath, std::string_view bytes);
 
 // Creates the file at the host path hostPath, which must not exist yet (not even as a symbolic
 // link), and writes bytes into it, flushed to the disk. A file that cannot be written whole is
-// removed again. LastErrorText tells why it failed.
-enum class [[nodiscard]] NewFileResult : uint8_t {
-  Ok = 0,
-  Exists = 1,      // something has that name already; it is left alone
-  NotCreated = 2,  // the host refused the name (no such folder, no permission)
-  NotWritten = 3,  // a write or the flush failed; nothing stays
-};
+// removed again. Exists: something has that name already, and it is left alone; NotCreated:
+// the host refused the name (no such folder, no permission); NotWritten: a write or the flush
+// failed, and nothing stays. LastErrorText tells why it failed.
+enum class [[nodiscard]] NewFileResult : uint8_t{Ok = 0, Exists = 1, NotCreated = 2,
+                                                 NotWritten = 3};
 NewFileResult CreateNewHostFile(const std::string& hostPath, std::string_view bytes);
 
 // What a DOS name stands for on the host, to tell whether two names are one file: the device

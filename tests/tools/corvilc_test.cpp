@@ -319,6 +319,13 @@ TEST_F(CorvilcTest, UsageErrorsExitWithTwo) {
       {{"a.hls", "b.hls"}, 2, "corvilc: only one source file can be given"},
       {{"--bogus", "a.hls"}, 2, "corvilc: unknown option '--bogus'"},
       {{"-o"}, 2, "corvilc: option '-o' needs an argument"},
+      // An empty output name is refused, not taken for the default output.
+      {{"--output=", "a.hls"}, 2, "corvilc: option '--output' needs a file name"},
+      {{"--out=", "a.hls"}, 2, "corvilc: option '--output' needs a file name"},
+      {{"-o", "", "a.hls"}, 2, "corvilc: option '-o' needs a file name"},
+      {{"-qo", "", "a.hls"}, 2, "corvilc: option '-o' needs a file name"},
+      {{"--output", "", "a.hls"}, 2, "corvilc: option '--output' needs a file name"},
+      {{"-MF", "", "a.hls"}, 2, "corvilc: option '-MF' needs a file name"},
       {{"missing.hls"}, 1, "corvilc: error: File not found: missing.hls"},
   };
   Write("a.hls", "!CATEGORY=A\r\n");
@@ -329,9 +336,18 @@ TEST_F(CorvilcTest, UsageErrorsExitWithTwo) {
     EXPECT_EQ(r.error.substr(0, r.error.find('\n')), c.firstLine);
   }
   EXPECT_EQ(Read("a.hls"), "!CATEGORY=A\r\n");
+  EXPECT_FALSE(Exists("a.hlp"));
+  EXPECT_FALSE(Exists("a.hlp.d"));
   ProgramRun help = Corvilc({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.output.substr(0, 55), "Usage: corvilc [--check] [-o OUTPUT] [--quiet] SOURCE\nC");
+  // The help names every option word, "--" before a source named like an option included.
+  for (const char* option :
+       {"\n  -c, --check ", "\n  -o, --output=OUTPUT ", "\n  -q, --quiet ",
+        "\n      --input-encoding=", "\n  -w ", "\n      --Werror ", "\n      --warnings=LIST ",
+        "\n  -MD ", "\n  -MF FILE ", "\n      --help ", "\n      --version ", "\n      -- "}) {
+    EXPECT_NE(help.output.find(option), std::string::npos) << option;
+  }
   ProgramRun version = Corvilc({"--version"});
   EXPECT_EQ(version.output, "corvilc (corvil) 1.0.0\n");
 }

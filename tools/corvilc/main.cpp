@@ -38,6 +38,7 @@ constexpr std::string_view usageText =
     "  -MF FILE             write that rule into FILE (implies -MD)\n"
     "      --help           show this help and exit\n"
     "      --version        show the version and exit\n"
+    "      --               end the options: a SOURCE after it may start with -\n"
     "\n"
     "Files named by !INCLUDE are looked up in the directory of SOURCE.\n"
     "Warnings (FILE:LINE:COLUMN: warning: MESSAGE [NAME]) go to standard error; their names:\n"
@@ -120,6 +121,7 @@ int TakeDependencyOptions(int& argc, char** argv, Options& options) {
     }
     if (!ended && word == "-MF") {
       if (i + 1 >= argc) return Usage("option '-MF' needs an argument");
+      if (*argv[i + 1] == '\0') return Usage("option '-MF' needs a file name");
       options.dependencies = true;
       options.dependencyFile = argv[++i];
       continue;
@@ -149,6 +151,11 @@ int ParseOptions(int argc, char** argv, Options& options) {
         options.quiet = true;
         break;
       case 'o':
+        // An empty name would quietly mean the default output.
+        if (*optarg == '\0') {
+          return Usage(std::string("option '") + (given.starts_with("--") ? "--output" : "-o") +
+                       "' needs a file name");
+        }
         options.output = optarg;
         break;
       case 'w':  // as --warnings=no-all, so that a later --warnings turns kinds back on
