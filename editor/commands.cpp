@@ -322,6 +322,8 @@ void DeleteLine() {
   MarkRow(state.cursorRow);
 }
 
+// ^W: the text moves down one row under the window. The current line stays in view: when it
+// would leave the window at the bottom, the line above it becomes current.
 void ScrollUpCommand() {
   EditorState& state = State();
   if (state.pos[posFirstShown] == 0) return;
@@ -339,6 +341,8 @@ void ScrollUpCommand() {
   MarkRow(state.cursorRow);
 }
 
+// ^Z: the text moves up one row, unless the window already shows the end of the text;
+// when the current line would leave the window at the top, the line below it becomes current.
 void ScrollDownCommand() {
   EditorState& state = State();
   uint32_t p = state.pos[posFirstShown];
@@ -358,6 +362,8 @@ void ScrollDownCommand() {
   MarkRow(state.cursorRow);
 }
 
+// ^R and ^C: the first shown line and the current line both move a window's height of lines,
+// each stopping at the text's first or last line, so that the cursor keeps its row.
 void Page(bool down) {
   EditorState& state = State();
   if (!StoreLine()) return;
@@ -588,6 +594,7 @@ void PushPrevious() {
 void CharacterInput(uint8_t ch) {
   EditorState& state = State();
   SetModified();
+  // A line keeps maxLineWidth positions: a character at the column after them does not fit.
   if (state.column >= 249) {
     Beep();
     return;

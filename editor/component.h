@@ -19,112 +19,126 @@ constexpr uint16_t warnFree = 500;  // fewer free bytes than this give a warning
 constexpr uint32_t textAreaBytes = textCapacity + 2u;
 constexpr uint32_t workAreaBytes = workBlockBytes - textAreaBytes;
 
-// Text positions kept correct across every insertion and deletion.
+// Text positions kept correct across every insertion and deletion (indices of
+// EditorState::pos). The four that name lines (posFirstShown, posLineStart, posPrevious0,
+// posPrevious1) always stay at line starts.
 enum Pos : int {
-  posBlockBegin = 0,
-  posBlockEnd,
-  posMarker0,
+  posBlockBegin = 0,  // first byte of the block
+  posBlockEnd,        // byte after the block
+  posMarker0,         // markers 0 to 3 (^K 0 sets, ^Q 0 goes to)
   posMarker1,
   posMarker2,
   posMarker3,
-  posFirstShown,
-  posLineStart,
-  posPrevious0,
-  posPrevious1,
-  posRangeBegin,
+  posFirstShown,  // start of the line on the window's first text row
+  posLineStart,   // start of the current line
+  posPrevious0,   // start of the current line when the last command began
+  posPrevious1,   // the same for the command before it: ^Q ^P goes there
+  posRangeBegin,  // the range a search looks in: the text, or the block with option L
   posRangeEnd,
-  posSearchStart,
+  posSearchStart,  // the last match (or where the search started): the cursor goes there
   posCount
 };
 
 // A prompt buffer that offers its previous answer again.
 struct PromptBuffer {
-  uint8_t maxLength = 0;
-  uint8_t length = 0;
+  uint8_t maxLength = 0;           // characters the answer may have (at most 64)
+  uint8_t length = 0;              // characters of the answer
   std::array<uint8_t, 65> text{};  // zero-terminated answer
 };
 
+// The options of a find or replace, one letter each as typed at the Options prompt.
 struct SearchFlags {
-  bool wholeWords = false, ignoreCase = false, noAsk = false, global = false;
-  bool backwards = false, inBlock = false, soundAlike = false, replace = false;
-  uint32_t count = 1;
+  bool wholeWords = false;  // W: a match is a whole word
+  bool ignoreCase = false;  // U: letters match either case
+  bool noAsk = false;       // N: replace without asking
+  bool global = false;      // G: the whole text from its start (backwards: from its end)
+  bool backwards = false;   // B: towards the start of the text
+  bool inBlock = false;     // L: only inside the block (overrides G)
+  bool soundAlike = false;  // S: letters that sound alike match (see CharClass)
+  bool replace = false;     // the command is find and replace (^Q ^A), not find
+  uint32_t count = 1;       // the number typed among the options: the match to stop at, 1 and up
 };
 
 struct EditorState {
   EditorControl* control = nullptr;  // the record of the run in progress (or the last set up)
-  int tableIndex = 2;                // attribute table chosen by the video mode
-  bool snow = false;
-  bool firstPoll = true;
-  uint8_t lastLockFlags = 0;
+  int tableIndex = 2;         // attribute table chosen by the video mode: 0 mono, 1 b/w, 2 colour
+  bool snow = false;          // wait for the display's retrace before each video write
+  bool firstPoll = true;      // the next keyboard poll reports the lock flags as changed
+  uint8_t lastLockFlags = 0;  // BIOS shift flags & 0x70 at the last poll
 
   // Gap buffer over control->textStart: logical bytes [0, gapStart) then [gapStart, logical end)
   // stored after the gap. Outside an edit run the gap sits at the end.
-  uint32_t gapStart = 0;
-  uint32_t gapLength = textAreaBytes;
-  bool inRun = false;
+  uint32_t gapStart = 0;               // logical offset where the gap begins
+  uint32_t gapLength = textAreaBytes;  // bytes of the gap
+  bool inRun = false;  // an edit run is in progress: the text has the appended CR and LF sentinel
 
-  std::array<uint16_t, posCount> pos{};
-  std::array<uint16_t, 2> previousColumn{1, 1};
+  std::array<uint16_t, posCount> pos{};          // text offsets, indexed by Pos
+  std::array<uint16_t, 2> previousColumn{1, 1};  // cursor columns of posPrevious0 and posPrevious1
 
   // The current line.
   std::array<uint8_t, lineColumns + 2> line{};  // positions 1..250 (0 and 251 unused)
   std::array<bool, lineColumns + 2> cover{};    // position covered by a tab
+  // line and cover as they were before the edit in progress, restored when it does not fit.
   std::array<uint8_t, lineColumns + 2> savedLine{};
   std::array<bool, lineColumns + 2> savedCover{};
-  bool lineLoaded = false;
+  bool lineLoaded = false;    // line holds the line at posLineStart and may differ from the text
   uint16_t storedLength = 0;  // bytes of the line in the text, before its line end
   int column = 1;             // cursor column 1..250
   int blockBeginColumn = 0;   // block ends inside the line as columns (0: not inside)
   int blockEndColumn = 0;
 
   // Window and screen.
-  int left = 0, top = 0, width = 80, height = 24;
-  int hOffset = 0;    // columns scrolled off at the left
-  int cursorRow = 1;  // window row of the current line (1..height-2)
-  uint32_t lineNumber = 1;
-  bool lineNumberKnown = false;
-  std::array<bool, 26> rowDirty{};
+  // Window and screen. Window row 0 is the status row, rows 1 to height-1 show text (the last
+  // one is drawn but the cursor stays above it).
+  int left = 0, top = 0;            // 0-based screen column and row of the window's corner
+  int width = 80, height = 24;      // the window's size in cells, at least 2 by 3
+  int hOffset = 0;                  // columns scrolled off at the left
+  int cursorRow = 1;                // window row of the current line (1..height-2)
+  uint32_t lineNumber = 1;          // 1-based number of the current line, when lineNumberKnown
+  bool lineNumberKnown = false;     // false after an edit that may have moved lines: counted again
+  std::array<bool, 26> rowDirty{};  // window rows to draw again, by window row
   std::array<uint8_t, 160> rowImage{};  // one screen row being built: character, attribute
   bool statusDirty = true;              // whole status row
-  int shownColumn = -1;                 // what the status row shows
+  int shownColumn = -1;                 // what the status row shows (-1, 0: nothing yet)
   uint32_t shownLine = 0;
-  bool waitAfterWarning = false;
+  bool waitAfterWarning = false;      // a warning stands on the status row until a key comes
   std::array<uint8_t, 4> sequence{};  // unfinished key sequence shown on the status row
-  int sequenceLength = 0;
-  bool sequenceShown = false;
+  int sequenceLength = 0;             // keys of it, 1 to 3
+  bool sequenceShown = false;         // it is on the status row, which must be drawn again
 
   // Keys.
-  uint32_t pendingHead = 0, pendingLength = 0;
-  bool heldScan = false;  // the scan code of an extended key still to come
-  uint8_t heldScanCode = 0;
+  uint32_t pendingHead = 0;    // next byte of control->pendingKeys to take
+  uint32_t pendingLength = 0;  // bytes queued there
+  bool heldScan = false;       // the scan code of an extended key still to come
+  uint8_t heldScanCode = 0;    // that scan code (its 0 byte has been read)
 
   // The run's fate: a message or ^U abandons the command; an exit key ends the run.
-  bool abandon = false;
-  bool endRun = false;
-  int exitCode = -1;
+  bool abandon = false;  // the command in progress stops at its next check
+  bool endRun = false;   // the command loop ends after this command
+  int exitCode = -1;     // what EditText returns: the exit-key entry, or -1 for ^K ^D
 
   // What the window showed when the last edit run ended, so that the next run redraws only
   // what changed since (the host may have drawn over it, or changed the text or the colours).
+  // The fields copy the state and control fields of the same names at the end of that run.
   struct ShownWindow {
-    bool valid = false;
+    bool valid = false;  // false until a run ended, and after the text was replaced from outside
     int left = 0, top = 0, width = 0, height = 0, hOffset = 0;
     uint16_t firstShown = 0, lineStart = 0, textLength = 0, blockBegin = 0, blockEnd = 0;
     uint16_t stateFlags = 0;
-    uint32_t lineNumber = 0;
-    std::array<uint8_t, 4> attributes{};
+    uint32_t lineNumber = 0;              // 0 when it was not known
+    std::array<uint8_t, 4> attributes{};  // the chosen attribute table
     std::string fileName;
     std::string cells;  // the window's cells, row after row
     std::string text;   // the text bytes of the shown lines
   } shown;
 
   // Find, replace and block files.
-  PromptBuffer findText{30};
-  PromptBuffer replaceText{30};
-  PromptBuffer options{10};
-  PromptBuffer blockFile{64};
-  SearchFlags flags;
-  bool searchedOnce = false;
-  uint32_t lastScreenUpdate = 0;
+  PromptBuffer findText{30};      // the Find prompt's answer
+  PromptBuffer replaceText{30};   // the Replace with prompt's answer
+  PromptBuffer options{10};       // the Options prompt's answer (letters and a count)
+  PromptBuffer blockFile{64};     // the last block file name, for ^K ^R and ^K ^W
+  SearchFlags flags;              // the options of the last find, which ^L repeats
+  uint32_t lastScreenUpdate = 0;  // platform::Milliseconds() at a replace's last redraw
 };
 
 EditorState& State();
@@ -171,28 +185,29 @@ uint32_t CursorOffset();  // text offset of the cursor, limited to the end of it
 void ExpandLine(const uint8_t* bytes, uint32_t count, std::array<uint8_t, lineColumns + 2>& out,
                 std::array<bool, lineColumns + 2>& outCover, int& width);
 bool Reexpand();  // lays the tabs out again; false (line unchanged) when it would not fit
-void SaveLineImage();
-void RestoreLineImage();
+void SaveLineImage();     // keeps line and cover before an edit of the LineBuffer
+void RestoreLineImage();  // puts them back
 bool LineGrewTooFar();  // checks the edited line against the capacity; may warn or abandon
 
 // ---- screen.cpp
-void SetupRunWindow();
-uint8_t Attribute(int which);
-void MarkAllRows();
-void MarkRow(int row);
-void DrawPending();
-void DrawStatus();
-void ShowSequence();
+void SetupRunWindow();  // window and cursor row from the control record, fitted to the screen
+uint8_t Attribute(int which);  // attrText, attrHeader, attrBlock or attrHighlight of the table
+void MarkAllRows();            // every text row is drawn again
+void MarkRow(int row);         // window row row is drawn again
+void DrawPending();   // draws the marked rows, stopping when a key waits (unless the run ends)
+void DrawStatus();    // the status row: Line, Col, the modes and the file name, as changed
+void ShowSequence();  // the unfinished key sequence at the start of the status row
 void ShowMessage(std::string_view text);   // highlight + ". Press <ESC>", waits for Esc
 void ShowWarning(std::string_view text);   // highlight, no wait
 bool AskYesNo(std::string_view question);  // " (Y/N)? " appended
-void ClearStatus();
+void ClearStatus();                        // blanks the status row for a prompt or message
+// Writes text on the status row from 0-based window column column, cut at the window's edge.
 void WriteStatusText(int column, std::string_view text, uint8_t attr);
-void PlaceCursor();
+void PlaceCursor();  // the hardware cursor to the cursor's column on the current line
 void ScrollTextRows(int lines);             // > 0 up, < 0 down
 void GoToLine(uint32_t start, long delta);  // makes a line current and scrolls it into view
-void GoToOffset(uint32_t offset);
-void FixHorizontal();
+void GoToOffset(uint32_t offset);           // makes offset's line current, the cursor at offset
+void FixHorizontal();                       // scrolls sideways so that the cursor's column shows
 void Beep();
 void RememberShownWindow();  // at the end of an edit run, after everything is drawn
 bool WindowStillShown();     // at the start of one: true when nothing needs redrawing
@@ -211,27 +226,33 @@ void IdleTick(void*);                // one keyboard poll for the host's idle ca
 bool KeyAvailable();                 // a queued or typed key is waiting (polls)
 uint8_t ReadRawKey(bool fromQueue);  // one key byte
 void WaitKeyAvailable();
+// What a key sequence read as: a character to insert, a command of the key tables, an entry
+// of the host's exit-key table, or nothing bound (key holds its first byte).
 enum class ReadKind : uint8_t { Plain, Command, Exit, None };
 struct ReadCommandResult {
   ReadKind kind = ReadKind::None;
   int number = 0;   // command or exit entry
   uint8_t key = 0;  // the plain character
 };
+// Reads keys until they make a character or a full sequence of a table (three keys at most);
+// with showSequence an unfinished sequence is shown on the status row while it waits.
 ReadCommandResult ReadCommand(bool showSequence);
-bool IsDelimiter(uint8_t b);
+bool IsDelimiter(uint8_t b);  // one of the installation area's word delimiters
 
 // ---- commands.cpp
 void RunCommand(int number);
-void CharacterInput(uint8_t ch);
-void PushPrevious();
+void CharacterInput(uint8_t ch);  // a typed character at the cursor (inserted or overwriting)
+void PushPrevious();  // remembers the current line as posPrevious0, before a command runs
 
 // ---- search.cpp
-void FindCommand(bool replace);
-void RepeatFind();
-void WriteBlockCommand();
-void ReadBlockCommand();
-void PrintCommand();
+void FindCommand(bool replace);  // ^Q ^F and ^Q ^A: prompts, then the search
+void RepeatFind();               // ^L: the last search again with its options
+void WriteBlockCommand();        // ^K ^W
+void ReadBlockCommand();         // ^K ^R: the file's text becomes the block at the cursor
+void PrintCommand();             // ^K ^P: the block, or the whole text, to the printer
+// The class of a byte for whole words and sound-alike matching: 0 to 6 letter groups that sound
+// alike (0 the vowels and letters that are skipped), 7 digits, 8 other ASCII, 9 the rest.
 uint8_t CharClass(uint8_t b);
-bool BlockUsable();
+bool BlockUsable();  // the block is shown and not empty
 
 }  // namespace editor

@@ -22,11 +22,11 @@ extern const std::array<DirectiveHelp, directiveHelpCount> directiveHelpTable;
 
 // The idle work's state.
 struct IdleState {
-  uint16_t idleCounter = idleLimitStart;
-  uint16_t idleLimit = idleLimitStart;
-  std::string lastClock;    // the clock text last written
-  std::string lastHelpRow;  // the screen row the help rows were last drawn for
-  uint64_t lastUpdateMs = 0;
+  uint16_t idleCounter = idleLimitStart;  // polls since the last update
+  uint16_t idleLimit = idleLimitStart;    // polls between updates
+  std::string lastClock;                  // the clock text last written
+  std::string lastHelpRow;                // the screen row the help rows were last drawn for
+  uint64_t lastUpdateMs = 0;              // platform::Milliseconds() at the last update
 };
 IdleState& Idle();
 void ResetIdle();

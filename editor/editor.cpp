@@ -37,6 +37,7 @@ void CommandLoop() {
   EditorState& state = State();
   while (!state.endRun) {
     state.abandon = false;
+    // The cursor never rests on a tab's cover: it moves on to the next real position.
     while (state.column < lineColumns && state.cover[static_cast<std::size_t>(state.column)])
       ++state.column;
     FixHorizontal();

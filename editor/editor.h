@@ -61,19 +61,21 @@ struct TextFileFormat {
 };
 
 struct EditorControl {
-  uint8_t windowLeft = 0, windowTop = 0, windowRight = 0, windowBottom = 0;  // 0-based, inside
-  uint8_t* workBlock = nullptr;
-  uint16_t workBlockSize = 0;
+  // The editor window's corners: 0-based screen columns and rows of its inside; its first row
+  // is the status row.
+  uint8_t windowLeft = 0, windowTop = 0, windowRight = 0, windowBottom = 0;
+  uint8_t* workBlock = nullptr;    // workBlockSize bytes: the work area, then the text area
+  uint16_t workBlockSize = 0;      // bytes of workBlock, as InitEditor was asked for
   uint16_t stateFlags = 0;         // stateInsert | stateAutoIndent | stateTabMode | stateBlockShown
   char* fileName = nullptr;        // fileNameBytes, zero-terminated full path
   uint8_t* pendingKeys = nullptr;  // pendingKeyBytes, zero-terminated, taken before the keyboard
-  IdleCallback idleCallback = nullptr;
+  IdleCallback idleCallback = nullptr;  // called on every keyboard poll; nullptr: none
   uint8_t* textStart = nullptr;  // inside workBlock; the text is followed by one byte (0 or ^Z)
-  uint16_t capacity = 0;
-  EditorSettings* settings = nullptr;
+  uint16_t capacity = 0;         // text bytes that fit (the area holds two more during a run)
+  EditorSettings* settings = nullptr;     // allocated by InitEditor, freed by ReleaseEditor
   const uint8_t* exitKeyTable = nullptr;  // length-prefixed key entries, zero-terminated
-  uint16_t textLength = 0;
-  uint16_t cursorOffset = 0;
+  uint16_t textLength = 0;                // bytes of text at textStart between edit runs
+  uint16_t cursorOffset = 0;  // the cursor's text offset: where a run starts and where it ended
   uint16_t blockBegin = 0, blockEnd = 0;  // first byte of the block, byte after it
   uint16_t changeFlags = 0;               // changeModified
   TextFileFormat fileFormat;              // set by LoadText, used by SaveText and block writes
@@ -148,6 +150,7 @@ void MakeBackup(std::string_view name);
 
 // Entries: a length byte n and n key bytes (an extended key as 0 and its scan code); the entry
 // 1, 0xFF binds nothing; a zero byte ends a table.
+// Entry n of each key table binds command n.
 struct InstallationArea {
   std::array<uint8_t, 300> firstKeyTable;   // cursor block and function keys
   std::array<uint8_t, 32> wordDelimiters;   // padded with 'A'

@@ -28,22 +28,23 @@ constexpr int entryCount = 49;     // rows of exitKeyTable
 
 // The shell's one state record.
 struct ShellState {
-  EditorControl control;
-  bool started = false;
+  EditorControl control;         // the component's control record, owned here
+  bool started = false;          // StartEditorShell has set the component up
   std::string currentFileName;   // the file being edited, full path
   std::string mainFileName;      // main source for compiling, full path or empty
   std::string loadName;          // remembered by the load prompt
   std::string includeName;       // remembered by the include prompt
   std::string compileErrorText;  // the compiler's last error, shown by F6
-  console::RecentFiles recentFiles;
-  std::string defaultExtension = ".HLS";
+  console::RecentFiles recentFiles;  // the files edited, the current one first (Alt-F3 picks one)
+  std::string defaultExtension = ".HLS";  // completes names typed without an extension
   int barSelector = 0;  // 0: first function-key bar, 1: second
-  bool windowed = true;
+  bool windowed = true;  // the framed layout with help rows; false: full screen (F5 switches)
   // The framed layout's editor window, 0-based screen coordinates.
   uint8_t frameLeft = 1, frameTop = 2, frameRight = 78, frameBottom = 19;
-  bool compileNeeded = true;
+  bool compileNeeded = true;  // no compile since the text or the main file changed
+  // The text was modified before a compile took the modified mark off: it still needs saving.
   bool changedSinceSave = false;
-  ShellColours colours;
+  ShellColours colours;  // set by the authoring tool from its configuration
 };
 
 ShellState& Shell();

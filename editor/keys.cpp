@@ -24,6 +24,8 @@ bool QueueHasKey() {
 
 enum class Match : uint8_t { None, Partial, Full };
 
+// A key after the first of a sequence matches with or without Ctrl: a letter becomes its
+// control key, so ^K B, ^K b and ^K ^B are the same.
 uint8_t Converted(uint8_t key) {
   if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 32);
   if (key >= 'A' && key <= 'Z') key = static_cast<uint8_t>(key - 64);
@@ -149,6 +151,8 @@ ReadCommandResult ReadCommand(bool showSequence) {
       sequence[length++] = ReadRawKey(true);
       continue;
     }
+    // Nothing is bound to it: a byte of 128 and up is a character to type, anything else is
+    // dropped by the caller.
     result.key = sequence[0];
     if (sequence[0] >= 128) result.kind = ReadKind::Plain;
     return result;

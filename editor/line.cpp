@@ -145,6 +145,8 @@ bool StoreLine(int keepBlanksTo) {
   const uint32_t n = LineBytes(bytes, keepBlanksTo);
   const uint32_t start = state.pos[posLineStart];
   const uint32_t oldLength = state.storedLength;
+  // Only the bytes between what the line and the text have in common at both ends are replaced,
+  // so that the positions in the unchanged parts stay where they are.
   uint32_t samePrefix = 0;
   while (samePrefix < n && samePrefix < oldLength && At(start + samePrefix) == bytes[samePrefix])
     ++samePrefix;

@@ -354,6 +354,8 @@ void GoToLine(uint32_t start, long delta) {
   EditorState& state = State();
   const int height = state.height;
   const int oldRow = state.cursorRow;
+  // The window row the line comes to: counted from the first shown line (only as far as the
+  // window and a few rows above it reach), or moved by delta rows from the cursor's row.
   long row;
   if (delta == LONG_MIN) {
     const uint32_t first = state.pos[posFirstShown];
@@ -381,6 +383,8 @@ void GoToLine(uint32_t start, long delta) {
       state.lineNumber = static_cast<uint32_t>(static_cast<long>(state.lineNumber) + delta);
   }
   state.pos[posLineStart] = static_cast<uint16_t>(start);
+  // Inside the window the cursor just moves; one or two rows beyond an edge scroll the window;
+  // further away the line comes to the top (going up) or the bottom row (going down).
   int shift = 0;  // rows the old content moved up
   if (row >= 1 && row <= height - 2) {
     state.cursorRow = static_cast<int>(row);

@@ -456,7 +456,6 @@ void FindCommand(bool replace) {
   if (replace && !Prompt("Replace with", state.replaceText)) return;
   if (!Prompt("Options", state.options)) return;
   state.flags.replace = replace;
-  state.searchedOnce = true;
   Search();
 }
 
