@@ -107,8 +107,8 @@ int SelectFromMenu() {
 int EditCommand() {
   editor::ShellState& shell = editor::Shell();
   int code = editor::RunEditor("", programTitle);
-  if (code == 2) code = commandHelp;
-  if (code == 6) {
+  if (code == editor::EntryNumber(editor::ExitEntry::F1)) code = commandHelp;
+  if (code == editor::EntryNumber(editor::ExitEntry::F5)) {
     shell.windowed = !shell.windowed;
     editor::Idle().lastHelpRow.clear();
     code = commandEdit;
@@ -321,17 +321,17 @@ int PreviewCommand() {
 
 int TranslateEditorCode(int code) {
   switch (code) {
-    case 39:
+    case editor::EntryNumber(editor::ExitEntry::AltR):
       return commandRun;
-    case 25:
+    case editor::EntryNumber(editor::ExitEntry::AltD):
       return commandDisplay;
-    case 42:
+    case editor::EntryNumber(editor::ExitEntry::AltU):
       return commandUse;
-    case 37:
+    case editor::EntryNumber(editor::ExitEntry::AltP):
       return commandPreview;
-    case 40:
+    case editor::EntryNumber(editor::ExitEntry::AltS):
       return commandSyntax;
-    case 45:
+    case editor::EntryNumber(editor::ExitEntry::AltX):
       return commandExit;
     default:
       return code;

@@ -432,7 +432,7 @@ void EndOfText() {
   GoToOffset(Control().textLength - 1u);
 }
 
-void MarkBlockEnd(bool begin) {
+void MarkBlockBoundary(bool begin) {
   EditorState& state = State();
   if (!SyncLine()) return;
   state.pos[begin ? posBlockBegin : posBlockEnd] = static_cast<uint16_t>(CursorOffset());
@@ -611,178 +611,213 @@ void CharacterInput(uint8_t ch) {
   ++state.column;
 }
 
-void RunCommand(int number) {
+namespace {
+
+// The commands that are a step of their own, or another command's function with a setting.
+
+void CharacterLeft() {
   EditorState& state = State();
-  switch (number) {
-    case 0:
-      NewLine();
-      break;
-    case 1:
-      if (state.column > 1) {
-        --state.column;
-        while (state.column > 1 && state.cover[Index(state.column)]) --state.column;
-      }
-      break;
-    case 2:
-      if (state.column < 249) ++state.column;
-      break;
-    case 3:
-      WordLeft();
-      break;
-    case 4:
-      WordRight();
-      break;
-    case 5:
-      LineUp();
-      break;
-    case 6:
-      LineDown();
-      break;
-    case 7:
-      ScrollUpCommand();
-      break;
-    case 8:
-      ScrollDownCommand();
-      break;
-    case 9:
-      Page(false);
-      break;
-    case 10:
-      Page(true);
-      break;
-    case 11:
-      state.column = 1;
-      break;
-    case 12: {
-      const int end = LineEndColumn();
-      state.column = end > lineColumns ? lineColumns : end;
-      break;
-    }
-    case 13:
-      TopOfWindow();
-      break;
-    case 14:
-      BottomOfWindow();
-      break;
-    case 15:
-      if (!StoreLine()) break;
-      GoToLine(0, LONG_MIN);
-      state.column = 1;
-      break;
-    case 16:
-      EndOfText();
-      break;
-    case 21:
-      GoToPosition(posBlockBegin);
-      break;
-    case 22:
-      GoToPosition(posBlockEnd);
-      break;
-    case 23:
-      PreviousPosition();
-      break;
-    case 24:
-    case 25:
-    case 26:
-    case 27:
-      GoToPosition(static_cast<Pos>(posMarker0 + number - 24));
-      break;
-    case 28:
-      ToggleState(stateInsert);
-      break;
-    case 29:
-      InsertLineBreak();
-      break;
-    case 30:
-      DeleteLine();
-      break;
-    case 31:
-      DeleteToEndOfLine();
-      break;
-    case 32:
-      DeleteWord();
-      break;
-    case 33:
-      DeleteCharacter();
-      break;
-    case 34:
-      DeleteCharacterLeft();
-      break;
-    case 35:
-      MarkBlockEnd(true);
-      break;
-    case 36:
-      MarkBlockEnd(false);
-      break;
-    case 37:
-      MarkWord();
-      break;
-    case 38:
-      Control().stateFlags ^= stateBlockShown;
-      MarkAllRows();
-      break;
-    case 39:
-    case 40:
-    case 41:
-    case 42:
-      SetMarker(number - 39);
-      break;
-    case 43:
-      CopyBlock(false);
-      break;
-    case 44:
-      CopyBlock(true);
-      break;
-    case 45:
-      DeleteBlock();
-      break;
-    case 46:
-      ReadBlockCommand();
-      break;
-    case 47:
-      WriteBlockCommand();
-      break;
-    case 49:
-      PrintCommand();
-      break;
-    case 50:
-      state.endRun = true;
-      state.exitCode = -1;
-      break;
-    case 51:
-      SetModified();
-      if (Control().stateFlags & stateTabMode) {
-        CharacterInput('\t');
-      } else {
-        SmartTab();
-      }
-      break;
-    case 52:
-      ToggleState(stateAutoIndent);
-      break;
-    case 53:
-      ToggleState(stateTabMode);
-      break;
-    case 58:
-      SetModified();
-      ReadLine();
-      MarkRow(state.cursorRow);
-      break;
-    case 59:
-      FindCommand(false);
-      break;
-    case 60:
-      FindCommand(true);
-      break;
-    case 61:
-      RepeatFind();
-      break;
-    case 62:
-      InsertLiterally();
-      break;
-    default:
-      break;  // 17 to 20, 48, 54 to 57: nothing
+  if (state.column > 1) {
+    --state.column;
+    while (state.column > 1 && state.cover[Index(state.column)]) --state.column;
   }
+}
+
+void CharacterRight() {
+  EditorState& state = State();
+  if (state.column < 249) ++state.column;
+}
+
+void PageUp() {
+  Page(false);
+}
+void PageDown() {
+  Page(true);
+}
+
+void StartOfLine() {
+  State().column = 1;
+}
+
+void EndOfLine() {
+  const int end = LineEndColumn();
+  State().column = end > lineColumns ? lineColumns : end;
+}
+
+void StartOfText() {
+  if (!StoreLine()) return;
+  GoToLine(0, LONG_MIN);
+  State().column = 1;
+}
+
+// The spare numbers do nothing.
+void NoCommand() {}
+
+void GoToBlockBegin() {
+  GoToPosition(posBlockBegin);
+}
+void GoToBlockEnd() {
+  GoToPosition(posBlockEnd);
+}
+
+template <int marker>
+void GoToMarker() {
+  GoToPosition(static_cast<Pos>(posMarker0 + marker));
+}
+
+void InsertModeOnOff() {
+  ToggleState(stateInsert);
+}
+
+void MarkBlockBegin() {
+  MarkBlockBoundary(true);
+}
+void MarkBlockEnd() {
+  MarkBlockBoundary(false);
+}
+
+void ShowHideBlock() {
+  Control().stateFlags ^= stateBlockShown;
+  MarkAllRows();
+}
+
+template <int marker>
+void SetMarkerCommand() {
+  SetMarker(marker);
+}
+
+void CopyBlockCommand() {
+  CopyBlock(false);
+}
+void MoveBlock() {
+  CopyBlock(true);
+}
+
+void EndEdit() {
+  EditorState& state = State();
+  state.endRun = true;
+  state.exitCode = editorEndEntry;
+}
+
+void Tab() {
+  SetModified();
+  if (Control().stateFlags & stateTabMode) {
+    CharacterInput('\t');
+  } else {
+    SmartTab();
+  }
+}
+
+void AutoIndentOnOff() {
+  ToggleState(stateAutoIndent);
+}
+void TabModeOnOff() {
+  ToggleState(stateTabMode);
+}
+
+// The line as the text still has it: what was typed into it since it became current goes.
+void RestoreLine() {
+  SetModified();
+  ReadLine();
+  MarkRow(State().cursorRow);
+}
+
+void Find() {
+  FindCommand(false);
+}
+void FindAndReplace() {
+  FindCommand(true);
+}
+
+// Every command has one signature, so that a command number picks its function from a table.
+using CommandFunction = void (*)();
+struct CommandEntry {
+  EditorCommand command;
+  CommandFunction run;
+};
+
+constexpr std::array<CommandEntry, commandCount> commandTable = {{
+    {EditorCommand::NewLine, NewLine},
+    {EditorCommand::CharacterLeft, CharacterLeft},
+    {EditorCommand::CharacterRight, CharacterRight},
+    {EditorCommand::WordLeft, WordLeft},
+    {EditorCommand::WordRight, WordRight},
+    {EditorCommand::LineUp, LineUp},
+    {EditorCommand::LineDown, LineDown},
+    {EditorCommand::ScrollUp, ScrollUpCommand},
+    {EditorCommand::ScrollDown, ScrollDownCommand},
+    {EditorCommand::PageUp, PageUp},
+    {EditorCommand::PageDown, PageDown},
+    {EditorCommand::StartOfLine, StartOfLine},
+    {EditorCommand::EndOfLine, EndOfLine},
+    {EditorCommand::TopOfWindow, TopOfWindow},
+    {EditorCommand::BottomOfWindow, BottomOfWindow},
+    {EditorCommand::StartOfText, StartOfText},
+    {EditorCommand::EndOfText, EndOfText},
+    {EditorCommand::Spare17, NoCommand},
+    {EditorCommand::Spare18, NoCommand},
+    {EditorCommand::Spare19, NoCommand},
+    {EditorCommand::Spare20, NoCommand},
+    {EditorCommand::GoToBlockBegin, GoToBlockBegin},
+    {EditorCommand::GoToBlockEnd, GoToBlockEnd},
+    {EditorCommand::PreviousPosition, PreviousPosition},
+    {EditorCommand::GoToMarker0, GoToMarker<0>},
+    {EditorCommand::GoToMarker1, GoToMarker<1>},
+    {EditorCommand::GoToMarker2, GoToMarker<2>},
+    {EditorCommand::GoToMarker3, GoToMarker<3>},
+    {EditorCommand::InsertMode, InsertModeOnOff},
+    {EditorCommand::InsertLineBreak, InsertLineBreak},
+    {EditorCommand::DeleteLine, DeleteLine},
+    {EditorCommand::DeleteToEndOfLine, DeleteToEndOfLine},
+    {EditorCommand::DeleteWord, DeleteWord},
+    {EditorCommand::DeleteCharacter, DeleteCharacter},
+    {EditorCommand::DeleteCharacterLeft, DeleteCharacterLeft},
+    {EditorCommand::MarkBlockBegin, MarkBlockBegin},
+    {EditorCommand::MarkBlockEnd, MarkBlockEnd},
+    {EditorCommand::MarkWord, MarkWord},
+    {EditorCommand::ShowHideBlock, ShowHideBlock},
+    {EditorCommand::SetMarker0, SetMarkerCommand<0>},
+    {EditorCommand::SetMarker1, SetMarkerCommand<1>},
+    {EditorCommand::SetMarker2, SetMarkerCommand<2>},
+    {EditorCommand::SetMarker3, SetMarkerCommand<3>},
+    {EditorCommand::CopyBlock, CopyBlockCommand},
+    {EditorCommand::MoveBlock, MoveBlock},
+    {EditorCommand::DeleteBlock, DeleteBlock},
+    {EditorCommand::ReadBlock, ReadBlockCommand},
+    {EditorCommand::WriteBlock, WriteBlockCommand},
+    {EditorCommand::Spare48, NoCommand},
+    {EditorCommand::Print, PrintCommand},
+    {EditorCommand::EndEdit, EndEdit},
+    {EditorCommand::Tab, Tab},
+    {EditorCommand::AutoIndentMode, AutoIndentOnOff},
+    {EditorCommand::TabMode, TabModeOnOff},
+    {EditorCommand::Spare54, NoCommand},
+    {EditorCommand::Spare55, NoCommand},
+    {EditorCommand::Spare56, NoCommand},
+    {EditorCommand::Spare57, NoCommand},
+    {EditorCommand::RestoreLine, RestoreLine},
+    {EditorCommand::Find, Find},
+    {EditorCommand::FindAndReplace, FindAndReplace},
+    {EditorCommand::RepeatFind, RepeatFind},
+    {EditorCommand::InsertLiterally, InsertLiterally},
+}};
+
+// Entry n of the table is command n, so that the table is indexed by the command.
+constexpr bool IndexedByCommand() {
+  for (std::size_t i = 0; i < commandTable.size(); ++i) {
+    if (static_cast<std::size_t>(commandTable[i].command) != i || !commandTable[i].run)
+      return false;
+  }
+  return true;
+}
+static_assert(IndexedByCommand());
+
+}  // namespace
+
+void RunCommand(int number) {
+  // A key table changed in place may have entries past the last command: they do nothing.
+  if (number < 0 || number >= commandCount) return;
+  commandTable[static_cast<std::size_t>(number)].run();
 }
 
 }  // namespace editor

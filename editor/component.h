@@ -240,6 +240,7 @@ ReadCommandResult ReadCommand(bool showSequence);
 bool IsDelimiter(uint8_t b);  // one of the installation area's word delimiters
 
 // ---- commands.cpp
+// Runs command number (an EditorCommand); a number past the last command does nothing.
 void RunCommand(int number);
 void CharacterInput(uint8_t ch);  // a typed character at the cursor (inserted or overwriting)
 void PushPrevious();  // remembers the current line as posPrevious0, before a command runs

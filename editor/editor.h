@@ -106,9 +106,12 @@ void ReleaseEditor(EditorControl& control);
 // remembered positions at the start of the text. cursorOffset is left alone.
 void ResetEditor(EditorControl& control);
 
+// What EditText returns when the editor's own end command (^K ^D) ended the run.
+constexpr int editorEndEntry = -1;
+
 // Queues keys (a key text as in pre-typed keys: 0 and a scan code for an extended key; at most
 // 255 bytes are taken) and runs one edit run. Returns the 0-based entry of exitKeyTable that
-// ended it, or -1 for the editor's own end command (^K ^D).
+// ended it, or editorEndEntry for the editor's own end command (^K ^D).
 int EditText(EditorControl& control, std::string_view keys);
 
 // Bit 0 of changeFlags.
@@ -158,7 +161,77 @@ struct InstallationArea {
 };
 static_assert(sizeof(InstallationArea) == 632);
 
-constexpr int commandCount = 63;
+// The editor's commands by the number the key tables bind them to (entry n of a table binds
+// command n). The Spare numbers are bound to nothing or to keys that the host takes first, and
+// do nothing.
+enum class EditorCommand : uint8_t {
+  NewLine = 0,
+  CharacterLeft = 1,
+  CharacterRight = 2,
+  WordLeft = 3,
+  WordRight = 4,
+  LineUp = 5,
+  LineDown = 6,
+  ScrollUp = 7,
+  ScrollDown = 8,
+  PageUp = 9,
+  PageDown = 10,
+  StartOfLine = 11,
+  EndOfLine = 12,
+  TopOfWindow = 13,
+  BottomOfWindow = 14,
+  StartOfText = 15,
+  EndOfText = 16,
+  Spare17 = 17,
+  Spare18 = 18,
+  Spare19 = 19,  // Alt-E in the first table
+  Spare20 = 20,  // Alt-X in the first table
+  GoToBlockBegin = 21,
+  GoToBlockEnd = 22,
+  PreviousPosition = 23,
+  GoToMarker0 = 24,
+  GoToMarker1 = 25,
+  GoToMarker2 = 26,
+  GoToMarker3 = 27,
+  InsertMode = 28,
+  InsertLineBreak = 29,
+  DeleteLine = 30,
+  DeleteToEndOfLine = 31,
+  DeleteWord = 32,
+  DeleteCharacter = 33,
+  DeleteCharacterLeft = 34,
+  MarkBlockBegin = 35,
+  MarkBlockEnd = 36,
+  MarkWord = 37,
+  ShowHideBlock = 38,
+  SetMarker0 = 39,
+  SetMarker1 = 40,
+  SetMarker2 = 41,
+  SetMarker3 = 42,
+  CopyBlock = 43,
+  MoveBlock = 44,
+  DeleteBlock = 45,
+  ReadBlock = 46,
+  WriteBlock = 47,
+  Spare48 = 48,
+  Print = 49,
+  EndEdit = 50,  // ends the edit run; EditText returns editorEndEntry
+  Tab = 51,
+  AutoIndentMode = 52,
+  TabMode = 53,
+  Spare54 = 54,
+  Spare55 = 55,
+  Spare56 = 56,
+  Spare57 = 57,
+  RestoreLine = 58,
+  Find = 59,
+  FindAndReplace = 60,
+  RepeatFind = 61,
+  InsertLiterally = 62,
+};
+
+constexpr int commandCount = static_cast<int>(EditorCommand::InsertLiterally) + 1;
+static_assert(commandCount == 63);
 
 // The bindings the editor reads; may be changed in place.
 extern InstallationArea installationArea;

@@ -33,6 +33,7 @@ constexpr std::array<uint8_t, 147> BuildExitKeys() {
     table[n++] = a;
     table[n++] = b;
   };
+  // In the order of ExitEntry.
   addPair(ctrlK, ctrlQ);
   addPair(ctrlK, ctrlS);
   for (uint8_t key = 0x3B; key <= 0x44; ++key) addPair(0, key);  // F1..F10
@@ -43,6 +44,28 @@ constexpr std::array<uint8_t, 147> BuildExitKeys() {
   table[n++] = 0;
   return table;
 }
+
+// The keys of an entry of the table as a number: its first key times 256 plus its second.
+constexpr int EntryKeys(const std::array<uint8_t, 147>& table, ExitEntry entry) {
+  std::size_t at = 0;
+  for (int i = 0; i < EntryNumber(entry); ++i) at += 1u + table[at];
+  return table[at] == 1 ? table[at + 1] : table[at + 1] * 256 + table[at + 2];
+}
+constexpr int EntryCount(const std::array<uint8_t, 147>& table) {
+  int count = 0;
+  for (std::size_t at = 0; table[at] != 0; at += 1u + table[at]) ++count;
+  return count;
+}
+static_assert(EntryCount(BuildExitKeys()) == entryCount);
+static_assert(EntryKeys(BuildExitKeys(), ExitEntry::QuitKey) == ctrlK * 256 + ctrlQ);
+static_assert(EntryKeys(BuildExitKeys(), ExitEntry::SaveKey) == ctrlK * 256 + ctrlS);
+static_assert(EntryKeys(BuildExitKeys(), ExitEntry::F1) == 0x3B);
+static_assert(EntryKeys(BuildExitKeys(), ExitEntry::F10) == 0x44);
+static_assert(EntryKeys(BuildExitKeys(), ExitEntry::AltF1) == 0x68);
+static_assert(EntryKeys(BuildExitKeys(), ExitEntry::AltF10) == 0x71);
+static_assert(EntryKeys(BuildExitKeys(), ExitEntry::AltA) == 0x1E);
+static_assert(EntryKeys(BuildExitKeys(), ExitEntry::AltZ) == 0x2C);
+static_assert(EntryKeys(BuildExitKeys(), ExitEntry::Esc) == esc);
 
 constexpr std::string_view noName = "NONAME";
 constexpr std::size_t blockPromptLimit = 64;  // characters the editor's block-file prompt takes
@@ -234,7 +257,8 @@ int SaveAs() {
   shell.compileNeeded = Modified();
   std::string remembered = console::RelativeToCurrent(shell.currentFileName);
   std::string answer;
-  if (Ask(remembered, " Save as file: ", remembered, answer) != 0 || answer.empty()) return 13;
+  if (Ask(remembered, " Save as file: ", remembered, answer) != 0 || answer.empty())
+    return EntryNumber(ExitEntry::AltF2);
   const std::string target = CompleteName(answer);
   if (CutShort(answer)) {
     NameMessage(" Unable to create output file ", answer);
@@ -407,17 +431,18 @@ int RunEditor(std::string_view keys, std::string_view title) {
     pending.clear();
     SetEditorWindow(shell.windowed, 1, title);
     code = entry;
+    // Code 0 edits on; any other goes back to the main loop.
     switch (entry) {
-      case 0:
+      case EntryNumber(ExitEntry::QuitKey):
         code = codeQuit;
         break;
-      case 1:
-      case 3:
+      case EntryNumber(ExitEntry::SaveKey):
+      case EntryNumber(ExitEntry::F2):
         shell.compileNeeded = Modified();
         if (SaveWithReport(shell.currentFileName) == 0) shell.changedSinceSave = false;
         code = 0;
         break;
-      case 4: {
+      case EntryNumber(ExitEntry::F3): {
         std::string name;
         if (Ask("", " Load file name ", shell.loadName, name) == 0 && !name.empty()) {
           LoadOtherFile(name);
@@ -425,20 +450,20 @@ int RunEditor(std::string_view keys, std::string_view title) {
         code = 0;
         break;
       }
-      case 5:
+      case EntryNumber(ExitEntry::F4):
         IncludeFile(pending);
         code = 0;
         break;
-      case 7:
+      case EntryNumber(ExitEntry::F6):
         if (shell.compileErrorText.empty()) shell.compileErrorText = " No errors found. ";
         ShowErrorText();
         code = 0;
         break;
-      case 8:
+      case EntryNumber(ExitEntry::F7):
         ShowInformationWindow();
         code = 0;
         break;
-      case 9: {
+      case EntryNumber(ExitEntry::F8): {
         const uint8_t chosen = console::PickExtendedChar(console::Console().messageColour,
                                                          console::Dialogs().extPosition);
         if (chosen != 0) {
@@ -448,18 +473,18 @@ int RunEditor(std::string_view keys, std::string_view title) {
         code = 0;
         break;
       }
-      case 10:
+      case EntryNumber(ExitEntry::F9):
         AskMainFile();
         code = 0;
         break;
-      case 11:
+      case EntryNumber(ExitEntry::F10):
         shell.barSelector ^= 1;
         code = 0;
         break;
-      case 13:
+      case EntryNumber(ExitEntry::AltF2):
         code = SaveAs();
         break;
-      case 14: {
+      case EntryNumber(ExitEntry::AltF3): {
         std::string name;
         if (console::PickRecentFile(name, shell.recentFiles, shell.loadName,
                                     shell.defaultExtension) == 0 &&
@@ -469,12 +494,13 @@ int RunEditor(std::string_view keys, std::string_view title) {
         code = 0;
         break;
       }
-      case 48:
+      case EntryNumber(ExitEntry::Esc):
+        // Esc opens the read-block prompt and takes it back at once with ^U.
         pending = std::string{static_cast<char>(ctrlK), static_cast<char>(ctrlR),
                               static_cast<char>(ctrlU)};
         code = 0;
         break;
-      case -1:
+      case editorEndEntry:
         code = codeEditorEnd;
         break;
       default:

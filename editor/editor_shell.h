@@ -21,10 +21,68 @@ struct ShellColours {
   uint8_t commandHelp = 0x74;                                          // colour 10
 };
 
+// The entries of exitKeyTable in its order: what EditText returns for each key, and what
+// RunEditor returns for the keys it leaves to the main loop.
+enum class ExitEntry : uint8_t {
+  QuitKey = 0,  // ^K ^Q
+  SaveKey = 1,  // ^K ^S
+  F1 = 2,
+  F2 = 3,
+  F3 = 4,
+  F4 = 5,
+  F5 = 6,
+  F6 = 7,
+  F7 = 8,
+  F8 = 9,
+  F9 = 10,
+  F10 = 11,
+  AltF1 = 12,
+  AltF2 = 13,
+  AltF3 = 14,
+  AltF4 = 15,
+  AltF5 = 16,
+  AltF6 = 17,
+  AltF7 = 18,
+  AltF8 = 19,
+  AltF9 = 20,
+  AltF10 = 21,
+  AltA = 22,
+  AltB = 23,
+  AltC = 24,
+  AltD = 25,
+  AltE = 26,
+  AltF = 27,
+  AltG = 28,
+  AltH = 29,
+  AltI = 30,
+  AltJ = 31,
+  AltK = 32,
+  AltL = 33,
+  AltM = 34,
+  AltN = 35,
+  AltO = 36,
+  AltP = 37,
+  AltQ = 38,
+  AltR = 39,
+  AltS = 40,
+  AltT = 41,
+  AltU = 42,
+  AltV = 43,
+  AltW = 44,
+  AltX = 45,
+  AltY = 46,
+  AltZ = 47,
+  Esc = 48,
+};
+// The entry as the number EditText and RunEditor return.
+constexpr int EntryNumber(ExitEntry entry) {
+  return static_cast<int>(entry);
+}
+
 // Exit codes of RunEditor besides the entry numbers of exitKeyTable.
 constexpr int codeQuit = -1;       // ^K ^Q
 constexpr int codeEditorEnd = -2;  // the editor's own ^K ^D
-constexpr int entryCount = 49;     // rows of exitKeyTable
+constexpr int entryCount = EntryNumber(ExitEntry::Esc) + 1;  // rows of exitKeyTable
 
 // The shell's one state record.
 struct ShellState {
@@ -64,8 +122,9 @@ void StartEditorShell(std::string_view startFile);
 void SetEditorWindow(bool framed, uint8_t frameStyle, std::string_view title);
 
 // One edit call of the main loop: runs the editor (first with keys) and handles the exit keys
-// it can; returns -1 for ^K ^Q, -2 for ^K ^D, or the exit key's entry number (2 F1, 6 F5,
-// 12 Alt-F1, 13 a cancelled Save as, 15 to 47).
+// it can; returns codeQuit for ^K ^Q, codeEditorEnd for ^K ^D, or the EntryNumber of the exit
+// key it leaves to the main loop: F1, F5, Alt-F1, Alt-F2 (a cancelled Save as), Alt-F4 to
+// Alt-F10 and Alt-A to Alt-Z.
 int RunEditor(std::string_view keys, std::string_view title);
 
 // Loads another file in place of the current one (asking to save a modified text first); falls

@@ -97,27 +97,30 @@ bool Prompt(std::string_view label, PromptBuffer& buffer) {
         return false;
       }
       continue;
-    } else {
-      switch (read.number) {
-        case 0:
+    } else if (read.number < commandCount) {
+      // Editing the answer: the previous one stays in the buffer past length, so Right brings
+      // one more character of it back and Ctrl-Right all of it; Left takes one back, Ctrl-Left
+      // all.
+      switch (static_cast<EditorCommand>(read.number)) {
+        case EditorCommand::NewLine:
           buffer.text[buffer.length] = 0;
           state.statusDirty = true;
           return true;
-        case 1:
-        case 34:
+        case EditorCommand::CharacterLeft:
+        case EditorCommand::DeleteCharacterLeft:
           if (buffer.length > 0) --buffer.length;
           break;
-        case 3:
+        case EditorCommand::WordLeft:
           buffer.length = 0;
           break;
-        case 2:
+        case EditorCommand::CharacterRight:
           if (buffer.length < longest) ++buffer.length;
           break;
-        case 4:
-        case 9:
+        case EditorCommand::WordRight:
+        case EditorCommand::PageUp:
           buffer.length = static_cast<uint8_t>(longest);
           break;
-        case 62:
+        case EditorCommand::InsertLiterally:
           plain = ReadRawKey(false);
           isPlain = true;
           break;
