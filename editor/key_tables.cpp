@@ -1,8 +1,9 @@
 // The editor's key bindings: the two key tables and the word delimiters as one constant block
 // in the layout that lets the bindings be changed in place.
-#include "editor/editor.h"
-
 #include <initializer_list>
+
+#include "editor/editor.h"
+#include "platform/key_codes.h"
 
 namespace editor {
 namespace {
@@ -18,7 +19,17 @@ constexpr Binding Key(uint8_t a) { return {1, {a, 0}}; }
 constexpr Binding Keys(uint8_t a, uint8_t b) { return {2, {a, b}}; }
 constexpr Binding Scan(uint8_t scanCode) { return {2, {0, scanCode}}; }
 
-constexpr uint8_t ctrlK = 11, ctrlQ = 17, ctrlO = 15;
+using platform::ctrlA, platform::ctrlB, platform::ctrlC, platform::ctrlD, platform::ctrlE,
+    platform::ctrlF, platform::ctrlG, platform::ctrlH, platform::ctrlI, platform::ctrlK,
+    platform::ctrlL, platform::ctrlM, platform::ctrlN, platform::ctrlO, platform::ctrlP,
+    platform::ctrlQ, platform::ctrlR, platform::ctrlS, platform::ctrlT, platform::ctrlV,
+    platform::ctrlW, platform::ctrlX, platform::ctrlY, platform::ctrlZ, platform::keyBackSpace,
+    platform::keyEnter, platform::scanAltE, platform::scanAltX, platform::scanCtrlEnd,
+    platform::scanCtrlHome, platform::scanCtrlLeft, platform::scanCtrlPgDn, platform::scanCtrlPgUp,
+    platform::scanCtrlRight, platform::scanDel, platform::scanDown, platform::scanEnd,
+    platform::scanF7, platform::scanF8, platform::scanHome, platform::scanIns, platform::scanLeft,
+    platform::scanPgDn, platform::scanPgUp, platform::scanRight, platform::scanUp;
+constexpr uint8_t keyDel = 127;  // the DEL key of the keyboard (Ctrl-Backspace)
 
 // A command and the keys that run it.
 struct CommandBinding {
@@ -29,94 +40,94 @@ struct CommandBinding {
 // Cursor block and function keys (Alt-E, Alt-X, F7 and F8 reach the editor only where the host
 // does not take them as exit keys). The commands left out are bound to nothing here.
 constexpr std::array<CommandBinding, 22> firstBindings = {{
-    {EditorCommand::NewLine, Key(13)},             // Enter
-    {EditorCommand::CharacterLeft, Scan(75)},      // Left
-    {EditorCommand::CharacterRight, Scan(77)},     // Right
-    {EditorCommand::WordLeft, Scan(115)},          // Ctrl-Left
-    {EditorCommand::WordRight, Scan(116)},         // Ctrl-Right
-    {EditorCommand::LineUp, Scan(72)},             // Up
-    {EditorCommand::LineDown, Scan(80)},           // Down
-    {EditorCommand::PageUp, Scan(73)},             // PgUp
-    {EditorCommand::PageDown, Scan(81)},           // PgDn
-    {EditorCommand::StartOfLine, Scan(71)},        // Home
-    {EditorCommand::EndOfLine, Scan(79)},          // End
-    {EditorCommand::TopOfWindow, Scan(119)},       // Ctrl-Home
-    {EditorCommand::BottomOfWindow, Scan(117)},    // Ctrl-End
-    {EditorCommand::StartOfText, Scan(132)},       // Ctrl-PgUp
-    {EditorCommand::EndOfText, Scan(118)},         // Ctrl-PgDn
-    {EditorCommand::Spare19, Scan(18)},            // Alt-E
-    {EditorCommand::Spare20, Scan(45)},            // Alt-X
-    {EditorCommand::InsertMode, Scan(82)},         // Ins
-    {EditorCommand::DeleteCharacter, Scan(83)},    // Del
-    {EditorCommand::DeleteCharacterLeft, Key(8)},  // Backspace
-    {EditorCommand::MarkBlockBegin, Scan(65)},     // F7
-    {EditorCommand::MarkBlockEnd, Scan(66)},       // F8
+    {EditorCommand::NewLine, Key(keyEnter)},
+    {EditorCommand::CharacterLeft, Scan(scanLeft)},
+    {EditorCommand::CharacterRight, Scan(scanRight)},
+    {EditorCommand::WordLeft, Scan(scanCtrlLeft)},
+    {EditorCommand::WordRight, Scan(scanCtrlRight)},
+    {EditorCommand::LineUp, Scan(scanUp)},
+    {EditorCommand::LineDown, Scan(scanDown)},
+    {EditorCommand::PageUp, Scan(scanPgUp)},
+    {EditorCommand::PageDown, Scan(scanPgDn)},
+    {EditorCommand::StartOfLine, Scan(scanHome)},
+    {EditorCommand::EndOfLine, Scan(scanEnd)},
+    {EditorCommand::TopOfWindow, Scan(scanCtrlHome)},
+    {EditorCommand::BottomOfWindow, Scan(scanCtrlEnd)},
+    {EditorCommand::StartOfText, Scan(scanCtrlPgUp)},
+    {EditorCommand::EndOfText, Scan(scanCtrlPgDn)},
+    {EditorCommand::Spare19, Scan(scanAltE)},
+    {EditorCommand::Spare20, Scan(scanAltX)},
+    {EditorCommand::InsertMode, Scan(scanIns)},
+    {EditorCommand::DeleteCharacter, Scan(scanDel)},
+    {EditorCommand::DeleteCharacterLeft, Key(keyBackSpace)},
+    {EditorCommand::MarkBlockBegin, Scan(scanF7)},
+    {EditorCommand::MarkBlockEnd, Scan(scanF8)},
 }};
 
 // Control-key sequences.
 constexpr std::array<CommandBinding, 54> secondBindings = {{
-    {EditorCommand::NewLine, Key(13)},                   // ^M
-    {EditorCommand::CharacterLeft, Key(19)},             // ^S
-    {EditorCommand::CharacterRight, Key(4)},             // ^D
-    {EditorCommand::WordLeft, Key(1)},                   // ^A
-    {EditorCommand::WordRight, Key(6)},                  // ^F
-    {EditorCommand::LineUp, Key(5)},                     // ^E
-    {EditorCommand::LineDown, Key(24)},                  // ^X
-    {EditorCommand::ScrollUp, Key(23)},                  // ^W
-    {EditorCommand::ScrollDown, Key(26)},                // ^Z
-    {EditorCommand::PageUp, Key(18)},                    // ^R
-    {EditorCommand::PageDown, Key(3)},                   // ^C
-    {EditorCommand::StartOfLine, Keys(ctrlQ, 19)},       // ^Q ^S
-    {EditorCommand::EndOfLine, Keys(ctrlQ, 4)},          // ^Q ^D
-    {EditorCommand::TopOfWindow, Keys(ctrlQ, 5)},        // ^Q ^E
-    {EditorCommand::BottomOfWindow, Keys(ctrlQ, 24)},    // ^Q ^X
-    {EditorCommand::StartOfText, Keys(ctrlQ, 18)},       // ^Q ^R
-    {EditorCommand::EndOfText, Keys(ctrlQ, 3)},          // ^Q ^C
-    {EditorCommand::GoToBlockBegin, Keys(ctrlQ, 2)},     // ^Q ^B
-    {EditorCommand::GoToBlockEnd, Keys(ctrlQ, 11)},      // ^Q ^K
-    {EditorCommand::PreviousPosition, Keys(ctrlQ, 16)},  // ^Q ^P
+    {EditorCommand::NewLine, Key(ctrlM)},
+    {EditorCommand::CharacterLeft, Key(ctrlS)},
+    {EditorCommand::CharacterRight, Key(ctrlD)},
+    {EditorCommand::WordLeft, Key(ctrlA)},
+    {EditorCommand::WordRight, Key(ctrlF)},
+    {EditorCommand::LineUp, Key(ctrlE)},
+    {EditorCommand::LineDown, Key(ctrlX)},
+    {EditorCommand::ScrollUp, Key(ctrlW)},
+    {EditorCommand::ScrollDown, Key(ctrlZ)},
+    {EditorCommand::PageUp, Key(ctrlR)},
+    {EditorCommand::PageDown, Key(ctrlC)},
+    {EditorCommand::StartOfLine, Keys(ctrlQ, ctrlS)},
+    {EditorCommand::EndOfLine, Keys(ctrlQ, ctrlD)},
+    {EditorCommand::TopOfWindow, Keys(ctrlQ, ctrlE)},
+    {EditorCommand::BottomOfWindow, Keys(ctrlQ, ctrlX)},
+    {EditorCommand::StartOfText, Keys(ctrlQ, ctrlR)},
+    {EditorCommand::EndOfText, Keys(ctrlQ, ctrlC)},
+    {EditorCommand::GoToBlockBegin, Keys(ctrlQ, ctrlB)},
+    {EditorCommand::GoToBlockEnd, Keys(ctrlQ, ctrlK)},
+    {EditorCommand::PreviousPosition, Keys(ctrlQ, ctrlP)},
     {EditorCommand::GoToMarker0, Keys(ctrlQ, '0')},
     {EditorCommand::GoToMarker1, Keys(ctrlQ, '1')},
     {EditorCommand::GoToMarker2, Keys(ctrlQ, '2')},
     {EditorCommand::GoToMarker3, Keys(ctrlQ, '3')},
-    {EditorCommand::InsertMode, Key(22)},                 // ^V
-    {EditorCommand::InsertLineBreak, Key(14)},            // ^N
-    {EditorCommand::DeleteLine, Key(25)},                 // ^Y
-    {EditorCommand::DeleteToEndOfLine, Keys(ctrlQ, 25)},  // ^Q ^Y
-    {EditorCommand::DeleteWord, Key(20)},                 // ^T
-    {EditorCommand::DeleteCharacter, Key(7)},             // ^G
-    {EditorCommand::DeleteCharacterLeft, Key(127)},       // DEL
-    {EditorCommand::MarkBlockBegin, Keys(ctrlK, 2)},      // ^K ^B
-    {EditorCommand::MarkBlockEnd, Keys(ctrlK, 11)},       // ^K ^K
-    {EditorCommand::MarkWord, Keys(ctrlK, 20)},           // ^K ^T
-    {EditorCommand::ShowHideBlock, Keys(ctrlK, 8)},       // ^K ^H
+    {EditorCommand::InsertMode, Key(ctrlV)},
+    {EditorCommand::InsertLineBreak, Key(ctrlN)},
+    {EditorCommand::DeleteLine, Key(ctrlY)},
+    {EditorCommand::DeleteToEndOfLine, Keys(ctrlQ, ctrlY)},
+    {EditorCommand::DeleteWord, Key(ctrlT)},
+    {EditorCommand::DeleteCharacter, Key(ctrlG)},
+    {EditorCommand::DeleteCharacterLeft, Key(keyDel)},  // DEL
+    {EditorCommand::MarkBlockBegin, Keys(ctrlK, ctrlB)},
+    {EditorCommand::MarkBlockEnd, Keys(ctrlK, ctrlK)},
+    {EditorCommand::MarkWord, Keys(ctrlK, ctrlT)},
+    {EditorCommand::ShowHideBlock, Keys(ctrlK, ctrlH)},
     {EditorCommand::SetMarker0, Keys(ctrlK, '0')},
     {EditorCommand::SetMarker1, Keys(ctrlK, '1')},
     {EditorCommand::SetMarker2, Keys(ctrlK, '2')},
     {EditorCommand::SetMarker3, Keys(ctrlK, '3')},
-    {EditorCommand::CopyBlock, Keys(ctrlK, 3)},       // ^K ^C
-    {EditorCommand::MoveBlock, Keys(ctrlK, 22)},      // ^K ^V
-    {EditorCommand::DeleteBlock, Keys(ctrlK, 25)},    // ^K ^Y
-    {EditorCommand::ReadBlock, Keys(ctrlK, 18)},      // ^K ^R
-    {EditorCommand::WriteBlock, Keys(ctrlK, 23)},     // ^K ^W
-    {EditorCommand::Print, Keys(ctrlK, 16)},          // ^K ^P
-    {EditorCommand::EndEdit, Keys(ctrlK, 4)},         // ^K ^D
-    {EditorCommand::Tab, Key(9)},                     // ^I
-    {EditorCommand::AutoIndentMode, Keys(ctrlQ, 9)},  // ^Q ^I
-    {EditorCommand::TabMode, Keys(ctrlO, 20)},        // ^O ^T
-    {EditorCommand::RestoreLine, Keys(ctrlQ, 12)},    // ^Q ^L
-    {EditorCommand::Find, Keys(ctrlQ, 6)},            // ^Q ^F
-    {EditorCommand::FindAndReplace, Keys(ctrlQ, 1)},  // ^Q ^A
-    {EditorCommand::RepeatFind, Key(12)},             // ^L
-    {EditorCommand::InsertLiterally, Key(16)},        // ^P
+    {EditorCommand::CopyBlock, Keys(ctrlK, ctrlC)},
+    {EditorCommand::MoveBlock, Keys(ctrlK, ctrlV)},
+    {EditorCommand::DeleteBlock, Keys(ctrlK, ctrlY)},
+    {EditorCommand::ReadBlock, Keys(ctrlK, ctrlR)},
+    {EditorCommand::WriteBlock, Keys(ctrlK, ctrlW)},
+    {EditorCommand::Print, Keys(ctrlK, ctrlP)},
+    {EditorCommand::EndEdit, Keys(ctrlK, ctrlD)},
+    {EditorCommand::Tab, Key(ctrlI)},
+    {EditorCommand::AutoIndentMode, Keys(ctrlQ, ctrlI)},
+    {EditorCommand::TabMode, Keys(ctrlO, ctrlT)},
+    {EditorCommand::RestoreLine, Keys(ctrlQ, ctrlL)},
+    {EditorCommand::Find, Keys(ctrlQ, ctrlF)},
+    {EditorCommand::FindAndReplace, Keys(ctrlQ, ctrlA)},
+    {EditorCommand::RepeatFind, Key(ctrlL)},
+    {EditorCommand::InsertLiterally, Key(ctrlP)},
 }};
 
 // True when every binding names a command that exists and no command is bound twice.
 template <std::size_t n>
 constexpr bool EachCommandOnce(const std::array<CommandBinding, n>& bindings) {
   std::array<bool, commandCount> seen{};
-  for (const CommandBinding& b : bindings) {
-    const auto at = static_cast<std::size_t>(b.command);
+  for (const CommandBinding& binding : bindings) {
+    const auto at = static_cast<std::size_t>(binding.command);
     if (at >= seen.size() || seen[at]) return false;
     seen[at] = true;
   }
@@ -131,8 +142,8 @@ constexpr std::array<Binding, commandCount> ByCommand(
     const std::array<CommandBinding, n>& bindings) {
   std::array<Binding, commandCount> byCommand{};
   byCommand.fill(none);
-  for (const CommandBinding& b : bindings)
-    byCommand[static_cast<std::size_t>(b.command)] = b.binding;
+  for (const CommandBinding& binding : bindings)
+    byCommand[static_cast<std::size_t>(binding.command)] = binding.binding;
   return byCommand;
 }
 
