@@ -77,8 +77,8 @@ void WaitKeyAvailable() {
   if (KeyAvailable()) return;
   while (!platform::IdleWait(-1, IdleTick, nullptr)) {
     if (platform::KeyWaiting()) return;
-    // A script that is used up answers every read with Esc: stop waiting then.
-    if (platform::ScriptExhausted()) return;
+    // Input that has ended answers every read with Esc: stop waiting then.
+    if (platform::InputEnded()) return;
   }
 }
 

@@ -313,8 +313,8 @@ bool AskYesNo(std::string_view question) {
   platform::SetCursor(state.left + x + 1, state.top + 1);
   for (;;) {
     const uint8_t key = ReadRawKey(false);
-    // A key script that is used up answers every read with Esc: take that as No.
-    if (platform::ScriptExhausted()) {
+    // Input that has ended answers every read with Esc: take that as No.
+    if (platform::InputEnded()) {
       state.statusDirty = true;
       return false;
     }

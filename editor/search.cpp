@@ -326,7 +326,7 @@ int AskReplace(uint32_t matchStart) {
     bool key = false;
     for (int i = 0; i < 4 && !key; ++i) {
       key = platform::IdleWait(100, IdleTick, nullptr) || platform::KeyWaiting();
-      if (!key && platform::ScriptExhausted()) key = true;
+      if (!key && platform::InputEnded()) key = true;  // the read answers at once
     }
     if (key) break;
     atMatch = !atMatch;

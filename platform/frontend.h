@@ -30,6 +30,9 @@ class Frontend {
 
   // A read: waits for a key. False when no key can ever come (a script used up).
   virtual bool Read(KeyCode& key) = 0;
+  // True once the input has ended and every further read answers Esc (a test's key script
+  // used up). A terminal never says so: it ends the program when its input ends.
+  virtual bool InputEnded() const { return false; }
   // A key-waiting test: fills key and returns true when one is waiting; consumes nothing.
   virtual bool Waiting(KeyCode& key) = 0;
   // An idle wait (see IdleWait). False at the time limit without a key, and when no key can

@@ -252,6 +252,10 @@ void StartOffscreen() {
 
 bool ScriptExhausted() { return state.script != nullptr && state.script->Exhausted(); }
 
+bool InputEnded() {
+  return Front().InputEnded();
+}
+
 std::vector<std::string> TakeScriptDumps() {
   std::vector<std::string> dumps;
   dumps.swap(state.dumps);

@@ -46,6 +46,11 @@ void StartOffscreen();
 // True once a test script has been read past its end (ScriptEnd::ReturnEsc).
 bool ScriptExhausted();
 
+// True once the keyboard has no more input: every further read gives Esc at once. Programs
+// that wait for a particular key stop waiting then. Under a terminal it is never true (the
+// program ends when its input does).
+bool InputEnded();
+
 // Dumps written by the script's <dump> marks (and the final dump) when no CORVIL_SCREEN file
 // is named, oldest first. Taking them empties the list.
 std::vector<std::string> TakeScriptDumps();

@@ -29,6 +29,7 @@ class ScriptFrontend final : public Frontend {
   void Present(const ScreenImage& screen) override;
   void NoteScroll(int, int, int, int, int) override {}
   bool Read(KeyCode& key) override;
+  bool InputEnded() const override { return exhausted_; }
   bool Waiting(KeyCode& key) override;
   bool Idle(int32_t timeoutMs, IdleFunction idle, void* context) override;
   bool Sleep(uint32_t ms, bool endOnKey) override;

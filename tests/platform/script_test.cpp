@@ -60,9 +60,12 @@ TEST(ScriptKeys, AreTypedOnlyWhenTheProgramReads) {
   EXPECT_FALSE(platform::KeyWaiting());
   EXPECT_EQ(platform::ReadKey(), (KeyCode{'b', 48}));
   EXPECT_FALSE(platform::ScriptExhausted());
+  EXPECT_FALSE(platform::InputEnded());
   EXPECT_FALSE(platform::KeyWaiting()) << "a key-waiting test past the end answers no key";
+  EXPECT_FALSE(platform::InputEnded()) << "a test ends nothing";
   EXPECT_EQ(platform::ReadKey(), (KeyCode{27, 1}));
   EXPECT_TRUE(platform::ScriptExhausted());
+  EXPECT_TRUE(platform::InputEnded());
 }
 
 TEST(ScriptKeys, WaitTypesTheKeyAfterVirtualTime) {
