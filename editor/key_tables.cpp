@@ -24,12 +24,12 @@ using platform::ctrlA, platform::ctrlB, platform::ctrlC, platform::ctrlD, platfo
     platform::ctrlL, platform::ctrlM, platform::ctrlN, platform::ctrlO, platform::ctrlP,
     platform::ctrlQ, platform::ctrlR, platform::ctrlS, platform::ctrlT, platform::ctrlV,
     platform::ctrlW, platform::ctrlX, platform::ctrlY, platform::ctrlZ, platform::keyBackSpace,
-    platform::keyEnter, platform::scanAltE, platform::scanAltX, platform::scanCtrlEnd,
-    platform::scanCtrlHome, platform::scanCtrlLeft, platform::scanCtrlPgDn, platform::scanCtrlPgUp,
-    platform::scanCtrlRight, platform::scanDel, platform::scanDown, platform::scanEnd,
-    platform::scanF7, platform::scanF8, platform::scanHome, platform::scanIns, platform::scanLeft,
-    platform::scanPgDn, platform::scanPgUp, platform::scanRight, platform::scanUp;
-constexpr uint8_t keyDel = 127;  // the DEL key of the keyboard (Ctrl-Backspace)
+    platform::keyCtrlBackSpace, platform::keyEnter, platform::scanAltE, platform::scanAltX,
+    platform::scanCtrlEnd, platform::scanCtrlHome, platform::scanCtrlLeft, platform::scanCtrlPgDn,
+    platform::scanCtrlPgUp, platform::scanCtrlRight, platform::scanDel, platform::scanDown,
+    platform::scanEnd, platform::scanF7, platform::scanF8, platform::scanHome, platform::scanIns,
+    platform::scanLeft, platform::scanPgDn, platform::scanPgUp, platform::scanRight,
+    platform::scanUp;
 
 // A command and the keys that run it.
 struct CommandBinding {
@@ -96,7 +96,7 @@ constexpr std::array<CommandBinding, 54> secondBindings = {{
     {EditorCommand::DeleteToEndOfLine, Keys(ctrlQ, ctrlY)},
     {EditorCommand::DeleteWord, Key(ctrlT)},
     {EditorCommand::DeleteCharacter, Key(ctrlG)},
-    {EditorCommand::DeleteCharacterLeft, Key(keyDel)},  // DEL
+    {EditorCommand::DeleteCharacterLeft, Key(keyCtrlBackSpace)},  // DEL
     {EditorCommand::MarkBlockBegin, Keys(ctrlK, ctrlB)},
     {EditorCommand::MarkBlockEnd, Keys(ctrlK, ctrlK)},
     {EditorCommand::MarkWord, Keys(ctrlK, ctrlT)},
