@@ -412,6 +412,8 @@ void Search() {
   for (;;) {
     uint32_t matchStart = 0, matchEnd = 0;
     if (!SearchOnce(next, matchStart, matchEnd)) break;
+    const uint32_t roundStart = next;
+    const uint16_t lengthBefore = Control().textLength;
     state.pos[posSearchStart] = static_cast<uint16_t>(matchStart);
     next = flags.backwards ? matchStart : matchEnd;
     if (flags.replace) {
@@ -425,6 +427,15 @@ void Search() {
     // counted search that ends on the same match leaves the cursor; backward, at its start.
     if (all && !flags.backwards) state.pos[posSearchStart] = static_cast<uint16_t>(next);
     if (!all) {
+      // An empty match that the next round starts at again, in a round that changed nothing
+      // and took no answer a later round could read differently (none was asked, or the input
+      // has ended and answers every question alike): the rounds left of the count would only
+      // repeat this one, so it is the last.
+      if (matchStart == matchEnd && next == roundStart && Control().textLength == lengthBefore &&
+          !(flags.backwards && next == 0) &&
+          (!flags.replace || flags.noAsk || platform::InputEnded())) {
+        count = 1;
+      }
       if (--count == 0) {
         GoToOffset(flags.backwards ? state.pos[posSearchStart] : next);
         return;

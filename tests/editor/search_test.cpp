@@ -116,6 +116,43 @@ TEST_F(FindReplace, ReplaceOptions) {
   RunTable(cases, std::size(cases));
 }
 
+// An empty find text matches where the search starts, and a skipped empty match is found there
+// again: with a count, the rounds that can only repeat the last one end the command.
+TEST_F(FindReplace, ACountOfEmptyMatchesEnds) {
+  const SearchCase cases[] = {
+      {"find", "ab|c", FIND "<Enter>999999999<Enter>x", "abx|c", ""},
+      {"find backwards", "ab|c", FIND "<Enter>b999999999<Enter>x", "abx|c", ""},
+      {"find backwards at the start says not found", "|abc", FIND "<Enter>b2<Enter><dump>", "|abc",
+       "Search string not found"},
+      {"replace, asked until the keys run out", "ab|c",
+       REPLACE "<Enter>xy<Enter>999999999<Enter>yn", "abxy|c", ""},
+      {"replace without asking, nothing for nothing", "ab|c",
+       REPLACE "<Enter><Enter>n999999999<Enter>x", "abx|c", ""},
+  };
+  RunTable(cases, std::size(cases));
+}
+
+// A replacement that holds the find text, through a large text: every match is replaced once
+// and the search goes on after the replacement.
+TEST_F(FindReplace, AGrowingReplaceAllThroughALargeText) {
+  const std::string before = editortest::ShortLines(20000, 'a');
+  std::string after;
+  for (char ch : before) after += ch == 'a' ? "ab" : std::string(1, ch);
+  Load("|" + before);
+  Run(REPLACE "a<Enter>ab<Enter>gn<Enter>");
+  EXPECT_EQ(Text(), after);
+  EXPECT_EQ(control.cursorOffset, after.rfind('b') + 1) << "just after the last replacement";
+
+  std::string asked;
+  for (int line = 0; line < 2000; ++line) asked += "a\r\n";
+  std::string answers(2000, 'y');
+  std::string replaced;
+  for (int line = 0; line < 2000; ++line) replaced += "ab\r\n";
+  Load("|" + asked);
+  Run(REPLACE "a<Enter>ab<Enter>g<Enter>" + answers);
+  EXPECT_EQ(Text(), replaced);
+}
+
 TEST_F(FindReplace, ReplacingMovesBlockEndsAndMarkers) {
   Load("a|xa a [ya] za");
   Run("<C-k>1<C-q><C-c><C-k>2" REPLACE "a<Enter>bb<Enter>gn<Enter>");
