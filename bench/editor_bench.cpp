@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -132,6 +133,30 @@ void BM_ReplaceAll(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReplaceAll)
+    ->Arg(7000)
+    ->Arg(14000)
+    ->Arg(28000)
+    ->Arg(56000)
+    ->Unit(benchmark::kMicrosecond);
+
+// A replace through the whole text that asks at every match, answered Y each time from a key
+// script: each match costs its distance from the one before, so the time grows with the text.
+void BM_AskedReplaceAll(benchmark::State& state) {
+  Setup();
+  const std::string text = MakeText(static_cast<std::size_t>(state.range(0)));
+  const std::string answers(static_cast<std::size_t>(std::count(text.begin(), text.end(), 'a')),
+                            'y');
+  const std::string keys = std::string("\x11\x01") + "a\rbb\rg\r\x1B";
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string error;
+    if (!platform::StartScript(answers, platform::ScriptEnd::ReturnEsc, error)) std::abort();
+    LoadTextBytes(text, 0);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(editor::EditText(control, keys));
+  }
+}
+BENCHMARK(BM_AskedReplaceAll)
     ->Arg(7000)
     ->Arg(14000)
     ->Arg(28000)

@@ -376,7 +376,11 @@ void GoToLine(uint32_t start, long delta) {
       }
       row = 1 - count;
     }
-    if (start != state.pos[posLineStart]) state.lineNumberKnown = false;
+    // A known line number is carried over by the line feeds between the two lines, so that
+    // going from match to match costs the distance between them, not a count from the top.
+    const uint32_t from = state.pos[posLineStart];
+    if (state.lineNumberKnown && start > from) state.lineNumber += CountLineFeeds(from, start);
+    if (state.lineNumberKnown && start < from) state.lineNumber -= CountLineFeeds(start, from);
   } else {
     row = oldRow + delta;
     if (state.lineNumberKnown)

@@ -364,6 +364,7 @@ uint32_t HandleMatch(uint32_t matchStart, uint32_t matchEnd) {
     if (answer == 0) return forward ? matchEnd : matchStart;
   }
   Control().changeFlags |= changeModified;
+  const uint32_t lineStart = state.pos[posLineStart];
   const uint32_t newLength = static_cast<uint32_t>(replacement.size());
   const auto* bytes = reinterpret_cast<const uint8_t*>(replacement.data());
   if (newLength > oldLength) {
@@ -372,7 +373,8 @@ uint32_t HandleMatch(uint32_t matchStart, uint32_t matchEnd) {
     DeleteBytes(matchStart, oldLength - newLength);
   }
   OverwriteBytes(matchStart, bytes, newLength);
-  state.lineNumberKnown = false;
+  // The line feeds before the current line change only with a match that begins before it.
+  if (matchStart < lineStart) state.lineNumberKnown = false;
   MarkAllRows();
   // Replacing without asking redraws at most every 50 ms, and not while keys wait.
   const uint32_t now = static_cast<uint32_t>(platform::Milliseconds());
