@@ -7,6 +7,8 @@
 set -u
 BUILD=$(cd "${1:-build}" && pwd)
 SOCK=bashcomp$$
+# The first Tab loads bash-completion's own scripts, which can take seconds on a busy machine.
+WAIT_TRIES=${WAIT_TRIES:-1500}
 . "$(dirname "$0")/lib/tmux.sh"
 BASH_COMPLETION=/usr/share/bash-completion/bash_completion
 [ -f "$BASH_COMPLETION" ] || { echo "FAIL: bash-completion is not installed (see .ci/run)"; exit 1; }
