@@ -11,6 +11,7 @@
 #include "console/path_names.h"
 #include "console/screen.h"
 #include "editor/directive_help.h"
+#include "platform/key_codes.h"
 #include "platform/platform.h"
 
 namespace editor {
@@ -18,12 +19,14 @@ namespace {
 
 ShellState shell;
 
-constexpr uint8_t ctrlK = 11, ctrlP = 16, ctrlQ = 17, ctrlR = 18, ctrlS = 19, ctrlU = 21;
-constexpr uint8_t esc = 27;
-
 constexpr std::array<uint8_t, 26> altLetterScans = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    platform::scanAltA, platform::scanAltB, platform::scanAltC, platform::scanAltD,
+    platform::scanAltE, platform::scanAltF, platform::scanAltG, platform::scanAltH,
+    platform::scanAltI, platform::scanAltJ, platform::scanAltK, platform::scanAltL,
+    platform::scanAltM, platform::scanAltN, platform::scanAltO, platform::scanAltP,
+    platform::scanAltQ, platform::scanAltR, platform::scanAltS, platform::scanAltT,
+    platform::scanAltU, platform::scanAltV, platform::scanAltW, platform::scanAltX,
+    platform::scanAltY, platform::scanAltZ};
 
 constexpr std::array<uint8_t, 147> BuildExitKeys() {
   std::array<uint8_t, 147> table{};
@@ -34,13 +37,13 @@ constexpr std::array<uint8_t, 147> BuildExitKeys() {
     table[n++] = b;
   };
   // In the order of ExitEntry.
-  addPair(ctrlK, ctrlQ);
-  addPair(ctrlK, ctrlS);
-  for (uint8_t key = 0x3B; key <= 0x44; ++key) addPair(0, key);  // F1..F10
-  for (uint8_t key = 0x68; key <= 0x71; ++key) addPair(0, key);  // Alt-F1..Alt-F10
+  addPair(platform::ctrlK, platform::ctrlQ);
+  addPair(platform::ctrlK, platform::ctrlS);
+  for (uint8_t key = platform::scanF1; key <= platform::scanF10; ++key) addPair(0, key);
+  for (uint8_t key = platform::scanAltF1; key <= platform::scanAltF10; ++key) addPair(0, key);
   for (uint8_t scan : altLetterScans) addPair(0, scan);          // Alt-A..Alt-Z
   table[n++] = 1;
-  table[n++] = esc;
+  table[n++] = platform::keyEsc;
   table[n++] = 0;
   return table;
 }
@@ -57,15 +60,17 @@ constexpr int EntryCount(const std::array<uint8_t, 147>& table) {
   return count;
 }
 static_assert(EntryCount(BuildExitKeys()) == entryCount);
-static_assert(EntryKeys(BuildExitKeys(), ExitEntry::QuitKey) == ctrlK * 256 + ctrlQ);
-static_assert(EntryKeys(BuildExitKeys(), ExitEntry::SaveKey) == ctrlK * 256 + ctrlS);
-static_assert(EntryKeys(BuildExitKeys(), ExitEntry::F1) == 0x3B);
-static_assert(EntryKeys(BuildExitKeys(), ExitEntry::F10) == 0x44);
-static_assert(EntryKeys(BuildExitKeys(), ExitEntry::AltF1) == 0x68);
-static_assert(EntryKeys(BuildExitKeys(), ExitEntry::AltF10) == 0x71);
-static_assert(EntryKeys(BuildExitKeys(), ExitEntry::AltA) == 0x1E);
-static_assert(EntryKeys(BuildExitKeys(), ExitEntry::AltZ) == 0x2C);
-static_assert(EntryKeys(BuildExitKeys(), ExitEntry::Esc) == esc);
+static_assert(EntryKeys(BuildExitKeys(), ExitEntry::QuitKey) ==
+              platform::ctrlK * 256 + platform::ctrlQ);
+static_assert(EntryKeys(BuildExitKeys(), ExitEntry::SaveKey) ==
+              platform::ctrlK * 256 + platform::ctrlS);
+static_assert(EntryKeys(BuildExitKeys(), ExitEntry::F1) == platform::scanF1);
+static_assert(EntryKeys(BuildExitKeys(), ExitEntry::F10) == platform::scanF10);
+static_assert(EntryKeys(BuildExitKeys(), ExitEntry::AltF1) == platform::scanAltF1);
+static_assert(EntryKeys(BuildExitKeys(), ExitEntry::AltF10) == platform::scanAltF10);
+static_assert(EntryKeys(BuildExitKeys(), ExitEntry::AltA) == platform::scanAltA);
+static_assert(EntryKeys(BuildExitKeys(), ExitEntry::AltZ) == platform::scanAltZ);
+static_assert(EntryKeys(BuildExitKeys(), ExitEntry::Esc) == platform::keyEsc);
 
 constexpr std::string_view noName = "NONAME";
 constexpr std::size_t blockPromptLimit = 64;  // characters the editor's block-file prompt takes
@@ -233,7 +238,8 @@ void IncludeFile(std::string& keys) {
       NameMessage(" Illegal file name ", name);
       return;
     }
-    keys = std::string{static_cast<char>(ctrlK), static_cast<char>(ctrlR)} + typed + "\r";
+    keys = std::string{static_cast<char>(platform::ctrlK), static_cast<char>(platform::ctrlR)} +
+           typed + "\r";
   } else {
     console::MessageBox(" " + ShortName(name) + " not found. <ESC> ");
   }
@@ -467,8 +473,9 @@ int RunEditor(std::string_view keys, std::string_view title) {
         const uint8_t chosen = console::PickExtendedChar(console::Console().messageColour,
                                                          console::Dialogs().extPosition);
         if (chosen != 0) {
-          pending = chosen < 32 ? std::string{static_cast<char>(ctrlP), static_cast<char>(chosen)}
-                                : std::string(1, static_cast<char>(chosen));
+          pending = chosen < 32
+                        ? std::string{static_cast<char>(platform::ctrlP), static_cast<char>(chosen)}
+                        : std::string(1, static_cast<char>(chosen));
         }
         code = 0;
         break;
@@ -496,8 +503,9 @@ int RunEditor(std::string_view keys, std::string_view title) {
       }
       case EntryNumber(ExitEntry::Esc):
         // Esc opens the read-block prompt and takes it back at once with ^U.
-        pending = std::string{static_cast<char>(ctrlK), static_cast<char>(ctrlR),
-                              static_cast<char>(ctrlU)};
+        pending =
+            std::string{static_cast<char>(platform::ctrlK), static_cast<char>(platform::ctrlR),
+                        static_cast<char>(platform::ctrlU)};
         code = 0;
         break;
       case editorEndEntry:
