@@ -41,7 +41,7 @@ constexpr std::array<uint8_t, 147> BuildExitKeys() {
   addPair(platform::ctrlK, platform::ctrlS);
   for (uint8_t key = platform::scanF1; key <= platform::scanF10; ++key) addPair(0, key);
   for (uint8_t key = platform::scanAltF1; key <= platform::scanAltF10; ++key) addPair(0, key);
-  for (uint8_t scan : altLetterScans) addPair(0, scan);          // Alt-A..Alt-Z
+  for (uint8_t scan : altLetterScans) addPair(0, scan);  // Alt-A..Alt-Z
   table[n++] = 1;
   table[n++] = platform::keyEsc;
   table[n++] = 0;

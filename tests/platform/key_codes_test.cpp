@@ -27,15 +27,21 @@ void ExpectCodes(const NamedCode* begin, const NamedCode* end, bool extended) {
 }
 
 TEST(KeyCodes, CharacterBytesAreThoseOfTheNamedKeys) {
-  const NamedCode cases[] = {
-      {keyBackSpace, "BS"}, {keyTab, "Tab"}, {keyEnter, "Enter"}, {keyEsc, "Esc"}, {keyCtrlBackSpace, "C-BS"}, {ctrlA, "C-a"},
-      {ctrlB, "C-b"},       {ctrlC, "C-c"},  {ctrlD, "C-d"},      {ctrlE, "C-e"},  {ctrlF, "C-f"},
-      {ctrlG, "C-g"},       {ctrlH, "C-h"},  {ctrlI, "C-i"},      {ctrlJ, "C-j"},  {ctrlK, "C-k"},
-      {ctrlL, "C-l"},       {ctrlM, "C-m"},  {ctrlN, "C-n"},      {ctrlO, "C-o"},  {ctrlP, "C-p"},
-      {ctrlQ, "C-q"},       {ctrlR, "C-r"},  {ctrlS, "C-s"},      {ctrlT, "C-t"},  {ctrlU, "C-u"},
-      {ctrlV, "C-v"},       {ctrlW, "C-w"},  {ctrlX, "C-x"},      {ctrlY, "C-y"},  {ctrlZ, "C-z"},
+  const NamedCode named[] = {{keyBackSpace, "BS"},
+                             {keyTab, "Tab"},
+                             {keyEnter, "Enter"},
+                             {keyEsc, "Esc"},
+                             {keyCtrlBackSpace, "C-BS"}};
+  ExpectCodes(std::begin(named), std::end(named), false);
+  const NamedCode letters[] = {
+      {ctrlA, "C-a"}, {ctrlB, "C-b"}, {ctrlC, "C-c"}, {ctrlD, "C-d"}, {ctrlE, "C-e"},
+      {ctrlF, "C-f"}, {ctrlG, "C-g"}, {ctrlH, "C-h"}, {ctrlI, "C-i"}, {ctrlJ, "C-j"},
+      {ctrlK, "C-k"}, {ctrlL, "C-l"}, {ctrlM, "C-m"}, {ctrlN, "C-n"}, {ctrlO, "C-o"},
+      {ctrlP, "C-p"}, {ctrlQ, "C-q"}, {ctrlR, "C-r"}, {ctrlS, "C-s"}, {ctrlT, "C-t"},
+      {ctrlU, "C-u"}, {ctrlV, "C-v"}, {ctrlW, "C-w"}, {ctrlX, "C-x"}, {ctrlY, "C-y"},
+      {ctrlZ, "C-z"},
   };
-  ExpectCodes(std::begin(cases), std::end(cases), false);
+  ExpectCodes(std::begin(letters), std::end(letters), false);
 }
 
 TEST(KeyCodes, ScanCodesAreThoseOfTheNamedKeys) {
