@@ -7,12 +7,11 @@
 #include "console/path_names.h"
 #include "editor/component.h"
 #include "editor/safe_write.h"
+#include "platform/key_codes.h"
 #include "platform/platform.h"
 
 namespace editor {
 namespace {
-
-constexpr uint8_t ctrlU = 21;
 
 // Character classes for whole words and sound-alike matching.
 constexpr std::array<uint8_t, 256> BuildClasses() {
@@ -92,7 +91,7 @@ bool Prompt(std::string_view label, PromptBuffer& buffer) {
       plain = read.key;
       isPlain = true;
     } else if (read.kind == ReadKind::None) {
-      if (read.key == ctrlU) {
+      if (read.key == platform::ctrlU) {
         Interrupt();
         return false;
       }
@@ -333,7 +332,7 @@ int AskReplace(uint32_t matchStart) {
   }
   const uint8_t key = ReadRawKey(false);
   state.statusDirty = true;
-  if (key == ctrlU) return -1;
+  if (key == platform::ctrlU) return -1;
   if (key == 'y' || key == 'Y' || key == 25) return 1;
   return 0;
 }
