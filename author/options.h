@@ -53,9 +53,9 @@ struct Options {
   bool forceMono = false;  // "/m": the mono set, and mono attributes on a colour display
   ColourSet colours;       // the active set
   std::string helpFileName = "CORVIL.HLP";  // the on-line help file, "/h" or the default
-  std::string fileToEdit;      // as typed; the caller expands it to a full path
-  bool showUsage = false;      // "/?": write the usage text and end with 0
-  bool helpFileGiven = false;  // "/h" was used
+  std::string fileToEdit;                   // as typed; the caller expands it to a full path
+  bool showUsage = false;                   // "/?": write the usage text and end with 0
+  bool helpFileGiven = false;               // "/h" was used
   bool operator==(const Options&) const = default;
 };
 

@@ -23,7 +23,8 @@ std::array<uint8_t, platform::videoBytes> Cells(const std::string& dump) {
   static std::array<uint8_t, 0x10000> reverse{};
   static bool built = false;
   if (!built) {
-    for (int b = 0; b < 256; ++b) reverse[platform::cp437Glyphs[static_cast<std::size_t>(b)]] = static_cast<uint8_t>(b);
+    for (int b = 0; b < 256; ++b)
+      reverse[platform::cp437Glyphs[static_cast<std::size_t>(b)]] = static_cast<uint8_t>(b);
     built = true;
   }
   std::array<uint8_t, platform::videoBytes> cells{};
@@ -36,8 +37,10 @@ std::array<uint8_t, platform::videoBytes> Cells(const std::string& dump) {
       int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
       if (extra > 0) cp = c & (0x3F >> extra);
       ++pos;
-      for (int i = 0; i < extra; ++i) cp = (cp << 6) | (static_cast<unsigned char>(dump[pos++]) & 0x3F);
-      if (column < 80) cells[static_cast<std::size_t>((row * 80 + column) * 2)] = reverse[cp & 0xFFFF];
+      for (int i = 0; i < extra; ++i)
+        cp = (cp << 6) | (static_cast<unsigned char>(dump[pos++]) & 0x3F);
+      if (column < 80)
+        cells[static_cast<std::size_t>((row * 80 + column) * 2)] = reverse[cp & 0xFFFF];
       ++column;
     }
     ++pos;
@@ -54,7 +57,8 @@ std::array<uint8_t, platform::videoBytes> Cells(const std::string& dump) {
   return cells;
 }
 
-std::size_t FrameBytes(platform::ScreenWriter& writer, const std::array<uint8_t, platform::videoBytes>& cells) {
+std::size_t FrameBytes(platform::ScreenWriter& writer,
+                       const std::array<uint8_t, platform::videoBytes>& cells) {
   platform::ScreenImage image;
   image.cells = cells.data();
   image.cursorRow = 26;
@@ -73,7 +77,8 @@ struct Setup {
     std::filesystem::current_path(dir, ec);
     std::string text;
     for (int i = 1; i <= 400; ++i) {
-      text += "Line " + std::to_string(i) + " of the source, with a ~(More)link to more~ and text\r\n";
+      text +=
+          "Line " + std::to_string(i) + " of the source, with a ~(More)link to more~ and text\r\n";
     }
     FILE* f = std::fopen((dir + "/p.hls").c_str(), "wb");
     std::fwrite(text.data(), 1, text.size(), f);
@@ -108,11 +113,13 @@ void BM_PreviewPageDown(benchmark::State& state) {
     full = static_cast<double>(FrameBytes(writer, Cells(dumps[0])));
     for (std::size_t k = 1; k + 1 < dumps.size() && k < 3; ++k) {
       const auto cells = Cells(dumps[k]);
-      std::size_t text = 0;  // the page's text: the characters of the text rows up to the last non-blank
+      // The page's text: the characters of the text rows up to the last non-blank.
+      std::size_t text = 0;
       for (int row = 4; row <= 20; ++row) {
         int last = 0;
         for (int column = 2; column <= 79; ++column) {
-          if (cells[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2)] != ' ') last = column - 1;
+          if (cells[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2)] != ' ')
+            last = column - 1;
         }
         text += static_cast<std::size_t>(last);
       }

@@ -25,9 +25,9 @@ struct IncludeLevel {
   bool ended = false;
   std::vector<char> buffer;  // read-ahead of a disk file
   std::size_t bufferStart = 0, bufferEnd = 0;
-  bool atFileEnd = false;  // the last read reached the end of the file (or a ^Z)
-  bool utf8 = false;       // the file is UTF-8: its lines are converted to code page 437
-  bool decided = true;     // utf8 is known (detection waits for the first non-ASCII byte)
+  bool atFileEnd = false;     // the last read reached the end of the file (or a ^Z)
+  bool utf8 = false;          // the file is UTF-8: its lines are converted to code page 437
+  bool decided = true;        // utf8 is known (detection waits for the first non-ASCII byte)
   std::size_t checkedTo = 0;  // the buffer holds only ASCII up to here (while undecided)
   uint32_t filePosition = 0;  // bytes read from the file so far
   bool atStart = true;        // nothing read yet (a UTF-8 byte-order mark is skipped there)
@@ -189,11 +189,11 @@ struct CompilerState {
   platform::FileHandle output = platform::noFile;
   bool outputCreated = false;
   platform::FileReplace replace;  // the output is written to its temporary file, renamed at the end
-  uint32_t position = 0;      // bytes of output so far (also counted in a check-only compile)
-  std::string outputBuffer;   // bytes not yet handed to the file
-  std::string convertedLine;  // the text line being compiled, marks converted
-  std::string scratchLine;    // work buffer of the conversion
-  uint16_t writeFailure = 0;  // I/O error number of the first failed write
+  uint32_t position = 0;          // bytes of output so far (also counted in a check-only compile)
+  std::string outputBuffer;       // bytes not yet handed to the file
+  std::string convertedLine;      // the text line being compiled, marks converted
+  std::string scratchLine;        // work buffer of the conversion
+  uint16_t writeFailure = 0;      // I/O error number of the first failed write
 
   CompileReport report;
   CompileSummary summary;

@@ -184,10 +184,10 @@ int OffsetColumn(uint32_t offset);       // column of a text offset inside the c
 uint32_t CursorOffset();  // text offset of the cursor, limited to the end of its line
 void ExpandLine(const uint8_t* bytes, uint32_t count, std::array<uint8_t, lineColumns + 2>& out,
                 std::array<bool, lineColumns + 2>& outCover, int& width);
-bool Reexpand();  // lays the tabs out again; false (line unchanged) when it would not fit
+bool Reexpand();          // lays the tabs out again; false (line unchanged) when it would not fit
 void SaveLineImage();     // keeps line and cover before an edit of the LineBuffer
 void RestoreLineImage();  // puts them back
-bool LineGrewTooFar();  // checks the edited line against the capacity; may warn or abandon
+bool LineGrewTooFar();    // checks the edited line against the capacity; may warn or abandon
 
 // ---- screen.cpp
 void SetupRunWindow();  // window and cursor row from the control record, fitted to the screen
@@ -203,8 +203,8 @@ bool AskYesNo(std::string_view question);  // " (Y/N)? " appended
 void ClearStatus();                        // blanks the status row for a prompt or message
 // Writes text on the status row from 0-based window column column, cut at the window's edge.
 void WriteStatusText(int column, std::string_view text, uint8_t attr);
-void PlaceCursor();  // the hardware cursor to the cursor's column on the current line
-void ScrollTextRows(int lines);             // > 0 up, < 0 down
+void PlaceCursor();              // the hardware cursor to the cursor's column on the current line
+void ScrollTextRows(int lines);  // > 0 up, < 0 down
 void GoToLine(uint32_t start, long delta);  // makes a line current and scrolls it into view
 void GoToOffset(uint32_t offset);           // makes offset's line current, the cursor at offset
 void FixHorizontal();                       // scrolls sideways so that the cursor's column shows

@@ -80,22 +80,22 @@ constexpr int EntryNumber(ExitEntry entry) {
 }
 
 // Exit codes of RunEditor besides the entry numbers of exitKeyTable.
-constexpr int codeQuit = -1;       // ^K ^Q
-constexpr int codeEditorEnd = -2;  // the editor's own ^K ^D
+constexpr int codeQuit = -1;                                 // ^K ^Q
+constexpr int codeEditorEnd = -2;                            // the editor's own ^K ^D
 constexpr int entryCount = EntryNumber(ExitEntry::Esc) + 1;  // rows of exitKeyTable
 
 // The shell's one state record.
 struct ShellState {
-  EditorControl control;         // the component's control record, owned here
-  bool started = false;          // StartEditorShell has set the component up
-  std::string currentFileName;   // the file being edited, full path
-  std::string mainFileName;      // main source for compiling, full path or empty
-  std::string loadName;          // remembered by the load prompt
-  std::string includeName;       // remembered by the include prompt
-  std::string compileErrorText;  // the compiler's last error, shown by F6
+  EditorControl control;             // the component's control record, owned here
+  bool started = false;              // StartEditorShell has set the component up
+  std::string currentFileName;       // the file being edited, full path
+  std::string mainFileName;          // main source for compiling, full path or empty
+  std::string loadName;              // remembered by the load prompt
+  std::string includeName;           // remembered by the include prompt
+  std::string compileErrorText;      // the compiler's last error, shown by F6
   console::RecentFiles recentFiles;  // the files edited, the current one first (Alt-F3 picks one)
   std::string defaultExtension = ".HLS";  // completes names typed without an extension
-  int barSelector = 0;  // 0: first function-key bar, 1: second
+  int barSelector = 0;                    // 0: first function-key bar, 1: second
   bool windowed = true;  // the framed layout with help rows; false: full screen (F5 switches)
   // The framed layout's editor window, 0-based screen coordinates.
   uint8_t frameLeft = 1, frameTop = 2, frameRight = 78, frameBottom = 19;

@@ -15,9 +15,15 @@ struct Binding {
 };
 
 constexpr Binding none{0, {0, 0}};
-constexpr Binding Key(uint8_t a) { return {1, {a, 0}}; }
-constexpr Binding Keys(uint8_t a, uint8_t b) { return {2, {a, b}}; }
-constexpr Binding Scan(uint8_t scanCode) { return {2, {0, scanCode}}; }
+constexpr Binding Key(uint8_t a) {
+  return {1, {a, 0}};
+}
+constexpr Binding Keys(uint8_t a, uint8_t b) {
+  return {2, {a, b}};
+}
+constexpr Binding Scan(uint8_t scanCode) {
+  return {2, {0, scanCode}};
+}
 
 using platform::ctrlA, platform::ctrlB, platform::ctrlC, platform::ctrlD, platform::ctrlE,
     platform::ctrlF, platform::ctrlG, platform::ctrlH, platform::ctrlI, platform::ctrlK,
@@ -193,6 +199,8 @@ constexpr InstallationArea builtIn{BuildTable(ByCommand(firstBindings)), BuildDe
 
 InstallationArea installationArea = builtIn;
 
-const InstallationArea& DefaultInstallationArea() { return builtIn; }
+const InstallationArea& DefaultInstallationArea() {
+  return builtIn;
+}
 
 }  // namespace editor

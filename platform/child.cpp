@@ -17,7 +17,9 @@
 namespace platform {
 namespace {
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // The arguments after the program name for a DOS command tail, in UTF-8.
 std::vector<std::string> TailArguments(std::string_view tail) {
@@ -62,7 +64,7 @@ DosError RunProgram(std::string_view program, std::string_view commandTail, uint
   exitCode = 0;
   std::string path;
   if (HostPath(program, false, path) != DosError::Ok) return DosError::FileNotFound;
-  struct stat info{};
+  struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return DosError::FileNotFound;
   if (::access(path.c_str(), X_OK) != 0) return DosError::AccessDenied;
 

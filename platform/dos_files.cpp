@@ -100,8 +100,12 @@ int* Slot(FileHandle handle) {
   return *slot < 0 ? nullptr : slot;
 }
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char UpperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+char LowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // The host name for a DOS name: bytes 0x80 and above become the UTF-8 of their glyphs.
 std::string Cp437ToHostName(std::string_view cp437) {
@@ -117,10 +121,12 @@ std::string Cp437ToHostName(std::string_view cp437) {
   return out;
 }
 
-bool HostExists(const std::string& path, struct stat& info) { return ::stat(path.c_str(), &info) == 0; }
+bool HostExists(const std::string& path, struct stat& info) {
+  return ::stat(path.c_str(), &info) == 0;
+}
 
 bool IsHostDirectory(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   return HostExists(path, info) && S_ISDIR(info.st_mode);
 }
 
@@ -163,8 +169,8 @@ bool MatchComponent(const std::string& directory, std::string_view name, HostLis
   }
   bool any = false;
   for (const std::string& candidate : listing.names) {
-    const bool same = SameIgnoringCase(candidate, name) ||
-                      SameIgnoringCase(HostNameToCp437(candidate), name);
+    const bool same =
+        SameIgnoringCase(candidate, name) || SameIgnoringCase(HostNameToCp437(candidate), name);
     if (same && (!any || candidate < found)) {
       found = candidate;
       any = true;
@@ -198,7 +204,7 @@ bool MatchComponent(const std::string& directory, std::string_view name, std::st
 
 // DOS date and time of a host time stamp, in local time, within what DOS can hold.
 void DosStamp(time_t stamp, uint16_t& dosDate, uint16_t& dosTime) {
-  struct tm local{};
+  struct tm local {};
   if (::localtime_r(&stamp, &local) == nullptr || local.tm_year < 80) {
     dosDate = (0 << 9) | (1 << 5) | 1;  // 1 January 1980
     dosTime = 0;
@@ -215,7 +221,8 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
   if (pattern == "*.*" || pattern.empty()) return true;
   std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || UpperAscii(pattern[p]) == UpperAscii(name[n]))) {
+    if (p < pattern.size() &&
+        (pattern[p] == '?' || UpperAscii(pattern[p]) == UpperAscii(name[n]))) {
       ++p, ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {
       starP = p++, starN = n;
@@ -241,7 +248,7 @@ DosError OpenHost(const std::string& path, int flags, FileHandle& handle) {
   // the reads and writes themselves.
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return FromErrno(errno);
-  struct stat info{};
+  struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     ::close(fd);
     return DosError::AccessDenied;
@@ -494,8 +501,9 @@ DosError WriteFile(FileHandle handle, const void* buffer, uint32_t count, uint32
   while (written < wanted) {
     const ssize_t n = ::write(*fd, bytes + written, wanted - written);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return FromErrno(errno) == DosError::AccessDenied ? DosError::AccessDenied
-                                                                 : DosError::DiskFull;
+    if (n < 0)
+      return FromErrno(errno) == DosError::AccessDenied ? DosError::AccessDenied
+                                                        : DosError::DiskFull;
     if (n == 0) return DosError::DiskFull;
     written += static_cast<uint32_t>(n);
   }
@@ -517,7 +525,7 @@ DosError FileSize(FileHandle handle, uint32_t& size) {
   if (FaultError(CountCall(), error)) return error;
   int* fd = Slot(handle);
   if (fd == nullptr) return DosError::InvalidHandle;
-  struct stat info{};
+  struct stat info {};
   if (::fstat(*fd, &info) != 0) return FromErrno(errno);
   size = info.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(info.st_size);
   return DosError::Ok;
@@ -560,7 +568,7 @@ DosError RenameFile(std::string_view oldName, std::string_view newName) {
   if (DosError mapped = HostPath(oldName, false, from); mapped != DosError::Ok) return mapped;
   if (DosError mapped = HostPath(newName, true, to); mapped != DosError::Ok) return mapped;
   if (from == to) return DosError::Ok;
-  struct stat info{};
+  struct stat info {};
   if (HostExists(to, info)) return DosError::AccessDenied;  // DOS never replaces a file
   if (::rename(from.c_str(), to.c_str()) != 0) return FromErrno(errno);
   return DosError::Ok;
@@ -608,8 +616,8 @@ DosError FindFirst(std::string_view pattern, uint8_t attributes, DirSearch& sear
     }
   }
   DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) return FromErrno(errno) == DosError::FileNotFound ? DosError::PathNotFound
-                                                                        : FromErrno(errno);
+  if (dir == nullptr)
+    return FromErrno(errno) == DosError::FileNotFound ? DosError::PathNotFound : FromErrno(errno);
   std::vector<std::string> names;
   while (const dirent* item = ::readdir(dir)) names.emplace_back(item->d_name);
   ::closedir(dir);
@@ -626,7 +634,7 @@ DosError FindFirst(std::string_view pattern, uint8_t attributes, DirSearch& sear
                      [&itemName](const NameAlias& a) { return a.hostName == itemName; });
     const std::string shownName = alias != aliases.end() ? alias->alias : HostNameToCp437(itemName);
     if (!MatchesPattern(last, shownName)) continue;
-    struct stat info{};
+    struct stat info {};
     if (::stat(Join(directory, itemName).c_str(), &info) != 0) continue;
     DirEntry found;
     found.name = shownName;
@@ -669,7 +677,9 @@ DosError FindNext(DirSearch& search, DirEntry& entry) {
   return DosError::Ok;
 }
 
-char CurrentDrive() { return 'C'; }
+char CurrentDrive() {
+  return 'C';
+}
 
 std::string CurrentDirectory() {
   return DosPath(HostCurrentPath());
@@ -690,6 +700,8 @@ void SetFileFault(FileFault fault) {
   files.calls = 0;
 }
 
-uint32_t FileCallCount() { return files.calls; }
+uint32_t FileCallCount() {
+  return files.calls;
+}
 
 }  // namespace platform

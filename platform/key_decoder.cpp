@@ -243,7 +243,7 @@ struct Params {
   // '<', '=', '>' or '?' first: a report, not a key; any other byte but digits, ';' and ':'
   // anywhere: garbage, not a key either.
   bool privateMarker = false;
-  bool release = false;        // kitty event type 3
+  bool release = false;  // kitty event type 3
 };
 
 Params ParseParams(std::string_view p) {
@@ -784,7 +784,8 @@ void FeedKeyBytes(KeyDecoder& decoder, std::string_view bytes, uint64_t nowMs,
   ExpireKeyBytes(decoder, nowMs, keys);
   for (const char ch : bytes) FeedByte(decoder, static_cast<uint8_t>(ch), keys);
   // Only a byte that came restarts the wait for the rest of a sequence.
-  if (!bytes.empty() && (!decoder.pending.empty() || decoder.discarding)) decoder.lastByteMs = nowMs;
+  if (!bytes.empty() && (!decoder.pending.empty() || decoder.discarding))
+    decoder.lastByteMs = nowMs;
 }
 
 uint64_t KeyDecoderDeadline(const KeyDecoder& decoder) {

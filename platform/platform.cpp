@@ -75,7 +75,9 @@ void ResetDisplay(bool monochrome) {
   state.peekValid = false;
 }
 
-void NewHandler() { OutOfMemory(); }
+void NewHandler() {
+  OutOfMemory();
+}
 
 void WriteAll(std::FILE* stream, std::string_view text) {
   if (text.empty()) return;
@@ -126,7 +128,9 @@ ScreenImage CurrentImage() {
   return image;
 }
 
-void Present() { Front().Present(CurrentImage()); }
+void Present() {
+  Front().Present(CurrentImage());
+}
 
 // Hands the front end the final screen when the program asked to leave it behind.
 void OfferFinalScreen() {
@@ -250,7 +254,9 @@ void StartOffscreen() {
   UseScript(std::move(settings), "");
 }
 
-bool ScriptExhausted() { return state.script != nullptr && state.script->Exhausted(); }
+bool ScriptExhausted() {
+  return state.script != nullptr && state.script->Exhausted();
+}
 
 bool InputEnded() {
   return Front().InputEnded();
@@ -320,7 +326,9 @@ void ExitProgram(int code) {
   std::exit(code);
 }
 
-void KeepScreenAtExit(bool keep) { state.keepScreen = keep; }
+void KeepScreenAtExit(bool keep) {
+  state.keepScreen = keep;
+}
 
 // Every message leaves in its shown form, so no byte of a name in it acts on the terminal.
 void WriteStandardOutput(std::string_view text) {
@@ -356,14 +364,20 @@ void SuspendFrontend() {
   ReleaseHeldOutput();
 }
 
-void ResumeFrontend() { Front().ResumeAfterChild(); }
+void ResumeFrontend() {
+  Front().ResumeAfterChild();
+}
 
-bool TerminalOwnsScreen() { return state.holdOutput; }
+bool TerminalOwnsScreen() {
+  return state.holdOutput;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Video
 
-uint8_t* VideoMemory() { return state.video.data(); }
+uint8_t* VideoMemory() {
+  return state.video.data();
+}
 
 void SetCursor(int column, int row) {
   state.cursorColumn = column;
@@ -517,7 +531,9 @@ void FlushKeyboard() {
   Front().Flush();
 }
 
-uint8_t ShiftFlags() { return Front().ShiftFlags(); }
+uint8_t ShiftFlags() {
+  return Front().ShiftFlags();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Clock and speaker
@@ -533,16 +549,22 @@ void Delay(uint32_t ms) {
   (void)Front().Sleep(ms, false);
 }
 
-uint64_t Milliseconds() { return Front().Milliseconds(); }
+uint64_t Milliseconds() {
+  return Front().Milliseconds();
+}
 
-TimeOfDay CurrentTime() { return Front().Time(); }
+TimeOfDay CurrentTime() {
+  return Front().Time();
+}
 
 void Beep(uint16_t, uint16_t) {
   ++state.beeps;
   Front().Bell();
 }
 
-uint32_t BeepCount() { return state.beeps; }
+uint32_t BeepCount() {
+  return state.beeps;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Environment and memory
@@ -556,7 +578,9 @@ uint32_t FreeMemory() {
   return state.memoryClaimed >= state.memoryLimit ? 0 : state.memoryLimit - state.memoryClaimed;
 }
 
-void SetMemoryLimit(uint32_t bytes) { state.memoryLimit = bytes; }
+void SetMemoryLimit(uint32_t bytes) {
+  state.memoryLimit = bytes;
+}
 
 bool ClaimMemory(uint32_t bytes) {
   if (bytes > FreeMemory()) return false;

@@ -17,7 +17,7 @@ constexpr int videoBytes = screenColumns * screenRows * 2;  // character, attrib
 // ---------------------------------------------------------------------------------------------
 // Start and end
 
-enum class [[nodiscard]] StartResult : uint8_t { Ok = 0, BadKeyScript = 2, NoTerminal = 3 };
+enum class [[nodiscard]] StartResult : uint8_t{Ok = 0, BadKeyScript = 2, NoTerminal = 3};
 
 // Chooses the front end once for the program: the script front end when CORVIL_KEYS or
 // CORVIL_KEYFILE is set (even empty), else the terminal. A bad key script writes a message that
@@ -129,8 +129,8 @@ enum class MouseAction : uint8_t {
 };
 
 struct KeyCode {
-  uint8_t character = 0;  // 0 for an extended key
-  uint8_t scanCode = 0;   // PC scan code; 0 where unknown for an ordinary key
+  uint8_t character = 0;                  // 0 for an extended key
+  uint8_t scanCode = 0;                   // PC scan code; 0 where unknown for an ordinary key
   MouseAction mouse = MouseAction::None;  // a mouse event (character and scanCode 0)
   uint8_t column = 0;                     // the mouse event's screen cell, 1-based
   uint8_t row = 0;
@@ -192,15 +192,11 @@ uint32_t BeepCount();
 // ---------------------------------------------------------------------------------------------
 // Files (DOS names over host files)
 
-enum class [[nodiscard]] DosError : uint16_t {
-  Ok = 0,
-  FileNotFound = 2,
-  PathNotFound = 3,
-  TooManyOpenFiles = 4,
-  AccessDenied = 5,
-  InvalidHandle = 6,
-  NotReady = 21,  // the printer
-  DiskFull = 101,
+enum class [[nodiscard]] DosError : uint16_t{
+    Ok = 0,           FileNotFound = 2,  PathNotFound = 3, TooManyOpenFiles = 4,
+    AccessDenied = 5, InvalidHandle = 6,
+    NotReady = 21,  // the printer
+    DiskFull = 101,
 };
 
 using FileHandle = int;

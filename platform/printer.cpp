@@ -69,7 +69,7 @@ std::string FindOnPath(const std::string& name) {
     if (candidate.empty()) candidate = ".";
     candidate += '/';
     candidate += name;
-    struct stat info{};
+    struct stat info {};
     if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
         ::access(candidate.c_str(), X_OK) == 0) {
       return candidate;
@@ -106,8 +106,8 @@ DosError OpenPrinter() {
 DosError PrintBytes(std::string_view bytes) {
   if (printer.fd < 0) return DosError::NotReady;
   // A command that has ended must not end this program with SIGPIPE.
-  struct sigaction ignore{};
-  struct sigaction old{};
+  struct sigaction ignore {};
+  struct sigaction old {};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &old);
   std::size_t done = 0;

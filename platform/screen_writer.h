@@ -31,9 +31,9 @@ struct ScreenWriter {
   std::array<uint32_t, screenCells> shown{};
   int row = 0;  // terminal cursor, 1-based; 0 when not known
   int column = 0;
-  int style = -1;  // attribute the terminal draws in now; -1 when not known, -2 its default
-  int cursorShown = -1;      // 1 visible, 0 hidden, -1 not known
-  int cursorShape = -1;      // the DECSCUSR value last sent; -1 none
+  int style = -1;        // attribute the terminal draws in now; -1 when not known, -2 its default
+  int cursorShown = -1;  // 1 visible, 0 hidden, -1 not known
+  int cursorShape = -1;  // the DECSCUSR value last sent; -1 none
   bool cursorShapes = true;  // the terminal knows DECSCUSR (the Linux console does not)
   // Edits the terminal can do for the writer (terminfo csr with il and dl, ich, dch): rows that
   // moved are scrolled within a region, and a row whose text moved sideways is shifted with

@@ -33,8 +33,8 @@ constexpr std::size_t maxQueuedKeys = 256;
 constexpr uint32_t idleIntervalMs = 100;  // how often an idle wait calls the program back
 constexpr const char* mouseOnBytes = "\x1b[?1000h\x1b[?1006h";  // clicks and wheel, SGR form
 constexpr const char* mouseOffBytes = "\x1b[?1006l\x1b[?1000l";
-constexpr uint64_t doubleClickMs = 400;   // a second click this soon on the same cell
-constexpr uint64_t bellGapMs = 100;       // bells closer together than this are dropped
+constexpr uint64_t doubleClickMs = 400;  // a second click this soon on the same cell
+constexpr uint64_t bellGapMs = 100;      // bells closer together than this are dropped
 
 TerminalStats stats;
 
@@ -180,8 +180,8 @@ class TerminalFrontend final : public Frontend {
   bool ttyShown_ = false;  // AfterChild: a row was written as a line since the child ended
   int ttyRow_ = 0;         // that row, which the real cursor stands on (below 1 once scrolled off)
   bool deferred_ = false;  // AfterChild: the screen needs the alternate screen at the next wait
-  bool keepScreen_ = false;                      // draw kept_ on the normal screen at release
-  std::array<uint8_t, videoBytes> kept_{};       // the final screen the program leaves behind
+  bool keepScreen_ = false;                 // draw kept_ on the normal screen at release
+  std::array<uint8_t, videoBytes> kept_{};  // the final screen the program leaves behind
   ScreenImage keptImage_;
 };
 

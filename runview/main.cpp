@@ -71,7 +71,7 @@ struct Program {
   std::string topic;        // the category asked for (as given, UTF-8), empty for category 1
   int topicPage = 0;        // the page of it asked for, 0 for its first page
   std::string badOption;    // an option, or an option's value, that cannot be used
-  int startRow = 0;       // cursor row at start, minus 1
+  int startRow = 0;         // cursor row at start, minus 1
   uint8_t startAttribute = 0x07;
 };
 

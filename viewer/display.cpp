@@ -112,11 +112,12 @@ void OpenPageWindow() {
     heading.erase(0, 1);
   }
   if (e.showCategoryInTitle) {
-    heading = " " +
-              std::string(e.categoryNames[std::min<std::size_t>(e.navigation.currentCategory,
-                                                                maxCategories)]
-                              .View()) +
-              ". " + heading;
+    heading =
+        " " +
+        std::string(
+            e.categoryNames[std::min<std::size_t>(e.navigation.currentCategory, maxCategories)]
+                .View()) +
+        ". " + heading;
     if (heading.back() != ' ') heading += ' ';
   }
   uint8_t marks = 0;
@@ -175,7 +176,7 @@ void DrawFetchedPage() {
   int linkCounter = 0;
   uint8_t colour = e.textColour;
   int row = 1, column = 0;
-  uint32_t hidden = 0;  // characters of a hidden command argument still to leave out
+  uint32_t hidden = 0;    // characters of a hidden command argument still to leave out
   bool revealed = false;  // the image since the last stage end has reached the screen
 
   e.drawnCell.fill(DrawnCell{});
@@ -234,7 +235,8 @@ void DrawFetchedPage() {
         if (linkCounter <= maxLinks) {
           e.linkColumn[static_cast<std::size_t>(linkCounter)] =
               static_cast<uint8_t>(std::min(column + 1, 255));
-          e.linkRow[static_cast<std::size_t>(linkCounter)] = static_cast<uint8_t>(std::min(row, 255));
+          e.linkRow[static_cast<std::size_t>(linkCounter)] =
+              static_cast<uint8_t>(std::min(row, 255));
         }
         colour = event.position == selectedStart ? e.currentLinkColour : e.linkColour;
         // The bracketed argument of a command link is not laid out.

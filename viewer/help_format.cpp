@@ -10,7 +10,9 @@
 
 namespace viewer {
 
-void AppendU8(std::string& out, uint8_t v) { out.push_back(static_cast<char>(v)); }
+void AppendU8(std::string& out, uint8_t v) {
+  out.push_back(static_cast<char>(v));
+}
 
 void AppendU16(std::string& out, uint16_t v) {
   AppendU8(out, static_cast<uint8_t>(v & 0xFF));
@@ -84,7 +86,7 @@ HeaderCheck CheckHelpFileHeader(const HelpFileHeader& header, uint32_t fileSize)
 // Page attributes and the category table
 
 PageAttributes DecodePageAttributes(const uint8_t* b) {
-  return PageAttributes{b[0], b[1], b[2], b[3], b[4], b[5], b[6],
+  return PageAttributes{b[0], b[1], b[2], b[3],  b[4],  b[5], b[6],
                         b[7], b[8], b[9], b[10], b[11], b[12]};
 }
 
@@ -278,7 +280,9 @@ constexpr uint8_t firstPlainByte = 3;
 static_assert(repeatMark < firstPlainByte && linkMark < firstPlainByte &&
               colourMark < firstPlainByte && lineBreak >= firstPlainByte);
 
-constexpr uint64_t EachByte(uint8_t b) { return 0x0101010101010101ull * b; }
+constexpr uint64_t EachByte(uint8_t b) {
+  return 0x0101010101010101ull * b;
+}
 
 // Bit 7 of each byte below firstPlainByte set (exact at the lowest such byte; bytes above it
 // may be flagged falsely through the borrow, which the lowest-byte search never looks at).

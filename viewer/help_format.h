@@ -39,8 +39,8 @@ inline constexpr uint32_t magicSize = 3;
 inline constexpr uint32_t headerSize = 18;
 inline constexpr uint32_t reservedSize = 16;
 inline constexpr uint32_t firstRecordOffset = headerSize + reservedSize;  // 34 in compiler output
-inline constexpr uint32_t attributesSize = 13;           // PageAttributes, last in a record
-inline constexpr uint32_t categoryNameRecordSize = 13;   // length byte + 12 bytes
+inline constexpr uint32_t attributesSize = 13;          // PageAttributes, last in a record
+inline constexpr uint32_t categoryNameRecordSize = 13;  // length byte + 12 bytes
 inline constexpr uint32_t categoryEntrySize = 2 + categoryNameRecordSize;  // per category
 inline constexpr uint32_t pageIndexEntrySize = 4;
 inline constexpr uint32_t pageEndSequenceSize = 3 + attributesSize;  // final StageEnd + attrs
@@ -50,8 +50,8 @@ inline constexpr int maxCategories = 254;
 inline constexpr int maxPages = 2000;
 inline constexpr int maxLinks = 80;
 inline constexpr int maxCategoryName = 12;
-inline constexpr int maxTitle = 80;             // bytes, effect byte included
-inline constexpr uint32_t maxTextPart = 5000;   // title line and body of one record
+inline constexpr int maxTitle = 80;            // bytes, effect byte included
+inline constexpr uint32_t maxTextPart = 5000;  // title line and body of one record
 inline constexpr uint32_t maxRecordSize = maxTextPart + attributesSize;  // 5013
 inline constexpr uint32_t minRecordSize = attributesSize;
 inline constexpr int maxPagesPerLinkByte = 254;
@@ -73,8 +73,8 @@ inline constexpr uint8_t keepScreenPrefix = 255;
 inline constexpr uint8_t specialCategory = 255;  // category byte of a SpecialFunction link
 inline constexpr uint8_t currentCategoryByte = 0;
 inline constexpr uint8_t rememberedPageByte = 0;
-inline constexpr uint8_t blinkToggle = 128;  // ColourMark value that toggles bit 7
-inline constexpr uint8_t textColourValue = 0;  // ColourMark value: back to textColour
+inline constexpr uint8_t blinkToggle = 128;         // ColourMark value that toggles bit 7
+inline constexpr uint8_t textColourValue = 0;       // ColourMark value: back to textColour
 inline constexpr uint8_t firstPlainTitleByte = 31;  // title bytes below this are effect codes
 
 // SpecialFunction codes (the page byte of a link into category 255).
@@ -156,16 +156,16 @@ struct HelpFileHeader {
 };
 
 // One distinct result for each header check.
-enum class [[nodiscard]] HeaderCheck : uint8_t {
-  Ok = 0,
-  TooShort = 1,            // fewer bytes than the header
-  WrongMagic = 2,
-  NoCategories = 3,
-  TooManyCategories = 4,   // above 254
-  NoPages = 5,
-  TooManyPages = 6,        // above 2000
-  CategoryTableOutside = 8,      // the category table does not fit in the file
-  PageIndexOutside = 9,          // the page index does not fit in the file
+enum class [[nodiscard]] HeaderCheck : uint8_t{
+    Ok = 0,
+    TooShort = 1,  // fewer bytes than the header
+    WrongMagic = 2,
+    NoCategories = 3,
+    TooManyCategories = 4,  // above 254
+    NoPages = 5,
+    TooManyPages = 6,          // above 2000
+    CategoryTableOutside = 8,  // the category table does not fit in the file
+    PageIndexOutside = 9,      // the page index does not fit in the file
 };
 
 // Reads the 18 header bytes (size is what the buffer holds); checks only size and magic.
@@ -189,8 +189,8 @@ struct PageAttributes {
 };
 
 // The record in effect before any window, colour or border directive: full screen, double frame.
-inline constexpr PageAttributes defaultPageAttributes{
-    1, 1, 80, 25, 0x17, 0x17, 0x1E, 0x5E, 0x07, 0x07, 0x0F, 0x70, 2};
+inline constexpr PageAttributes defaultPageAttributes{1,    1,    80,   25,   0x17, 0x17, 0x1E,
+                                                      0x5E, 0x07, 0x07, 0x0F, 0x70, 2};
 
 PageAttributes DecodePageAttributes(const uint8_t* bytes);
 void EncodePageAttributes(const PageAttributes& attributes, uint8_t* bytes);
@@ -233,17 +233,17 @@ int LastPageOfCategory(const FirstPageTable& firstPage, int categoryCount, int p
 
 // A page record split into its parts. Offsets are from the start of the record.
 struct PageRecord {
-  uint32_t titleLength = 0;   // bytes of the title, effect byte included, at most 80
-  uint32_t bodyOffset = 0;    // where the body starts (after the title's CR, if any)
+  uint32_t titleLength = 0;  // bytes of the title, effect byte included, at most 80
+  uint32_t bodyOffset = 0;   // where the body starts (after the title's CR, if any)
   uint32_t bodyLength = 0;
   PageAttributes attributes;
   bool operator==(const PageRecord&) const = default;
 };
 
-enum class [[nodiscard]] RecordCheck : uint8_t {
-  Ok = 0,
-  TooShort = 1,  // shorter than the 13 attribute bytes
-  TooLong = 2,   // longer than 5013 bytes
+enum class [[nodiscard]] RecordCheck : uint8_t{
+    Ok = 0,
+    TooShort = 1,  // shorter than the 13 attribute bytes
+    TooLong = 2,   // longer than 5013 bytes
 };
 
 // Splits one record: the title is the bytes before the first CR among the first 80 (or all of
@@ -267,15 +267,15 @@ enum class BodyEventKind : uint8_t {
 
 struct BodyEvent {
   BodyEventKind kind = BodyEventKind::Character;
-  uint32_t position = 0;   // 1-based body position of the event's first byte
-  uint8_t character = 0;   // Character, Repeat
-  uint8_t count = 0;       // Repeat
-  uint8_t colour = 0;      // Colour: the colour-display value
-  uint8_t monoColour = 0;  // Colour: the monochrome value
-  uint8_t category = 0;    // LinkOpen
-  uint8_t page = 0;        // LinkOpen: page byte (the function code for category 255)
+  uint32_t position = 0;    // 1-based body position of the event's first byte
+  uint8_t character = 0;    // Character, Repeat
+  uint8_t count = 0;        // Repeat
+  uint8_t colour = 0;       // Colour: the colour-display value
+  uint8_t monoColour = 0;   // Colour: the monochrome value
+  uint8_t category = 0;     // LinkOpen
+  uint8_t page = 0;         // LinkOpen: page byte (the function code for category 255)
   bool keepScreen = false;  // LinkOpen: the KeepScreenPrefix was present
-  uint8_t delay = 0;       // StageEnd: X (the pause is X * X ms)
+  uint8_t delay = 0;        // StageEnd: X (the pause is X * X ms)
   bool operator==(const BodyEvent&) const = default;
 };
 
@@ -284,9 +284,9 @@ struct BodyEvent {
 struct BodyWalk {
   const uint8_t* body = nullptr;
   uint32_t length = 0;
-  uint32_t next = 0;         // 0-based index of the next byte to read
+  uint32_t next = 0;  // 0-based index of the next byte to read
   bool insideLink = false;
-  bool truncated = false;    // the body ended inside a mark's arguments
+  bool truncated = false;  // the body ended inside a mark's arguments
 };
 
 BodyWalk StartBodyWalk(std::span<const uint8_t> body);

@@ -11,7 +11,9 @@ namespace viewer {
 
 namespace {
 
-std::span<const uint8_t> BufferSpan(const uint8_t* data, uint32_t size) { return {data, size}; }
+std::span<const uint8_t> BufferSpan(const uint8_t* data, uint32_t size) {
+  return {data, size};
+}
 
 // Reads exactly count bytes at position.
 bool ReadAt(platform::FileHandle file, uint32_t position, void* buffer, uint32_t count) {

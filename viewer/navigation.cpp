@@ -15,16 +15,22 @@ namespace viewer {
 
 namespace {
 
-ViewerState& Nav() { return Engine().navigation; }
+ViewerState& Nav() {
+  return Engine().navigation;
+}
 
 uint8_t& SelectedOf(uint16_t page) {
   static_assert(maxPages < 65535);
   return Nav().pageLink[std::min<std::size_t>(page, maxPages)];
 }
 
-uint8_t& Selected() { return SelectedOf(Engine().currentPage); }
+uint8_t& Selected() {
+  return SelectedOf(Engine().currentPage);
+}
 
-std::size_t Index(int i) { return static_cast<std::size_t>(i); }
+std::size_t Index(int i) {
+  return static_cast<std::size_t>(i);
+}
 
 bool HistorySlotHasPage() {
   const ViewerState& n = Nav();
@@ -88,8 +94,12 @@ void MoveSelection(int link) {
   HighlightLink(true);
 }
 
-int Row(int link) { return Engine().linkRow[Index(link)]; }
-int Column(int link) { return Engine().linkColumn[Index(link)]; }
+int Row(int link) {
+  return Engine().linkRow[Index(link)];
+}
+int Column(int link) {
+  return Engine().linkColumn[Index(link)];
+}
 
 // Down: on the nearest lower row holding links, the first link at or right of the selected
 // link's column, else the last link of that row; the last link when no row is lower.
@@ -130,7 +140,9 @@ void LetterNavigation(uint8_t letter) {
   if (found != 0 && found != Selected()) MoveSelection(found);
 }
 
-bool TrustCommands() { return platform::GetEnvironment("CORVIL_TRUST_COMMANDS") == "1"; }
+bool TrustCommands() {
+  return platform::GetEnvironment("CORVIL_TRUST_COMMANDS") == "1";
+}
 
 // Writes text from the top-left of the page window's interior onwards, every byte as its glyph,
 // wrapping at the interior's right edge; the rest of the last row is cleared. When the text does
@@ -147,11 +159,11 @@ bool ShowQuestion(std::string_view text, uint8_t attribute) {
     height = console::screenRows;
     if (text.size() > static_cast<std::size_t>(width * height)) return false;
   }
-  std::size_t rows = (text.size() + static_cast<std::size_t>(width) - 1) /
-                     static_cast<std::size_t>(width);
+  std::size_t rows =
+      (text.size() + static_cast<std::size_t>(width) - 1) / static_cast<std::size_t>(width);
   for (std::size_t r = 0; r < rows; ++r) {
-    std::string line(text.substr(r * static_cast<std::size_t>(width),
-                                 static_cast<std::size_t>(width)));
+    std::string line(
+        text.substr(r * static_cast<std::size_t>(width), static_cast<std::size_t>(width)));
     line.resize(static_cast<std::size_t>(width), ' ');
     console::WriteDirect(attribute, left, top + static_cast<int>(r), line);
   }
@@ -269,9 +281,8 @@ Follow FollowLink() {
 
   const int category = open.category == currentCategoryByte ? n.currentCategory : open.category;
   if (category < 1 || category > e.categoryCount) return Follow::Stay;
-  const int target = open.page == rememberedPageByte
-                         ? n.categoryPage[Index(category)]
-                         : e.firstPage[Index(category)] + open.page - 1;
+  const int target = open.page == rememberedPageByte ? n.categoryPage[Index(category)]
+                                                     : e.firstPage[Index(category)] + open.page - 1;
   if (target == e.currentPage) return Follow::Stay;
   PushHistory();
   n.currentCategory = static_cast<uint8_t>(category);

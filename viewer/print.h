@@ -12,11 +12,11 @@ namespace viewer {
 
 // The print module's state; linesPerPage and the link codes live in the engine.
 struct PrintState {
-  int sheetLineCount = 0;      // lines already printed on the current sheet
-  bool abort = false;          // the reader ended printing with Esc
-  bool printerFailed = false;  // a write to the printer failed after printing began
-  std::string pending;         // bytes not yet sent: they go in blocks, a few writes a page
-  bool plainText = false;      // this print job writes UTF-8 text (CORVIL_PRINTER_FORMAT=text)
+  int sheetLineCount = 0;         // lines already printed on the current sheet
+  bool abort = false;             // the reader ended printing with Esc
+  bool printerFailed = false;     // a write to the printer failed after printing began
+  std::string pending;            // bytes not yet sent: they go in blocks, a few writes a page
+  bool plainText = false;         // this print job writes UTF-8 text (CORVIL_PRINTER_FORMAT=text)
   bool notReadyReported = false;  // the line on standard error has been written this run
 };
 

@@ -10,7 +10,9 @@ ViewerEngine engine;
 bool tablesClaimed = false;
 }  // namespace
 
-ViewerEngine& Engine() { return engine; }
+ViewerEngine& Engine() {
+  return engine;
+}
 
 void InitViewer() {
   // The category names and the selected-link table are claimed once for the whole run. Too

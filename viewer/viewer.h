@@ -70,7 +70,6 @@ struct ImageCell {
   bool operator==(const ImageCell&) const = default;
 };
 
-
 struct ViewerEngine {
   // --- The open file (loader)
   bool helpFileOpen = false;
@@ -94,8 +93,8 @@ struct ViewerEngine {
   // --- The fetched page
   uint8_t frameColour = 0x17, textColour = 0x17, linkColour = 0x1E, currentLinkColour = 0x5E;
   uint8_t borderStyle = 2;
-  BoundedText<maxTitle> pageTitle;                 // effect byte included
-  std::array<uint8_t, maxTextPart> pageBuffer{};   // body position p is pageBuffer[p - 1]
+  BoundedText<maxTitle> pageTitle;                // effect byte included
+  std::array<uint8_t, maxTextPart> pageBuffer{};  // body position p is pageBuffer[p - 1]
   uint32_t bodyLength = 0;
   std::array<uint32_t, maxLinks + 2> linkStart{};  // 1-based body positions, 0: no link
   uint16_t linkCount = 0;
@@ -124,8 +123,12 @@ struct ViewerEngine {
 
   // --- Printing (used by the print module)
   int linesPerPage = 66;
-  std::string linkOnCode = "\x1B" "E";
-  std::string linkOffCode = "\x1B" "F";
+  std::string linkOnCode =
+      "\x1B"
+      "E";
+  std::string linkOffCode =
+      "\x1B"
+      "F";
 
   // --- The mouse: the last click followed a link, so the double click it starts is not taken
   // again on the page that came up
@@ -133,7 +136,6 @@ struct ViewerEngine {
 
   // --- Commands of this run that the reader allowed, per file (name, command)
   std::vector<std::pair<std::string, std::string>> allowedCommands;
-
 };
 
 // The one engine.

@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
   std::size_t split = rest.find('\x1e');
   std::string_view main = rest.substr(0, split);
-  std::string_view include = split == std::string_view::npos ? std::string_view() : rest.substr(split + 1);
+  std::string_view include =
+      split == std::string_view::npos ? std::string_view() : rest.substr(split + 1);
   WriteFile("f.hls", main);
   WriteFile("inc.hls", include);
   std::error_code ec;

@@ -101,8 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // or as a control key): the key after such a ^K is dropped.
   for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
     if (keys[i] != '\x0B') continue;
-    while (i + 1 < keys.size() && std::string_view("WwRrPp\x17\x12\x10").find(keys[i + 1]) !=
-                                      std::string_view::npos) {
+    while (i + 1 < keys.size() &&
+           std::string_view("WwRrPp\x17\x12\x10").find(keys[i + 1]) != std::string_view::npos) {
       keys.erase(i + 1, 1);
     }
   }

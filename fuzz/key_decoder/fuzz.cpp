@@ -27,8 +27,8 @@ const platform::KeyDecoderOptions& OptionsFor(std::size_t term) {
   static std::array<platform::KeyDecoderOptions, terms.size()> options;
   static std::array<bool, terms.size()> read{};
   if (!read[term]) {
-    options[term] = platform::DecoderOptionsFor(
-        terms[term], platform::ReadTerminalCaps(terms[term]), "");
+    options[term] =
+        platform::DecoderOptionsFor(terms[term], platform::ReadTerminalCaps(terms[term]), "");
     read[term] = true;
   }
   return options[term];
@@ -110,8 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   while (at + 2 <= size) {
     now += 3u * data[at];
     const std::size_t length = std::min<std::size_t>(data[at + 1] % 16u, size - at - 2);
-    chunks.push_back(
-        {now, std::string_view(reinterpret_cast<const char*>(data + at + 2), length)});
+    chunks.push_back({now, std::string_view(reinterpret_cast<const char*>(data + at + 2), length)});
     at += 2 + length;
   }
   const std::vector<platform::DecodedKey> whole = Play(options, chunks, false);
@@ -122,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // consumed whole: at most one key comes of it, and none when a parameter byte is no digit,
   // ';' or ':' (a report or garbage).
   std::string csi = "\x1b[";
-  for (std::size_t i = 1; i < size && i < 9; ++i) csi.push_back(static_cast<char>(0x30 + data[i] % 16));
+  for (std::size_t i = 1; i < size && i < 9; ++i)
+    csi.push_back(static_cast<char>(0x30 + data[i] % 16));
   csi.push_back(static_cast<char>(0x40 + data[size - 1] % 0x3F));
   const std::vector<platform::DecodedKey> one = Play(options, {{1000, csi}}, false);
   CheckKeys(one);

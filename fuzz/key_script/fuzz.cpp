@@ -32,10 +32,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // Play it with the three kinds of keyboard use mixed.
   for (std::size_t i = 0; i < script.keys.size() + 2; ++i) {
     switch (i % 4) {
-      case 0: (void)platform::KeyWaiting(); break;
-      case 1: (void)platform::Pause(40); break;
-      case 2: (void)platform::IdleWait(25, nullptr, nullptr); break;
-      default: break;
+      case 0:
+        (void)platform::KeyWaiting();
+        break;
+      case 1:
+        (void)platform::Pause(40);
+        break;
+      case 2:
+        (void)platform::IdleWait(25, nullptr, nullptr);
+        break;
+      default:
+        break;
     }
     (void)platform::ReadKey();
   }

@@ -57,15 +57,25 @@ TEST_F(Devices, PrinterAppendsToAFileOrPipesIntoACommand) {
     std::string expected;
   };
   const Case cases[] = {
-      {file, file, "old\npage\x1B" "E1\x1B" "F\r\n\f"},
-      {"|cat > '" + piped + "'", piped, "page\x1B" "E1\x1B" "F\r\n\f"},
+      {file, file,
+       "old\npage\x1B"
+       "E1\x1B"
+       "F\r\n\f"},
+      {"|cat > '" + piped + "'", piped,
+       "page\x1B"
+       "E1\x1B"
+       "F\r\n\f"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);
     ScopedEnv printer("CORVIL_PRINTER", c.setting.c_str());
     ASSERT_EQ(platform::OpenPrinter(), DosError::Ok);
-    EXPECT_EQ(platform::PrintBytes("page\x1B" "E1"), DosError::Ok);
-    EXPECT_EQ(platform::PrintBytes("\x1B" "F\r\n\f"), DosError::Ok);
+    EXPECT_EQ(platform::PrintBytes("page\x1B"
+                                   "E1"),
+              DosError::Ok);
+    EXPECT_EQ(platform::PrintBytes("\x1B"
+                                   "F\r\n\f"),
+              DosError::Ok);
     platform::ClosePrinter();
     EXPECT_EQ(testsupport::ReadHostFile(c.path), c.expected);
   }

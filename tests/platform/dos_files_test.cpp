@@ -59,7 +59,7 @@ TEST_F(DosFiles, ResolvesNamesWithoutRegardToCasePreferringAnExactMatch) {
       {"c:" + root.substr(2) + "\\docs\\sub", false, DosError::Ok, "Docs/Sub"},
       {"Docs\\BOTH", false, DosError::Ok, "Docs/BOTH"},
       {"Docs\\both", false, DosError::Ok, "Docs/both"},
-      {"Docs\\Both", false, DosError::Ok, "Docs/both"},  // the lower-case form next
+      {"Docs\\Both", false, DosError::Ok, "Docs/both"},    // the lower-case form next
       {"Docs\\MIXED", false, DosError::Ok, "Docs/MiXed"},  // else the first in name order
       {"DOCS\\NEW.TXT", true, DosError::Ok, "Docs/new.txt"},
       {"DOCS\\NEW.TXT", false, DosError::FileNotFound, ""},
@@ -196,7 +196,7 @@ TEST_F(DosFiles, SearchGivesNameSizeDateTimeAndDirectoryAttribute) {
   testsupport::WriteHostFile(Host("Other.HLS"), "");
   testsupport::WriteHostFile(Host("notes.txt"), "n");
   testsupport::WriteHostFile(Host(".hidden.hls"), "h");
-  struct tm stamp{};
+  struct tm stamp {};
   stamp.tm_year = 2024 - 1900, stamp.tm_mon = 2, stamp.tm_mday = 15;
   stamp.tm_hour = 13, stamp.tm_min = 45, stamp.tm_sec = 31, stamp.tm_isdst = -1;
   const time_t when = ::mktime(&stamp);
@@ -222,7 +222,9 @@ TEST_F(DosFiles, SearchGivesNameSizeDateTimeAndDirectoryAttribute) {
   const Case cases[] = {
       {"*.HLS", 0, {"Other.HLS", "help.hls"}, DosError::Ok},
       {"*.*", 0, {"Other.HLS", "help.hls", "notes.txt"}, DosError::Ok},
-      {"*.*", platform::attrDirectory, {".", "..", "Other.HLS", "Sub", "help.hls", "notes.txt"},
+      {"*.*",
+       platform::attrDirectory,
+       {".", "..", "Other.HLS", "Sub", "help.hls", "notes.txt"},
        DosError::Ok},
       {"*.hls", platform::attrHidden, {".hidden.hls", "Other.HLS", "help.hls"}, DosError::Ok},
       {"h?lp.*", 0, {"help.hls"}, DosError::Ok},
@@ -249,18 +251,28 @@ TEST_F(DosFiles, SearchGivesNameSizeDateTimeAndDirectoryAttribute) {
 }
 
 TEST_F(DosFiles, HostNamesInUtf8AreSeenInCodePage437) {
-  testsupport::WriteHostFile(Host("\xC3\x9C" "bung.hls"), "u");  // Übung.hls
+  testsupport::WriteHostFile(Host("\xC3\x9C"
+                                  "bung.hls"),
+                             "u");  // Übung.hls
   platform::DirSearch search;
   platform::DirEntry entry;
   ASSERT_EQ(platform::FindFirst("*.HLS", 0, search, entry), DosError::Ok);
-  EXPECT_EQ(entry.name, "\x9A" "bung.hls");
+  EXPECT_EQ(entry.name,
+            "\x9A"
+            "bung.hls");
   FileHandle file = platform::noFile;
-  ASSERT_EQ(platform::OpenFile("\x9A" "BUNG.HLS", OpenMode::Read, file), DosError::Ok);
+  ASSERT_EQ(platform::OpenFile("\x9A"
+                               "BUNG.HLS",
+                               OpenMode::Read, file),
+            DosError::Ok);
   EXPECT_EQ(platform::CloseFile(file), DosError::Ok);
   ASSERT_EQ(platform::CreateFile("\x82T\x82.TXT", file), DosError::Ok);  // ÉTÉ in code page 437
   EXPECT_EQ(platform::CloseFile(file), DosError::Ok);
   EXPECT_TRUE(std::filesystem::exists(Host("\xC3\xA9t\xC3\xA9.txt")));
-  EXPECT_EQ(platform::DosPath("/tmp/\xC3\x9C" "bung"), "C:\\TMP\\\x9A" "BUNG");
+  EXPECT_EQ(platform::DosPath("/tmp/\xC3\x9C"
+                              "bung"),
+            "C:\\TMP\\\x9A"
+            "BUNG");
   // A name that is not UTF-8 is shown as its bytes, and still opens.
   testsupport::WriteHostFile(Host("raw\xFF.txt"), "r");
   ASSERT_EQ(platform::FindFirst("RAW*", 0, search, entry), DosError::Ok);
@@ -289,14 +301,30 @@ TEST_F(DosFiles, InjectedFaultsHitTheCountedCall) {
   using platform::FaultKind;
   const Case cases[] = {
       {"none", {}, DosError::Ok, DosError::Ok, DosError::Ok, 8},
-      {"disk full at the write", {FaultKind::DiskFull, 2, false}, DosError::Ok,
-       DosError::DiskFull, DosError::Ok, 0},
-      {"short write", {FaultKind::ShortWrite, 2, false}, DosError::Ok, DosError::DiskFull,
-       DosError::Ok, 4},
-      {"denied from the write on", {FaultKind::AccessDenied, 2, true}, DosError::Ok,
-       DosError::AccessDenied, DosError::AccessDenied, 0},
-      {"denied at the create", {FaultKind::AccessDenied, 1, false}, DosError::AccessDenied,
-       DosError::InvalidHandle, DosError::InvalidHandle, 0},
+      {"disk full at the write",
+       {FaultKind::DiskFull, 2, false},
+       DosError::Ok,
+       DosError::DiskFull,
+       DosError::Ok,
+       0},
+      {"short write",
+       {FaultKind::ShortWrite, 2, false},
+       DosError::Ok,
+       DosError::DiskFull,
+       DosError::Ok,
+       4},
+      {"denied from the write on",
+       {FaultKind::AccessDenied, 2, true},
+       DosError::Ok,
+       DosError::AccessDenied,
+       DosError::AccessDenied,
+       0},
+      {"denied at the create",
+       {FaultKind::AccessDenied, 1, false},
+       DosError::AccessDenied,
+       DosError::InvalidHandle,
+       DosError::InvalidHandle,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

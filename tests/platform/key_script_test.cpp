@@ -28,14 +28,12 @@ TEST(KeyScript, TypesTheKeysOfTheNotation) {
       {"aZ 1", {{'a', 30}, {'Z', 44}, {' ', 57}, {'1', 2}}},
       {"<Esc><Enter><BS><Tab>", {{27, 1}, {13, 28}, {8, 14}, {9, 15}}},
       {"<Up><Down><Left><Right>", {{0, 72}, {0, 80}, {0, 75}, {0, 77}}},
-      {"<Home><End><PgUp><PgDn><Ins><Del>",
-       {{0, 71}, {0, 79}, {0, 73}, {0, 81}, {0, 82}, {0, 83}}},
+      {"<Home><End><PgUp><PgDn><Ins><Del>", {{0, 71}, {0, 79}, {0, 73}, {0, 81}, {0, 82}, {0, 83}}},
       {"<F1><F10><S-F1><C-F1><A-F3><A-F10>",
        {{0, 59}, {0, 68}, {0, 84}, {0, 94}, {0, 106}, {0, 113}}},
       {"<C-PgUp><C-PgDn><C-Home><C-End><C-Left><C-Right>",
        {{0, 132}, {0, 118}, {0, 119}, {0, 117}, {0, 115}, {0, 116}}},
-      {"<A-x><A-X><A-q><A-m><A-1><A-0>",
-       {{0, 45}, {0, 45}, {0, 16}, {0, 50}, {0, 120}, {0, 129}}},
+      {"<A-x><A-X><A-q><A-m><A-1><A-0>", {{0, 45}, {0, 45}, {0, 16}, {0, 50}, {0, 120}, {0, 129}}},
       {"<C-k><C-K><C-a><C-z>", {{11, 37}, {11, 37}, {1, 30}, {26, 44}}},
       {"<S-Tab>", {{0, 15}}},
       // Names in any case; Alt wins over Ctrl, Ctrl over Shift; Shift of a cursor key types it.
@@ -95,7 +93,8 @@ TEST(KeyScript, NamesTheBadTokenAndItsPosition) {
       {"<wait 99999999999>", "key script: bad count \"<wait 99999999999>\" at position 1"},
       {"<poll 0>", "key script: bad count \"<poll 0>\" at position 1"},
       {"<wait 5><poll 2>a", "key script: second timing for one key \"<poll 2>\" at position 9"},
-      {"a\xE2\x82\xAC", "key script: character not in code page 437 \"\xE2\x82\xAC\" at position 2"},
+      {"a\xE2\x82\xAC",
+       "key script: character not in code page 437 \"\xE2\x82\xAC\" at position 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

@@ -15,15 +15,15 @@ TEST(Keys, NamesKeysAsTheKeyViewerShowsThem) {
     const char* name;
   };
   const Case cases[] = {
-      {{0, 94}, "Ctrl-F1"},     {{27, 1}, "Esc"},       {{27, 0}, "Esc"},
-      {{65, 30}, "A"},          {{'a', 0}, "a"},        {{0, 45}, "Alt-X"},
-      {{0, 15}, "Shift-Tab"},   {{9, 15}, "Tab"},       {{8, 14}, "Backspace"},
-      {{8, 35}, "Ctrl-H"},      {{8, 0}, "Backspace"},  {{13, 28}, "Enter"},
-      {{11, 37}, "Ctrl-K"},     {{11, 0}, "Ctrl-K"},    {{0, 132}, "Ctrl-PgUp"},
-      {{0, 113}, "Alt-F10"},    {{0, 120}, "Alt-1"},    {{' ', 57}, "Space"},
-      {{0x82, 0}, "\xC3\xA9"},  {{28, 43}, "Ctrl-\\"},  {{127, 14}, "Ctrl-Backspace"},
-      {{0, 250}, "Scan 250"},   {{0, 83}, "Del"},       {{0, 68}, "F10"},
-      {{0, 26}, "Alt-["},       {{0, 43}, "Alt-\\"},    {{0, 53}, "Alt-/"},
+      {{0, 94}, "Ctrl-F1"},    {{27, 1}, "Esc"},      {{27, 0}, "Esc"},
+      {{65, 30}, "A"},         {{'a', 0}, "a"},       {{0, 45}, "Alt-X"},
+      {{0, 15}, "Shift-Tab"},  {{9, 15}, "Tab"},      {{8, 14}, "Backspace"},
+      {{8, 35}, "Ctrl-H"},     {{8, 0}, "Backspace"}, {{13, 28}, "Enter"},
+      {{11, 37}, "Ctrl-K"},    {{11, 0}, "Ctrl-K"},   {{0, 132}, "Ctrl-PgUp"},
+      {{0, 113}, "Alt-F10"},   {{0, 120}, "Alt-1"},   {{' ', 57}, "Space"},
+      {{0x82, 0}, "\xC3\xA9"}, {{28, 43}, "Ctrl-\\"}, {{127, 14}, "Ctrl-Backspace"},
+      {{0, 250}, "Scan 250"},  {{0, 83}, "Del"},      {{0, 68}, "F10"},
+      {{0, 26}, "Alt-["},      {{0, 43}, "Alt-\\"},   {{0, 53}, "Alt-/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

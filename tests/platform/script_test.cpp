@@ -21,7 +21,8 @@ void Start(const char* keys, const char* timeOfDay = "") {
 void Put(int column, int row, const char* text, uint8_t attr) {
   uint8_t* video = platform::VideoMemory();
   for (std::size_t i = 0; text[i] != '\0'; ++i) {
-    const auto at = static_cast<std::size_t>((row - 1) * 160 + (column - 1 + static_cast<int>(i)) * 2);
+    const auto at =
+        static_cast<std::size_t>((row - 1) * 160 + (column - 1 + static_cast<int>(i)) * 2);
     video[at] = static_cast<uint8_t>(text[i]);
     video[at + 1] = attr;
   }
@@ -140,7 +141,9 @@ TEST(ScriptKeys, FlushDropsOnlyKeysTypedAhead) {
 struct IdleCounter {
   int calls = 0;
 };
-void CountIdle(void* context) { ++static_cast<IdleCounter*>(context)->calls; }
+void CountIdle(void* context) {
+  ++static_cast<IdleCounter*>(context)->calls;
+}
 
 TEST(ScriptKeys, IdleWaitTypesTheNextKeyAndCallsBack) {
   Start("a<wait 1000>b");
@@ -358,8 +361,8 @@ TEST(ScriptEnd, ReadingPastTheEndDumpsAndExitsWithThree) {
   testsupport::TempDir dir = testsupport::EnterTempDir();
   const std::string screen = dir.path + "/screen.txt";
   testsupport::WriteHostFile(screen, "before\n");
-  EXPECT_EXIT(RunScriptedProgram("<dump>a", nullptr, screen.c_str()),
-              ::testing::ExitedWithCode(3), "");
+  EXPECT_EXIT(RunScriptedProgram("<dump>a", nullptr, screen.c_str()), ::testing::ExitedWithCode(3),
+              "");
   const std::string text = testsupport::ReadHostFile(screen);
   ASSERT_EQ(text.substr(0, 7), "before\n") << "dumps are appended";
   const std::string dumps = text.substr(7);
@@ -392,7 +395,8 @@ TEST(ScriptEnd, EveryWayOfGivingAScriptEndsTheSameWay) {
                 ::testing::ExitedWithCode(3), "");
     const std::string text = testsupport::ReadHostFile(screen);
     int dumps = 0;
-    for (std::size_t at = text.find("==\n"); at != std::string::npos; at = text.find("==\n", at + 1)) {
+    for (std::size_t at = text.find("==\n"); at != std::string::npos;
+         at = text.find("==\n", at + 1)) {
       ++dumps;
     }
     EXPECT_EQ(dumps, c.dumps);

@@ -511,7 +511,8 @@ TEST_F(TerminalOverPty, TextScrollingAfterAChildFlowsAsLines) {
   const std::string flowed = Output();
   EXPECT_NE(flowed.find("\r\n\x1b[KC:\\WORK >dir"), std::string::npos) << flowed;
   EXPECT_EQ(flowed.find("C:\\WORK >ls"), std::string::npos) << "nothing written twice";
-  EXPECT_EQ(flowed.find("\x1b[?1049h"), std::string::npos) << "no fall back to the program's screen";
+  EXPECT_EQ(flowed.find("\x1b[?1049h"), std::string::npos)
+      << "no fall back to the program's screen";
   frontend_->Shutdown(0);
   const std::string restore = Output();
   EXPECT_NE(restore.find("\x1b[?7h"), std::string::npos);

@@ -134,8 +134,8 @@ TEST_F(RunviewProgram, MissingFilePromptAndCancel) {
 }
 
 TEST_F(RunviewProgram, SlideShowRunsAndReportsAMissingScript) {
-  WriteHelp("demo.hlp", fixture::OneCategory({TextPage("S1", "{L 1 2}Go{/L}"),
-                                               TextPage("S2", "Slide two")}));
+  WriteHelp("demo.hlp",
+            fixture::OneCategory({TextPage("S1", "{L 1 2}Go{/L}"), TextPage("S2", "Slide two")}));
   // The show pages on and leaves the last page on the screen (action 15).
   testsupport::WriteHostFile(dir_.path + "/show.shw", "Title\r\n300 9\r\n100 15\r\n");
   ProgramRun shown = Start({"demo", "show"}, "");

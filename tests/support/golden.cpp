@@ -108,7 +108,8 @@ std::string WithStableNames(std::string_view dumps) {
 }  // namespace
 
 ::testing::AssertionResult MatchesGolden(std::string_view name, std::string_view dumps) {
-  const std::string path = std::string(CORVIL_SOURCE_DIR) + "/tests/golden/" + std::string(name) + ".txt";
+  const std::string path =
+      std::string(CORVIL_SOURCE_DIR) + "/tests/golden/" + std::string(name) + ".txt";
   const std::string actual = ToGoldenForm(WithStableNames(dumps));
   const char* update = std::getenv("CORVIL_UPDATE_GOLDEN");
   if (update != nullptr && std::string_view(update) == "1") {
@@ -141,7 +142,9 @@ std::string WithStableNames(std::string_view dumps) {
   return failure;
 }
 
-std::string ScreenNow() { return platform::FormatScreenDump(); }
+std::string ScreenNow() {
+  return platform::FormatScreenDump();
+}
 
 std::string ScreenRowText(int row) {
   const uint8_t* video = platform::VideoMemory();

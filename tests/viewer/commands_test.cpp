@@ -53,14 +53,14 @@ TEST_F(CommandLinks, WaitAndNextLinkByCode) {
     int selected;  // selected link at the end
   };
   const Case cases[] = {
-      {246, "echo a >> log.txt", "<Enter>y<Right>", 1, 2},           // waits, next link
-      {247, "echo a >> log.txt", "<Enter>y<Right>", 1, 3},           // no wait, next link
-      {247, "echo a >> log.txt; exit 3", "<Enter>y<Right>", 1, 2},   // failed: waits
-      {248, "echo a >> log.txt", "<Enter>y<Right>", 1, 1},           // waits, stays
-      {249, "echo a >> log.txt", "<Enter>y<Right>", 1, 2},           // no wait, stays
-      {249, "echo a >> log.txt; exit 1", "<Enter>y<Right>", 1, 1},   // failed: waits
-      {249, "echo a >> log.txt", "<Enter>Y<Right>", 1, 2},           // capital Y
-      {247, "echo a >> log.txt", "<Enter>n<Right>", 0, 2},           // not run: as a failure
+      {246, "echo a >> log.txt", "<Enter>y<Right>", 1, 2},          // waits, next link
+      {247, "echo a >> log.txt", "<Enter>y<Right>", 1, 3},          // no wait, next link
+      {247, "echo a >> log.txt; exit 3", "<Enter>y<Right>", 1, 2},  // failed: waits
+      {248, "echo a >> log.txt", "<Enter>y<Right>", 1, 1},          // waits, stays
+      {249, "echo a >> log.txt", "<Enter>y<Right>", 1, 2},          // no wait, stays
+      {249, "echo a >> log.txt; exit 1", "<Enter>y<Right>", 1, 1},  // failed: waits
+      {249, "echo a >> log.txt", "<Enter>Y<Right>", 1, 2},          // capital Y
+      {247, "echo a >> log.txt", "<Enter>n<Right>", 0, 2},          // not run: as a failure
       {249, "echo a >> log.txt", "<Enter>N<Right>", 0, 1},
       {249, "echo a >> log.txt", "<Enter><Esc><Right>", 0, 1},       // Esc answers no
       {249, "echo a >> log.txt", "<Enter>xq<Right>y<Right>", 1, 2},  // only Y or N answer
@@ -274,7 +274,8 @@ TEST_F(CommandLinks, PrintLinksPrintTheirScope) {
     unsetenv("CORVIL_PRINTER");
     const std::string out = testsupport::ReadHostFile(printer);
     for (const std::string& text : c.printed) EXPECT_NE(out.find(text), std::string::npos) << text;
-    for (const std::string& text : c.notPrinted) EXPECT_EQ(out.find(text), std::string::npos) << text;
+    for (const std::string& text : c.notPrinted)
+      EXPECT_EQ(out.find(text), std::string::npos) << text;
   }
 }
 

@@ -55,8 +55,8 @@ TEST_F(PageDisplay, HiddenArgumentsStayInsideTheirLink) {
   };
   const Case cases[] = {
       {"argument hidden", "{L 255 246}[DIR]Show{/L} {L 1 1}Next{/L}", "Show Next", 6},
-      {"no closing bracket in the link", "{L 255 246}[abc{/L} x] {L 1 1}Next{/L}",
-       "[abc x] Next", 9},
+      {"no closing bracket in the link", "{L 255 246}[abc{/L} x] {L 1 1}Next{/L}", "[abc x] Next",
+       9},
       {"empty argument", "{L 255 249}[]abc{/L} {L 1 1}Next{/L}", "[]abc Next", 7},
       {"no visible text", "{L 255 247}[abc]{/L} {L 1 1}Next{/L}", "[abc] Next", 7},
       {"repeat inside the argument", "{L 255 248}[{R 3 x}]ab{/L} {L 1 1}Next{/L}", "ab Next", 4},
@@ -210,14 +210,11 @@ TEST_F(PageDisplay, RevealPausesTakeXTimesXMilliseconds) {
     uint64_t ms;
   };
   const Case cases[] = {
-      {1, 10, 3 * 100 + 100},  // three rows, then the stage pause
-      {2, 10, 3 * 100 + 100},
-      {3, 10, 4 * 100 + 100},  // four columns
-      {5, 10, 4 * 100 + 100},
-      {6, 2, 4 * 4 + 4},
-      {0, 10, 100},            // at once, only the stage pause
-      {7, 10, 100},
-      {1, 0, 0},               // X = 0: no pause at all
+      {1, 10, 3 * 100 + 100},                          // three rows, then the stage pause
+      {2, 10, 3 * 100 + 100}, {3, 10, 4 * 100 + 100},  // four columns
+      {5, 10, 4 * 100 + 100}, {6, 2, 4 * 4 + 4},
+      {0, 10, 100},                       // at once, only the stage pause
+      {7, 10, 100},           {1, 0, 0},  // X = 0: no pause at all
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "effect " << c.effect << " delay " << int(c.delay));
@@ -227,7 +224,9 @@ TEST_F(PageDisplay, RevealPausesTakeXTimesXMilliseconds) {
     viewer::Engine().currentPage = 1;
     viewer::DrawPage();
     EXPECT_EQ(platform::Milliseconds() - before, c.ms);
-    EXPECT_EQ(testsupport::ScreenRowText(4).substr(0, 6), "\xBA" "ijkl\xBA");
+    EXPECT_EQ(testsupport::ScreenRowText(4).substr(0, 6),
+              "\xBA"
+              "ijkl\xBA");
   }
   // The longest delay parameter: 245 x 245 ms, just over a minute.
   Start("");
@@ -245,15 +244,16 @@ TEST_F(PageDisplay, AKeyCutsTheRevealShortAndIsNotConsumed) {
   uint64_t before = platform::Milliseconds();
   viewer::DrawPage();
   EXPECT_EQ(platform::Milliseconds() - before, 250u);
-  EXPECT_EQ(testsupport::ScreenRowText(4).substr(0, 6), "\xBA" "ijkl\xBA");
+  EXPECT_EQ(testsupport::ScreenRowText(4).substr(0, 6),
+            "\xBA"
+            "ijkl\xBA");
   ASSERT_TRUE(platform::KeyWaiting());
   EXPECT_EQ(platform::ReadKey().character, 'Q');
 }
 
 TEST_F(PageDisplay, StagesOverlayAndOnlyTheFirstHasTheEffect) {
   // Stage 2 writes over stage 1 from the top-left; cells it does not reach keep stage 1.
-  fixture::Page page =
-      TextPage("Stages", "11111\n22222{S 10}AB\nC", fixture::Window(1, 1, 7, 5));
+  fixture::Page page = TextPage("Stages", "11111\n22222{S 10}AB\nC", fixture::Window(1, 1, 7, 5));
   page.effect = 3;
   Start("");
   Open(fixture::OneCategory({page}));
@@ -262,8 +262,12 @@ TEST_F(PageDisplay, StagesOverlayAndOnlyTheFirstHasTheEffect) {
   // Stage 1 (ended by X = 10): five columns of 100 ms and the stage pause; stage 2 (the final
   // X = 0) at once, without the effect.
   EXPECT_EQ(platform::Milliseconds() - before, 600u);
-  EXPECT_EQ(testsupport::ScreenRowText(2).substr(0, 7), "\xBA" "AB111\xBA");
-  EXPECT_EQ(testsupport::ScreenRowText(3).substr(0, 7), "\xBA" "C2222\xBA");
+  EXPECT_EQ(testsupport::ScreenRowText(2).substr(0, 7),
+            "\xBA"
+            "AB111\xBA");
+  EXPECT_EQ(testsupport::ScreenRowText(3).substr(0, 7),
+            "\xBA"
+            "C2222\xBA");
 }
 
 TEST_F(PageDisplay, OversizedTextIsDroppedAtTheWindowEdges) {

@@ -100,10 +100,10 @@ inline std::string Body(std::string_view text) {
 }
 
 struct Page {
-  std::string title;        // without the effect byte
-  std::string body;         // body bytes (use Body()); lines as the compiler writes them
-  int effect = 0;           // the effect byte; -1 writes no effect byte
-  uint8_t delay = 0;        // X of the final StageEnd
+  std::string title;  // without the effect byte
+  std::string body;   // body bytes (use Body()); lines as the compiler writes them
+  int effect = 0;     // the effect byte; -1 writes no effect byte
+  uint8_t delay = 0;  // X of the final StageEnd
   viewer::PageAttributes attributes = viewer::defaultPageAttributes;
   bool finalStageEnd = true;
   // When set, the whole text part (title line and body) is these bytes and the fields above

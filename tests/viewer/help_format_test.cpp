@@ -24,8 +24,12 @@ std::string Describe(const std::string& body, bool* truncated = nullptr) {
   BodyEvent e;
   while (viewer::NextBodyEvent(walk, e)) {
     switch (e.kind) {
-      case BodyEventKind::Character: out += static_cast<char>(e.character); break;
-      case BodyEventKind::LineBreak: out += "|"; break;
+      case BodyEventKind::Character:
+        out += static_cast<char>(e.character);
+        break;
+      case BodyEventKind::LineBreak:
+        out += "|";
+        break;
       case BodyEventKind::Colour:
         out += "col(" + std::to_string(e.colour) + "," + std::to_string(e.monoColour) + ")";
         break;
@@ -33,11 +37,15 @@ std::string Describe(const std::string& body, bool* truncated = nullptr) {
         out += "open(" + std::to_string(e.category) + (e.keepScreen ? ",+," : ",") +
                std::to_string(e.page) + ")@" + std::to_string(e.position);
         break;
-      case BodyEventKind::LinkClose: out += "close"; break;
+      case BodyEventKind::LinkClose:
+        out += "close";
+        break;
       case BodyEventKind::Repeat:
         out += "rep(" + std::to_string(e.count) + "," + static_cast<char>(e.character) + ")";
         break;
-      case BodyEventKind::StageEnd: out += "stage(" + std::to_string(e.delay) + ")"; break;
+      case BodyEventKind::StageEnd:
+        out += "stage(" + std::to_string(e.delay) + ")";
+        break;
     }
   }
   if (truncated) *truncated = walk.truncated;
@@ -59,8 +67,7 @@ TEST(BodyWalker, HandMadeBodies) {
       {"category and page bytes of 1 are arguments", fixture::Body("a{L 1 1}T{/L}b"),
        "aopen(1,1)@2Tcloseb"},
       {"keep-screen link to page 1", fixture::Body("{L 1 + 1}T{/L}"), "open(1,+,1)@1Tclose"},
-      {"repeat inside a link", fixture::Body("{L 0 5}A{R 3 -}B{/L}"),
-       "open(0,5)@1Arep(3,-)Bclose"},
+      {"repeat inside a link", fixture::Body("{L 0 5}A{R 3 -}B{/L}"), "open(0,5)@1Arep(3,-)Bclose"},
       {"repeat of count 1 and of byte 1", std::string("\x00\x01Z\x00\x04\x01", 6),
        "rep(1,Z)rep(4,\x01)"},
       {"stage end skips the CR of the next line", fixture::Body("A{S 9}B"), "Astage(9)B"},
@@ -198,10 +205,8 @@ TEST(LinkTextExtraction, HiddenArgumentsAndRepeats) {
        "[]Show"},
       {"no visible text keeps the brackets", fixture::Body("{L 255 247}[DIR]{/L}"), "[DIR]",
        "[DIR]"},
-      {"no closing bracket", fixture::Body("{L 255 246}[DIR Show{/L}"), "[DIR Show",
-       "[DIR Show"},
-      {"brackets in an ordinary link are text", fixture::Body("{L 2 1}[a]b{/L}"), "[a]b",
-       "[a]b"},
+      {"no closing bracket", fixture::Body("{L 255 246}[DIR Show{/L}"), "[DIR Show", "[DIR Show"},
+      {"brackets in an ordinary link are text", fixture::Body("{L 2 1}[a]b{/L}"), "[a]b", "[a]b"},
       {"brackets with special code 250 are text", fixture::Body("{L 255 250}[a]b{/L}"), "[a]b",
        "[a]b"},
       {"repeat expands", fixture::Body("{L 0 0}A{R 4 =}B{/L}"), "A====B", "A====B"},
@@ -233,11 +238,21 @@ TEST(PageRecordSplit, TitleAndBody) {
       {"empty title", std::string("\rline", 5), 0, 1},
       {"80 bytes without CR: body starts at byte 81", eighty + "\rX", 80, 80},
       {"CR as the 80th byte ends the title", std::string(79, 'T') + "\rX", 79, 80},
-      {"short text without CR is all title", std::string("\x00" "abc\x01\x00\x05", 7), 7, 7},
+      {"short text without CR is all title",
+       std::string("\x00"
+                   "abc\x01\x00\x05",
+                   7),
+       7, 7},
       {"page without a text line keeps its final stage end as the body",
-       std::string("\x00" "abc\x00\x00\x05", 7), 4, 4},
+       std::string("\x00"
+                   "abc\x00\x00\x05",
+                   7),
+       4, 4},
       {"page without a text line: the stage ends of empty overlays join the body",
-       std::string("\x00" "abc\x00\x00\x05\x00\x00\x00\x00\x00\x09", 13), 4, 4},
+       std::string("\x00"
+                   "abc\x00\x00\x05\x00\x00\x00\x00\x00\x09",
+                   13),
+       4, 4},
       {"page without a text line whose long title pushes its stage end past byte 80",
        "\x01" + std::string(77, 'T') + std::string("\0\0\x0A", 3), 78, 78},
       {"80 bytes ending in a stage end, no CR", std::string(77, 'T') + std::string("\0\0\x07", 3),
@@ -261,8 +276,7 @@ TEST(PageRecordSplit, TitleAndBody) {
             viewer::RecordCheck::TooShort);
   EXPECT_EQ(viewer::SplitPageRecord(Bytes(std::string(5014, 'x')), parts),
             viewer::RecordCheck::TooLong);
-  EXPECT_EQ(viewer::SplitPageRecord(Bytes(std::string(5013, 'x')), parts),
-            viewer::RecordCheck::Ok);
+  EXPECT_EQ(viewer::SplitPageRecord(Bytes(std::string(5013, 'x')), parts), viewer::RecordCheck::Ok);
 }
 
 TEST(HelpFileHeader, RoundTripAndChecks) {
@@ -281,8 +295,7 @@ TEST(HelpFileHeader, RoundTripAndChecks) {
   EXPECT_EQ(testing::PrintToString(bytes.substr(8)),
             testing::PrintToString(std::string("\x34\x12\x04\x03\x02\x01\xD0\xC0\xB0\xA0")));
   viewer::HelpFileHeader back;
-  ASSERT_EQ(viewer::DecodeHelpFileHeader(reinterpret_cast<const uint8_t*>(bytes.data()), 18,
-                                         back),
+  ASSERT_EQ(viewer::DecodeHelpFileHeader(reinterpret_cast<const uint8_t*>(bytes.data()), 18, back),
             viewer::HeaderCheck::Ok);
   EXPECT_EQ(back, header);
 
@@ -330,16 +343,15 @@ TEST(HelpFileHeader, RoundTripAndChecks) {
        viewer::HeaderCheck::NoPages},
       {"2001 pages", [](viewer::HelpFileHeader& h) { h.pageCount = 2001; },
        viewer::HeaderCheck::TooManyPages},
-      {"category table running one byte past the end", [](viewer::HelpFileHeader& h) {
-         h.categoryTableOffset = h.pageIndexOffset + 12 - 29; },
+      {"category table running one byte past the end",
+       [](viewer::HelpFileHeader& h) { h.categoryTableOffset = h.pageIndexOffset + 12 - 29; },
        viewer::HeaderCheck::CategoryTableOutside},
-      {"category table past the end", [](viewer::HelpFileHeader& h) {
-         h.categoryTableOffset = 0xFFFFFFF0; },
+      {"category table past the end",
+       [](viewer::HelpFileHeader& h) { h.categoryTableOffset = 0xFFFFFFF0; },
        viewer::HeaderCheck::CategoryTableOutside},
       {"page index one byte late", [](viewer::HelpFileHeader& h) { h.pageIndexOffset += 1; },
        viewer::HeaderCheck::PageIndexOutside},
-      {"page index past the end", [](viewer::HelpFileHeader& h) {
-         h.pageIndexOffset = 0xFFFFFFFF; },
+      {"page index past the end", [](viewer::HelpFileHeader& h) { h.pageIndexOffset = 0xFFFFFFFF; },
        viewer::HeaderCheck::PageIndexOutside},
   };
   for (const Limit& l : limits) {

@@ -16,8 +16,9 @@ fixture::File Sample() {
   fixture::File file;
   file.categories = {
       {"ONE",
-       {TextPage("Links", "{L 1 2}Two{/L} {L 2 0}Other{/L}\n{C 1 1}{L 0 + 3}Keep{/L}\n"
-                          "{R 5 -}{L 255 200}Function{/L}{S 3}Stage {L 1 1}Back{/L}",
+       {TextPage("Links",
+                 "{L 1 2}Two{/L} {L 2 0}Other{/L}\n{C 1 1}{L 0 + 3}Keep{/L}\n"
+                 "{R 5 -}{L 255 200}Function{/L}{S 3}Stage {L 1 1}Back{/L}",
                  fixture::Window(5, 3, 60, 15)),
         TextPage("Two", "{L 1 1}Up{/L} {L 1 3}Three{/L}", fixture::Window(10, 5, 50, 12, 1)),
         TextPage("Three", "End {L 255 0}Go back{/L}")}},
@@ -30,9 +31,9 @@ TEST_F(HostileFiles, MutatedFilesAreRefusedOrBrowsedSafely) {
   const std::string good = fixture::Build(Sample());
   std::mt19937 random(20261220);
   // Keys that move, page, jump and go back; no Enter (links are followed in other tests).
-  const char* keys[] = {"<Down>", "<Up>",  "<Left>", "<Right>", "<Home>",  "<End>",
-                        "<PgDn>", "<PgUp>", "<C-PgDn>", "<C-PgUp>", "<F1>", "<BS>",
-                        "<A-F1>", "<C-F1>", "T",     "O",       "K",       "B"};
+  const char* keys[] = {"<Down>", "<Up>",   "<Left>",   "<Right>",  "<Home>", "<End>",
+                        "<PgDn>", "<PgUp>", "<C-PgDn>", "<C-PgUp>", "<F1>",   "<BS>",
+                        "<A-F1>", "<C-F1>", "T",        "O",        "K",      "B"};
   int opened = 0;
   for (int round = 0; round < 1000; ++round) {
     std::string bytes = good;
@@ -40,10 +41,17 @@ TEST_F(HostileFiles, MutatedFilesAreRefusedOrBrowsedSafely) {
     for (int i = 0; i < changes; ++i) {
       const std::size_t at = random() % bytes.size();
       switch (random() % 4) {
-        case 0: bytes[at] = static_cast<char>(random() % 256); break;
-        case 1: bytes[at] = static_cast<char>("\x00\x01\x02\x0D\xFF"[random() % 5]); break;
-        case 2: bytes.resize(std::max<std::size_t>(at, 1)); break;
-        default: bytes.insert(at, std::string(1 + random() % 40, static_cast<char>(random())));
+        case 0:
+          bytes[at] = static_cast<char>(random() % 256);
+          break;
+        case 1:
+          bytes[at] = static_cast<char>("\x00\x01\x02\x0D\xFF"[random() % 5]);
+          break;
+        case 2:
+          bytes.resize(std::max<std::size_t>(at, 1));
+          break;
+        default:
+          bytes.insert(at, std::string(1 + random() % 40, static_cast<char>(random())));
       }
     }
     // After the script every read gives Esc, which closes messages and the path prompt.

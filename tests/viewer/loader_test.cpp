@@ -40,7 +40,8 @@ TEST_F(Loader, OpensWithFreshNavigationAndFetchesPages) {
   EXPECT_EQ(e.navigation.pageLink[5], 1);
   EXPECT_EQ(e.navigation.currentCategory, 1);
   for (int slot = 1; slot <= viewer::historySize; ++slot) {
-    EXPECT_EQ(e.navigation.history[static_cast<std::size_t>(slot)], (viewer::HistoryEntry{1, 0, 0}));
+    EXPECT_EQ(e.navigation.history[static_cast<std::size_t>(slot)],
+              (viewer::HistoryEntry{1, 0, 0}));
   }
   EXPECT_EQ(e.navigation.historyIndex, 1);
 

@@ -63,17 +63,17 @@ TEST_F(Navigation, DownAndUpMoveByRows) {
     int selected;
   };
   const Case cases[] = {
-      {"<Down>", 4},                   // from column 40 onto 5, 30, 60: the one at 60
-      {"<Down><Down>", 6},             // from 60 onto 5, 30: the last of the row
-      {"<Down><Down><Down>", 7},       // the last row
+      {"<Down>", 4},                    // from column 40 onto 5, 30, 60: the one at 60
+      {"<Down><Down>", 6},              // from 60 onto 5, 30: the last of the row
+      {"<Down><Down><Down>", 7},        // the last row
       {"<Down><Down><Down><Down>", 7},  // nothing lower: stays on the last link
-      {"<End><Up>", 6},                // from 45 onto 5, 30: the one at 30
-      {"<End><Up><Up>", 3},            // from 30 onto 5, 30, 60: the one at 30
-      {"<Right><Right><Up>", 1},       // from 30 onto row 1: link 1
-      {"<Right><Up>", 1},              // from the first link of row 2
+      {"<End><Up>", 6},                 // from 45 onto 5, 30: the one at 30
+      {"<End><Up><Up>", 3},             // from 30 onto 5, 30, 60: the one at 30
+      {"<Right><Right><Up>", 1},        // from 30 onto row 1: link 1
+      {"<Right><Up>", 1},               // from the first link of row 2
       {"<Right><Right><Right><Left>", 3},
       {"<End><Home>", 1},
-      {"<Left><Up><Home>", 1},         // nothing to do on link 1
+      {"<Left><Up><Home>", 1},  // nothing to do on link 1
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -92,11 +92,11 @@ TEST_F(Navigation, LettersSelectTheNextLinkHoldingThem) {
     int selected;
   };
   const Case cases[] = {
-      {"B", 2},    {"BB", 4},  {"BBB", 2},  // wraps round to the first match
-      {"b", 2},                            // small letters are made capitals
-      {"S", 1},                            // only capital letters in link texts match
-      {"<End>A", 1},                       // wraps round from the last link
-      {"CZ", 3},                           // no link holds Z: stays
+      {"B", 2},      {"BB", 4}, {"BBB", 2},  // wraps round to the first match
+      {"b", 2},                              // small letters are made capitals
+      {"S", 1},                              // only capital letters in link texts match
+      {"<End>A", 1},                         // wraps round from the last link
+      {"CZ", 3},                             // no link holds Z: stays
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -117,7 +117,8 @@ fixture::File TwoCategories() {
   fixture::File file;
   file.categories = {
       {"MAIN",
-       {TextPage("M1", "{L 2 2}To more 2{/L} {L 0 3}Same category 3{/L} {L 2 0}More remembered{/L}"),
+       {TextPage("M1",
+                 "{L 2 2}To more 2{/L} {L 0 3}Same category 3{/L} {L 2 0}More remembered{/L}"),
         TextPage("M2", "{L 2 2}More 2{/L} {L 0 0}Remembered here{/L} {L 1 2}Here{/L}"),
         TextPage("M3", "{L 1 1}Back to 1{/L}")}},
       {"MORE", {TextPage("X1", "{L 1 1}Main 1{/L}"), TextPage("X2", "{L 1 3}Main 3{/L}")}},
@@ -199,8 +200,8 @@ TEST_F(Navigation, HistoryKeepsTheTwentyMostRecentPositionsAndCycles) {
   // Pages 1..25 in one category, each linking to the next. 24 jumps from page 1 to page 25.
   std::vector<fixture::Page> pages;
   for (int p = 1; p <= 25; ++p) {
-    pages.push_back(TextPage("P" + std::to_string(p),
-                             "{L 1 " + std::to_string(p % 25 + 1) + "}Next{/L}"));
+    pages.push_back(
+        TextPage("P" + std::to_string(p), "{L 1 " + std::to_string(p % 25 + 1) + "}Next{/L}"));
   }
   // BackSpace walks back through pages 24 .. 5 (20 positions), then starts over at 24.
   std::vector<int> expected;
@@ -274,7 +275,7 @@ TEST_F(Navigation, DisplayOnlyModeReturnsWithoutReadingKeys) {
   viewer::RunViewer(255, std::string("\0\x4D", 2));  // Right
   EXPECT_EQ(Selected(), 2);
   EXPECT_EQ(std::string(viewer::Engine().viewerResult.View()), "?");
-  viewer::RunViewer(2, "");    // category 2 at its remembered page, then reads X and Esc
+  viewer::RunViewer(2, "");  // category 2 at its remembered page, then reads X and Esc
   EXPECT_EQ(viewer::Engine().navigation.currentCategory, 2);
   EXPECT_TRUE(platform::ScriptExhausted());
 }

@@ -18,8 +18,8 @@ TEST(SlideScript, LinesAndActions) {
     uint16_t delay, action;
   };
   const Case cases[] = {
-      {"300 9", 300, 9}, {"   50   3", 50, 3}, {"7", 7, 7},      {"x 5", 0, 5},
-      {"12 y", 12, 0},   {"", 0, 0},          {"65535 1", 65535, 1},
+      {"300 9", 300, 9}, {"   50   3", 50, 3}, {"7", 7, 7},           {"x 5", 0, 5},
+      {"12 y", 12, 0},   {"", 0, 0},           {"65535 1", 65535, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -33,9 +33,9 @@ TEST(SlideScript, LinesAndActions) {
     std::string keys;
   };
   const Keys keys[] = {
-      {1, "\r"},         {2, {'\0', 71}},  {3, {'\0', 79}},  {4, {'\0', 72}},
-      {5, {'\0', 80}},   {6, {'\0', 75}},  {7, {'\0', 77}},  {8, {'\0', 73}},
-      {9, {'\0', 81}},   {10, {'\0', char(132)}}, {11, {'\0', 118}}, {12, "\b"},
+      {1, "\r"},        {2, {'\0', 71}},         {3, {'\0', 79}},   {4, {'\0', 72}},
+      {5, {'\0', 80}},  {6, {'\0', 75}},         {7, {'\0', 77}},   {8, {'\0', 73}},
+      {9, {'\0', 81}},  {10, {'\0', char(132)}}, {11, {'\0', 118}}, {12, "\b"},
       {13, {'\0', 59}},
   };
   for (const Keys& k : keys) {
@@ -187,9 +187,8 @@ TEST_F(ViewLoop, EscAsBackAndAltX) {
     int page;
   };
   const Case cases[] = {
-      {"<Enter><Esc>", false, 2},
-      {"<Enter><A-x>", false, 2},
-      {"<Enter><Esc><A-x>", true, 1},  // Esc went back; only Alt-X quits
+      {"<Enter><Esc>", false, 2},        {"<Enter><A-x>", false, 2},
+      {"<Enter><Esc><A-x>", true, 1},     // Esc went back; only Alt-X quits
       {"<Enter><Enter><A-x>", false, 2},  // a user function only redraws
       {"<Enter><C-r><A-x>", false, 2},
   };

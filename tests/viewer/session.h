@@ -39,7 +39,9 @@ class ViewerSession : public ::testing::Test {
 
   // The shown page, and the selected link of it.
   int Page() const { return viewer::Engine().currentPage; }
-  int Selected() const { return viewer::Engine().navigation.pageLink[viewer::Engine().currentPage]; }
+  int Selected() const {
+    return viewer::Engine().navigation.pageLink[viewer::Engine().currentPage];
+  }
 
   testsupport::TempDir dir_;
 };
