@@ -254,10 +254,6 @@ void StartOffscreen() {
   UseScript(std::move(settings), "");
 }
 
-bool ScriptExhausted() {
-  return state.script != nullptr && state.script->Exhausted();
-}
-
 bool InputEnded() {
   return Front().InputEnded();
 }

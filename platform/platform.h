@@ -28,7 +28,7 @@ StartResult StartPlatform();
 // How the in-process script front end behaves when its keys are used up.
 enum class ScriptEnd : uint8_t {
   ExitProgram = 0,  // dump the screen and end the program with status 3 (the contract)
-  ReturnEsc = 1,    // for tests: every further read gives Esc and ScriptExhausted() turns true
+  ReturnEsc = 1,    // for tests: every further read gives Esc and InputEnded() turns true
 };
 
 // Starts the script front end in this process with a key script in the notation of the
@@ -42,9 +42,6 @@ bool StartScript(std::string_view keys, ScriptEnd atEnd, std::string& error,
 // video memory without showing them: a colour display, every read gives Esc, and nothing is
 // written when the program ends.
 void StartOffscreen();
-
-// True once a test script has been read past its end (ScriptEnd::ReturnEsc).
-bool ScriptExhausted();
 
 // True once the keyboard has no more input: every further read gives Esc at once. Programs
 // that wait for a particular key stop waiting then. Under a terminal it is never true (the

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     (void)platform::ReadKey();
   }
-  if (!platform::ScriptExhausted()) std::abort();
+  if (!platform::InputEnded()) std::abort();
   (void)platform::TakeScriptDumps();
   return 0;
 }

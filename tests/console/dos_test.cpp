@@ -96,7 +96,7 @@ TEST_F(Dos, MissingCommandProcessorAsksForItsPath) {
   EXPECT_TRUE(HostFileExists("once.txt"));
   EXPECT_EQ(console::Console().commandProcessor.View(), "C:\\BIN\\SH");
   EXPECT_EQ(console::ExecCommand("exit 4"), 4);  // no further prompt: the script has no keys
-  EXPECT_FALSE(platform::ScriptExhausted());
+  EXPECT_FALSE(platform::InputEnded());
 
   const std::vector<std::string> dumps = platform::TakeScriptDumps();
   ASSERT_EQ(dumps.size(), 1u);
@@ -124,7 +124,7 @@ TEST_F(Dos, ShellRunsCommandsUntilExitInSmallLetters) {
   console::DosShell();
   EXPECT_TRUE(HostFileExists("a.txt"));
   EXPECT_TRUE(HostFileExists("b.txt"));
-  EXPECT_FALSE(platform::ScriptExhausted());
+  EXPECT_FALSE(platform::InputEnded());
   // The non-empty rows from the top: the banner, then the prompt lines.
   const std::string prompt = here + " >";
   const std::vector<std::string> want = {"DOS shell - type EXIT to return", prompt + "touch a.txt",
@@ -150,7 +150,7 @@ TEST_F(Dos, ShellScreens) {
   console::ClearFullScreen(0x07);
   console::WriteText("Shell >");
   console::DosShell();
-  EXPECT_FALSE(platform::ScriptExhausted());
+  EXPECT_FALSE(platform::InputEnded());
   const std::vector<std::string> dumps = platform::TakeScriptDumps();
   ASSERT_EQ(dumps.size(), 2u);
   EXPECT_TRUE(testsupport::MatchesGolden("console_dos_shell", dumps[0] + dumps[1]));

@@ -75,7 +75,7 @@ TEST_F(Input, EditLineSessions) {
     console::TextAttr(0x07);
     ++row;
   }
-  EXPECT_FALSE(platform::ScriptExhausted());
+  EXPECT_FALSE(platform::InputEnded());
   EXPECT_TRUE(testsupport::MatchesGolden("console_edit_line", testsupport::ScreenNow()));
 }
 
@@ -171,7 +171,7 @@ TEST_F(Input, MessageBoxWaitsForEsc) {
   std::string dumps = testsupport::ScreenNow();
   // Only Esc ended it: the next read is past the script.
   EXPECT_EQ(console::ReadKeyCode(), platform::keyEsc);
-  EXPECT_TRUE(platform::ScriptExhausted());
+  EXPECT_TRUE(platform::InputEnded());
   // " Error reading help file   <Esc>" is 32 characters: interior 33, frame from column 23.
   EXPECT_EQ(testsupport::ScreenRowText(10).substr(22, 35),
             "\xC9" + std::string(33, '\xCD') + "\xBB");

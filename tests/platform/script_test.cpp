@@ -60,12 +60,10 @@ TEST(ScriptKeys, AreTypedOnlyWhenTheProgramReads) {
   EXPECT_EQ(platform::ReadKey(), (KeyCode{'a', 30}));
   EXPECT_FALSE(platform::KeyWaiting());
   EXPECT_EQ(platform::ReadKey(), (KeyCode{'b', 48}));
-  EXPECT_FALSE(platform::ScriptExhausted());
   EXPECT_FALSE(platform::InputEnded());
   EXPECT_FALSE(platform::KeyWaiting()) << "a key-waiting test past the end answers no key";
   EXPECT_FALSE(platform::InputEnded()) << "a test ends nothing";
   EXPECT_EQ(platform::ReadKey(), (KeyCode{27, 1}));
-  EXPECT_TRUE(platform::ScriptExhausted());
   EXPECT_TRUE(platform::InputEnded());
 }
 
@@ -161,7 +159,7 @@ TEST(ScriptKeys, IdleWaitTypesTheNextKeyAndCallsBack) {
   // Past the end an idle wait gives Esc under ReturnEsc.
   EXPECT_TRUE(platform::IdleWait(-1, nullptr, nullptr));
   EXPECT_EQ(platform::ReadKey(), (KeyCode{27, 1}));
-  EXPECT_TRUE(platform::ScriptExhausted());
+  EXPECT_TRUE(platform::InputEnded());
 }
 
 // Programs that poll in a loop come to a <wait N> key at its time, and never hang on it.

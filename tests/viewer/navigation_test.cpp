@@ -256,7 +256,7 @@ TEST_F(Navigation, EscAtTheFindPromptEndsTheViewer) {
   viewer::Engine().viewerResult.Assign("?");
   viewer::RunViewer(0, "");
   EXPECT_EQ(std::string(viewer::Engine().viewerResult.View()), "\x1B");
-  EXPECT_FALSE(platform::ScriptExhausted());  // the Esc of the prompt ended it
+  EXPECT_FALSE(platform::InputEnded());  // the Esc of the prompt ended it
   // F3 with a word found on page 4 (category 2) switches there; BackSpace returns.
   Start("<F3>main 1<Enter><dump><BS>");
   Open(TwoCategories());
@@ -277,7 +277,7 @@ TEST_F(Navigation, DisplayOnlyModeReturnsWithoutReadingKeys) {
   EXPECT_EQ(std::string(viewer::Engine().viewerResult.View()), "?");
   viewer::RunViewer(2, "");  // category 2 at its remembered page, then reads X and Esc
   EXPECT_EQ(viewer::Engine().navigation.currentCategory, 2);
-  EXPECT_TRUE(platform::ScriptExhausted());
+  EXPECT_TRUE(platform::InputEnded());
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ TEST_F(ScriptReader, ALineThatNeverEndsIsSkippedUntilTheKeyThatEndsTheShow) {
     std::string line;
     EXPECT_EQ(viewer::ReadSlideLine(script, c.escAsBack, line), viewer::ScriptRead::Stopped);
     EXPECT_EQ(line.size(), 256u);
-    EXPECT_FALSE(platform::ScriptExhausted());
+    EXPECT_FALSE(platform::InputEnded());
     (void)platform::CloseFile(script.file);
   }
 }
@@ -174,7 +174,7 @@ TEST_F(SlideShow, PlaysUnderVirtualTime) {
     EXPECT_EQ(Page(), c.page);
     EXPECT_EQ(viewer::Engine().navigation.pageLink[1], c.selected);
     // No key of the keyboard was ever read but the ones that cut a wait.
-    EXPECT_FALSE(platform::ScriptExhausted());
+    EXPECT_FALSE(platform::InputEnded());
   }
 }
 
@@ -198,7 +198,7 @@ TEST_F(ViewLoop, EscAsBackAndAltX) {
     Open(file);
     viewer::ViewUntilQuit(c.escAsBack);
     EXPECT_EQ(Page(), c.page);
-    EXPECT_FALSE(platform::ScriptExhausted());  // it ended on its own key
+    EXPECT_FALSE(platform::InputEnded());  // it ended on its own key
   }
 }
 

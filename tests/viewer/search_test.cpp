@@ -157,7 +157,7 @@ TEST_F(Search, EscAtTheFindPromptEndsTheViewer) {
   viewer::RunViewer(0, "");
   EXPECT_EQ(viewer::Engine().viewerResult.View(), "\x1B");
   EXPECT_TRUE(viewer::Engine().searchText.Empty());
-  EXPECT_FALSE(platform::ScriptExhausted());  // it was the Esc, not the end of the keys
+  EXPECT_FALSE(platform::InputEnded());  // it was the Esc, not the end of the keys
 }
 
 TEST_F(Search, WindowWithoutRoomForTheField) {
@@ -178,7 +178,7 @@ TEST_F(Search, WindowWithoutRoomForTheField) {
   Open(file);
   viewer::RunViewer(0, "");
   EXPECT_EQ(viewer::Engine().viewerResult.View(), "\x1B");
-  EXPECT_FALSE(platform::ScriptExhausted());
+  EXPECT_FALSE(platform::InputEnded());
 }
 
 TEST_F(Search, ReadErrorOnACandidatePage) {
