@@ -59,6 +59,8 @@ uint8_t ExecCommand(std::string_view command) {
     WriteLine("Enter full pathname for COMMAND.COM, or <Esc> to cancel:");
     s.commandProcessor.Assign(UpperCase(s.commandProcessor.View()));
     std::string path = s.commandProcessor.Text();
+    // The path chosen here runs the command: only keys typed at the prompt may choose it.
+    platform::FlushKeyboard();
     const int width = s.textWindow.x2 - s.textWindow.x1 + 1;
     const bool accepted = EditLine(path, static_cast<uint8_t>(std::clamp(width - 2, 0, 255)));
     NewLine();

@@ -107,6 +107,17 @@ TEST_F(Dos, MissingCommandProcessorAsksForItsPath) {
   EXPECT_EQ(console::ReadScreenRow(2).substr(0, offered.size()), offered);
 }
 
+TEST_F(Dos, KeysTypedAheadNeverAnswerTheCommandProcessorPrompt) {
+  // An Esc typed before the prompt showed is dropped, so it cancels nothing; the path typed at
+  // the prompt is the one that runs the command.
+  setenv("COMSPEC", (dir.path + "/missing/sh").c_str(), 1);
+  Start("<poll 1><Esc>C:\\BIN\\SH<Enter>");
+  console::GotoXY(1, 1);
+  EXPECT_EQ(console::ExecCommand("echo x > once.txt"), 0);
+  EXPECT_TRUE(HostFileExists("once.txt"));
+  EXPECT_EQ(console::Console().commandProcessor.View(), "C:\\BIN\\SH");
+}
+
 TEST_F(Dos, ProcessorThatCannotStartShowsTheDosError) {
   testsupport::WriteHostFile(dir.path + "/noexec", "#!/bin/sh\n");
   ::chmod((dir.path + "/noexec").c_str(), 0644);
