@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   // A complete control sequence made of the input's bytes (parameters, then a final byte) is
   // consumed whole: at most one key comes of it, and none when a parameter byte is no digit,
-  // ';' or ':' (a report or garbage).
+  // ';' or ':' (a report or garbage), except a mouse event from an SGR mouse report.
   std::string csi = "\x1b[";
   for (std::size_t i = 1; i < size && i < 9; ++i)
     csi.push_back(static_cast<char>(0x30 + data[i] % 16));
@@ -127,6 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::vector<platform::DecodedKey> one = Play(options, {{1000, csi}}, false);
   CheckKeys(one);
   if (one.size() > 1) std::abort();
-  if (csi.find_first_of("<=>?", 2) != std::string::npos && !one.empty()) std::abort();
+  if (csi.find_first_of("<=>?", 2) != std::string::npos && !one.empty()) {
+    const bool mouseReport = csi[2] == '<' && (csi.back() == 'M' || csi.back() == 'm');
+    if (!mouseReport || one[0].code.mouse == platform::MouseAction::None) std::abort();
+  }
   return 0;
 }
