@@ -236,9 +236,19 @@ void RunLinkCommand(int link, uint8_t code) {
   }
 }
 
+// True when text in attribute would not show: the same colour in front and behind on a colour
+// display (with bit 7 as blink or as a bright background), or black on black on a monochrome one.
+bool HidesText(uint8_t attribute) {
+  if (!console::IsColourDisplay()) return (attribute & 0x77) == 0;
+  const int foreground = attribute & 0x0F;
+  return foreground == ((attribute >> 4) & 0x07) || foreground == (attribute >> 4);
+}
+
+// The command line is drawn in the selected link's colour; where the file's colours would hide
+// what is typed there, in the question's colours, since Enter runs whatever stands on it.
 void CommandPrompt() {
   ViewerEngine& e = Engine();
-  console::TextAttr(e.currentLinkColour);
+  console::TextAttr(HidesText(e.currentLinkColour) ? questionAttribute : e.currentLinkColour);
   console::GotoXY(1, 1);
   console::ClrEol();
   console::WriteLine(" DOS command, or <Enter> for shell");

@@ -222,6 +222,36 @@ TEST_F(CommandLinks, CommandPromptAndShell) {
   EXPECT_EQ(LogLines(), 1);
 }
 
+TEST_F(CommandLinks, TheCommandLineIsNeverHidden) {
+  // Code 250's line keeps the selected link's colour unless that colour hides its text.
+  struct Case {
+    uint8_t colour;  // the selected link's colour (the monochrome one on a monochrome display)
+    bool mono;
+    uint8_t shown;  // the attribute of the line's text
+  };
+  const Case cases[] = {
+      {0x1E, false, 0x1E}, {0x70, false, 0x70}, {0x11, false, 0x70}, {0x99, false, 0x70},
+      {0x9B, false, 0x9B}, {0x07, true, 0x07},  {0x08, true, 0x70},  {0x80, true, 0x70},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << int{c.colour} << (c.mono ? " mono" : ""));
+    viewer::PageAttributes attributes = fixture::Window(10, 5, 70, 15);
+    (c.mono ? attributes.monoCurrentLinkColour : attributes.currentLinkColour) = c.colour;
+    Start("<Enter><dump><Esc>", c.mono);
+    Open(fixture::OneCategory({TextPage("Shell", "{L 255 250}DOS prompt{/L}", attributes)}));
+    viewer::RunViewer(0, "");
+    // Row 1 of the window (screen row 6) holds " DOS command, or <Enter> for shell"; a dump is
+    // 25 rows of text, a "--" line, then 25 rows of attributes, two hex digits a cell.
+    const std::string dump = Dumps();
+    const std::size_t attributeRows = dump.find("\n--\n");
+    ASSERT_NE(attributeRows, std::string::npos);
+    std::size_t at = attributeRows + 4;
+    for (int row = 1; row < 6; ++row) at = dump.find('\n', at) + 1;
+    const std::string cell = dump.substr(at + 2 * (12 - 1), 2);
+    EXPECT_EQ(std::stoi(cell, nullptr, 16), c.shown) << cell;
+  }
+}
+
 TEST_F(CommandLinks, KeysTypedAheadNeverReachTheCommandPrompts) {
   const fixture::File shell =
       fixture::OneCategory({TextPage("Shell", "{L 255 250}DOS prompt{/L}")});
