@@ -175,4 +175,16 @@ class KeepingReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> times, medians;
 };
 
+// Writes the bench file, opens the engine on it and runs the benchmarks the command line names,
+// keeping their times in reporter. False, with a message, when the file cannot be set up.
+inline bool RunOnBenchFile(int& argc, char** argv, KeepingReporter& reporter) {
+  if (!MakeBenchFile() || !OpenEngineOnBenchFile()) {
+    std::fprintf(stderr, "cannot set up the bench file\n");
+    return false;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  return true;
+}
+
 }  // namespace viewerbench

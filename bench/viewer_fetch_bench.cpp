@@ -41,13 +41,8 @@ BENCHMARK(BM_PreadRecord)->Repetitions(15)->ReportAggregatesOnly(true);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!viewerbench::MakeBenchFile() || !viewerbench::OpenEngineOnBenchFile()) {
-    std::fprintf(stderr, "cannot set up the bench file\n");
-    return 1;
-  }
-  benchmark::Initialize(&argc, argv);
   viewerbench::KeepingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (!viewerbench::RunOnBenchFile(argc, argv, reporter)) return 1;
   double fetch = reporter.Time("BM_FetchPage");
   double pread = reporter.Time("BM_PreadRecord");
   if (fetch > 0 && pread > 0) {

@@ -49,13 +49,8 @@ BENCHMARK(BM_OpenHitList)->Unit(benchmark::kMillisecond)->Repetitions(5);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!viewerbench::MakeBenchFile() || !viewerbench::OpenEngineOnBenchFile()) {
-    std::fprintf(stderr, "cannot set up the bench file\n");
-    return 1;
-  }
-  benchmark::Initialize(&argc, argv);
   viewerbench::KeepingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (!viewerbench::RunOnBenchFile(argc, argv, reporter)) return 1;
   const double search = reporter.Time("BM_SearchForward");
   const double index = reporter.Time("BM_OpenIndex");
   const double hits = reporter.Time("BM_OpenHitList");

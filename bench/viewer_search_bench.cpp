@@ -82,13 +82,8 @@ int main(int argc, char** argv) {
       return viewerbench::WriteWholeFile(path, BuildInfoFile(base)) ? 0 : 1;
     }
   }
-  if (!viewerbench::MakeBenchFile() || !viewerbench::OpenEngineOnBenchFile()) {
-    std::fprintf(stderr, "cannot set up the bench file\n");
-    return 1;
-  }
-  benchmark::Initialize(&argc, argv);
   viewerbench::KeepingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (!viewerbench::RunOnBenchFile(argc, argv, reporter)) return 1;
   double search = reporter.Time("BM_SearchForward");
   double floor = reporter.Time("BM_PreadAndFoldedScan");
   if (search > 0 && floor > 0) {
