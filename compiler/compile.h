@@ -1,0 +1,180 @@
+// One compile as one call: a request names the main source, where sources are read from, where
+// the output goes and which warnings are wanted; the result carries the error, the warnings, the
+// files read and, for editors' tools, where every category, page, link, text memory, define and
+// include stands in the sources. A compile changes no process-wide state, so several may run in
+// one process, one after the other or at once on different threads.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/compiler.h"
+
+namespace compiler {
+
+// ---------------------------------------------------------------------------------------------
+// What a caller plugs in
+
+// The bytes of one source file, and how they are to be read.
+struct SourceBytes {
+  std::string bytes;
+  // The text is code page 437 whatever the request's encoding says (an editor's buffer that is
+  // kept as code-page-437 bytes); else the request's encoding decides (detected by default).
+  bool cp437 = false;
+};
+
+// Where a compile reads its sources. The compiler resolves every name (the main source, each
+// !INCLUDE, relative to the main source's directory) to a host path first, as it opens files on
+// disk, and asks the provider for that path. Where no such file exists on disk, the path asked
+// for is the one a new file of that name would get.
+class SourceProvider {
+ public:
+  virtual ~SourceProvider() = default;
+  // Reads the whole file; false with the DOS error number (2 not found, 5 access denied, ...)
+  // and the host's reason text when it cannot.
+  virtual bool Read(const std::string& hostPath, SourceBytes& source, uint16_t& dosError,
+                    std::string& hostReason) = 0;
+};
+
+// Reads from disk, with unsaved texts in place of the files of their host paths (absolute,
+// as the compiler resolves them). An empty map reads every file from disk.
+class UnsavedSources final : public SourceProvider {
+ public:
+  std::map<std::string, SourceBytes> texts;
+  bool Read(const std::string& hostPath, SourceBytes& source, uint16_t& dosError,
+            std::string& hostReason) override;
+};
+
+// Where the compile window's lines go and how Esc is seen during a compile. Without a sink a
+// compile shows nothing and cannot be interrupted from the keyboard.
+class ProgressSink {
+ public:
+  virtual ~ProgressSink() = default;
+  // A line of the compile window, as the interactive compile shows it.
+  virtual void Line(std::string_view text) = 0;
+  // Polled between source lines; true ends the compile as an interruption.
+  virtual bool StopWanted() = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The request
+
+enum class OutputKind : uint8_t {
+  File = 0,    // written to outputPath (derived from the main source when empty)
+  Memory = 1,  // the compiled bytes in CompileResult::bytes; nothing written
+  None = 2,    // check only: both passes run, nothing is written or kept
+};
+
+struct CompileRequest {
+  std::string mainSource;             // host path of the main source (relative to the cwd)
+  SourceProvider* sources = nullptr;  // null: every file from disk
+  OutputKind output = OutputKind::File;
+  std::string outputPath;  // host path, with OutputKind::File
+  InputEncoding inputEncoding = InputEncoding::Detect;
+  std::array<bool, warningKinds> warningsOn = [] {
+    std::array<bool, warningKinds> on{};
+    on.fill(true);
+    return on;
+  }();
+  bool warningsAreErrors = false;  // a warning fails the compile and nothing is written
+  ProgressSink* progress = nullptr;
+  // Set by another thread to end the compile early (a newer text superseded it); the result
+  // then has cancelled set and no output.
+  const std::atomic<bool>* cancel = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The result
+
+// A place in a source as written (before text memories are expanded).
+struct SourceSpot {
+  std::string hostPath;     // host path of the source file
+  std::string displayName;  // the name as messages show it (relative where it was given so)
+  uint32_t line = 0;        // 1-based
+  uint32_t column = 0;      // 0-based byte offset in the line as written
+  uint32_t endColumn = 0;   // one past the last byte of the construct on that line
+  bool operator==(const SourceSpot&) const = default;
+};
+
+struct CompileDiagnostic {
+  uint8_t code = 0;  // the error code (255 for a language error); 0 for a warning
+  WarningKind kind = WarningKind::LinkPage;  // for a warning
+  std::string message;                       // the message alone, in UTF-8
+  SourceSpot spot;
+  std::vector<SourceSpot> includedFrom;  // the !INCLUDE lines that led here, outermost first
+  std::vector<std::string> notes;        // "did you mean" and explanations, at spot
+  bool operator==(const CompileDiagnostic&) const = default;
+};
+
+struct SourceFileRead {
+  std::string hostPath;
+  std::string displayName;
+  std::vector<SourceSpot> includedFrom;  // empty for the main source
+  platform::FileIdentity identity;       // the file on disk; exists is false for an unsaved text
+};
+
+struct PageInfo {
+  int number = 1;     // 1-based within its category
+  int pageIndex = 0;  // 0-based index among all pages of the file
+  std::string title;  // UTF-8, effect byte left out
+  SourceSpot spot;    // its !PAGE line, or the !CATEGORY line for page 1
+};
+
+struct CategoryInfo {
+  std::string name;   // as the file stores it (upper case)
+  std::string title;  // UTF-8
+  SourceSpot spot;    // its !CATEGORY line; column and endColumn span the name
+  std::vector<PageInfo> pages;
+};
+
+struct LinkInfo {
+  SourceSpot spot;          // from "~(" to the closing "~" on the link's line
+  SourceSpot targetSpot;    // the NAME (and ",page") inside "~( )"
+  std::string targetName;   // as written; empty for the current category
+  int targetCategory = -1;  // 0-based index into categories; -1 for special functions
+  int targetPage = 0;       // 1-based; 0 for the remembered page
+  int specialCode = -1;     // 0..254 for a SpecialFunction link, else -1
+  int fromCategory = 0;     // where the link stands
+  int fromPage = 1;
+  std::string text;  // the link's shown text, UTF-8
+};
+
+// A named thing of the language: a text memory or a define, with its definition and uses.
+struct SymbolInfo {
+  std::string name;
+  std::vector<SourceSpot> definitions;  // each !MEMORY / !DEFINE line (name span)
+  std::vector<SourceSpot> uses;         // each !!(NAME) / !IF NAME (name span)
+};
+
+struct IncludeInfo {
+  SourceSpot spot;  // the name on the !INCLUDE line
+  std::string nameAsWritten;
+  std::string hostPath;  // where it resolved to
+};
+
+struct CompileResult {
+  bool ok = false;
+  bool cancelled = false;
+  CompileDiagnostic error;                  // when !ok and !cancelled
+  std::vector<CompileDiagnostic> warnings;  // sorted by file and line
+  CompileSummary summary;
+  std::vector<SourceFileRead> files;     // every source read, the main source first
+  std::string bytes;                     // the compiled file, with OutputKind::Memory
+  std::string outputPath;                // the file written, with OutputKind::File
+  std::vector<CategoryInfo> categories;  // in file order
+  std::vector<LinkInfo> links;
+  std::vector<SymbolInfo> memories;
+  std::vector<SymbolInfo> defines;
+  std::vector<IncludeInfo> includes;
+};
+
+// Runs one compile. Thread-safe: it touches nothing outside the request and the result (the
+// files it reads and the one file it writes aside).
+CompileResult Compile(const CompileRequest& request);
+
+}  // namespace compiler
