@@ -14,8 +14,8 @@ fail() {
   failures=$((failures + 1))
 }
 
-# The golden form of a dump: text rows between bars, attribute rows as they are.
-golden_form() { awk '/^--$/ { text = 0 } /^==$/ { print; text = 1; next } { if (text) print "|" $0 "|"; else print }' text=1 "$1"; }
+# The golden form of a dump: text rows between bars, attributes as a letter map with a legend.
+golden_form() { "$BUILD/tests/golden_form" "$1"; }
 
 # Runs keyview with a key script and compares the dumps with a golden file.
 check_screen() {

@@ -17,16 +17,13 @@ fail() {
 # The project version the build was configured with.
 version() { sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt"; }
 
-# Compares the screen dumps in file with tests/golden/name.txt: the text rows between bars,
-# "--", the attribute rows and "==" as in the golden files of the unit tests. A missing golden
+# Compares the screen dumps in file with tests/golden/name.txt, in the golden form of the unit
+# tests (tests/golden_form of the build). A missing golden
 # fails; CORVIL_UPDATE_GOLDEN=1 writes it instead (review every rewrite as a diff). On a
 # mismatch the actual screens are written beside the golden and the differences shown.
 golden() {
   local name=$1 file=$2 want="$SOURCE/tests/golden/$1.txt"
-  awk '$0 == "--" { text = 0; print; next }
-       $0 == "==" { text = 1; print; next }
-       text { print "|" $0 "|"; next }
-       { print }' text=1 "$file" >"$WORK/$name.golden"
+  "$BUILD/tests/golden_form" "$file" >"$WORK/$name.golden" || fail "cannot read $file"
   if [ "${CORVIL_UPDATE_GOLDEN:-}" = 1 ]; then
     cp "$WORK/$name.golden" "$want"
     return 0

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "platform/platform.h"
+#include "support/golden_form.h"
 
 namespace testsupport {
 namespace {
@@ -28,26 +29,6 @@ std::vector<std::string> SplitLines(std::string_view text) {
     start = end + 1;
   }
   return lines;
-}
-
-// Puts the text rows of each dump between bars; "--", attribute rows and "==" stay as they are.
-std::string ToGoldenForm(std::string_view dumps) {
-  std::string out;
-  bool inText = true;
-  for (const std::string& line : SplitLines(dumps)) {
-    if (line == "--") {
-      inText = false;
-      out += line + "\n";
-    } else if (line == "==") {
-      inText = true;
-      out += line + "\n";
-    } else if (inText) {
-      out += "|" + line + "|\n";
-    } else {
-      out += line + "\n";
-    }
-  }
-  return out;
 }
 
 // A FreshDirectory of the current test: its host path, its last component and the stable name
@@ -110,7 +91,7 @@ std::string WithStableNames(std::string_view dumps) {
 ::testing::AssertionResult MatchesGolden(std::string_view name, std::string_view dumps) {
   const std::string path =
       std::string(CORVIL_SOURCE_DIR) + "/tests/golden/" + std::string(name) + ".txt";
-  const std::string actual = ToGoldenForm(WithStableNames(dumps));
+  const std::string actual = GoldenForm(WithStableNames(dumps));
   const char* update = std::getenv("CORVIL_UPDATE_GOLDEN");
   if (update != nullptr && std::string_view(update) == "1") {
     WriteHostFile(path, actual);
@@ -122,7 +103,7 @@ std::string WithStableNames(std::string_view dumps) {
     return ::testing::AssertionFailure()
            << "missing golden " << path << " (actual written to " << path << ".actual.txt)";
   }
-  const std::string expected = ReadHostFile(path);
+  const std::string expected = FromHexGolden(ReadHostFile(path));
   if (expected == actual) return ::testing::AssertionSuccess();
   WriteHostFile(path + ".actual.txt", actual);
   auto failure = ::testing::AssertionFailure();
