@@ -2,8 +2,9 @@
 # The dependency graph of the kit's own libraries and programs as CMake sees it (cmake
 # --graphviz on a configured build), as plain text: one line per target, "target -> deps" in
 # the order of the layers, then the outside libraries once. Checks that every edge points down
-# the layers (platform <- console <- viewer, editor <- compiler <- author <- programs) and exits
-# with 1, naming the edge, when one does not.
+# the layers (platform <- console <- format <- viewer, editor, compiler <- author <- programs;
+# the compiler uses the file format, never the viewer) and exits with 1, naming the edge, when one
+# does not.
 # Usage: tools/deps_graph.sh [BUILD_DIR]   (build by default; `make deps` runs it)
 set -euo pipefail
 build=${1:-build}
@@ -14,11 +15,11 @@ cmake --graphviz="$work/deps.dot" "$build" >/dev/null
 awk '
   BEGIN {
     # Layer of each of our targets: a dependency must be on a lower layer.
-    split("platform console viewer editor compiler author", libraries, " ")
-    layer["platform"] = 0; layer["console"] = 1; layer["viewer"] = 2; layer["editor"] = 2
-    layer["compiler"] = 3; layer["author"] = 4
+    split("platform console format viewer editor compiler author", libraries, " ")
+    layer["platform"] = 0; layer["console"] = 1; layer["format"] = 2; layer["viewer"] = 3
+    layer["editor"] = 3; layer["compiler"] = 4; layer["author"] = 5
     split("runview corvil keyview corvilc hlp2hls hlp2txt hlp2html", programs, " ")
-    for (i in programs) layer[programs[i]] = 5
+    for (i in programs) layer[programs[i]] = 6
     n = 0
   }
   # Edges carry their names in a trailing comment: // from -> to
@@ -37,13 +38,13 @@ awk '
   # The dependencies of target, from the top layer down.
   function listed(target,    i, text) {
     text = ""
-    for (i = 6; i >= 1; --i) {
+    for (i = 7; i >= 1; --i) {
       if (index(deps[target] " ", " " libraries[i] " ") > 0) text = text " " libraries[i]
     }
     return text
   }
   END {
-    for (i = 1; i <= 6; ++i) print libraries[i] " ->" listed(libraries[i])
+    for (i = 1; i <= 7; ++i) print libraries[i] " ->" listed(libraries[i])
     for (i = 1; i <= 7; ++i) print programs[i] " ->" listed(programs[i])
     print "(outside libraries:" outsideList ")"
     if (bad != "") { printf "%s", bad > "/dev/stderr"; exit 1 }

@@ -167,21 +167,23 @@ uint8_t FindCategory(std::string_view name) {
 }
 
 // A record outside the file, overlapping the tables, shorter than its attributes or longer than
-// 5013 bytes is refused.
+// 5013 bytes is refused (LocatePageRecord).
 bool ReadPage(uint16_t p, uint32_t& length) {
   ViewerEngine& e = Engine();
   if (!e.helpFileOpen || p < 1 || p > e.pageCount) return false;
-  uint8_t index[8] = {};
-  uint32_t count = p < e.pageCount ? 8 : 4;
+  HelpFileHeader header;
+  header.pageCount = e.pageCount;
+  header.categoryTableOffset = e.categoryTableOffset;
+  header.pageIndexOffset = e.pageIndexOffset;
+  uint8_t index[2 * pageIndexEntrySize] = {};
+  const uint32_t count = PageIndexBytes(header, p);
   if (!ReadAt(e.file, PageIndexEntryOffset(e.pageIndexOffset, p), index, count)) return false;
-  uint32_t start = GetU32(index);
-  uint32_t end = p < e.pageCount ? GetU32(index + 4) : e.categoryTableOffset;
-  if (end < start || end > e.fileSize || end - start < minRecordSize ||
-      end - start > maxRecordSize) {
+  uint32_t start = 0, recordSize = 0;
+  if (LocatePageRecord(header, e.fileSize, p, BufferSpan(index, count), start, recordSize) !=
+      RecordCheck::Ok) {
     return false;
   }
   std::array<uint8_t, maxRecordSize> record;
-  uint32_t recordSize = end - start;
   if (!ReadAt(e.file, start, record.data(), recordSize)) return false;
   PageRecord parts;
   if (SplitPageRecord(BufferSpan(record.data(), recordSize), parts) != RecordCheck::Ok) {

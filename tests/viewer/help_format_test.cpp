@@ -1,4 +1,4 @@
-#include "viewer/help_format.h"
+#include "format/help_format.h"
 
 #include <gtest/gtest.h>
 
@@ -405,3 +405,97 @@ TEST(CategoryTable, RoundTripAndPageOwnership) {
 }
 
 }  // namespace
+
+// The one page-record reader: every bound of the index entries and the record, from a valid
+// three-page file with one index entry changed at a time.
+TEST(PageRecordReader, RefusesEveryRecordOutsideItsBounds) {
+  fixture::File description;
+  description.categories = {{"A", {fixture::TextPage("t", "x")}},
+                            {"B", {fixture::TextPage("u", "y"), fixture::TextPage("v", "zz")}}};
+  const std::string valid = fixture::Build(description);
+  viewer::HelpFileHeader header;
+  ASSERT_EQ(viewer::DecodeHelpFileHeader(reinterpret_cast<const uint8_t*>(valid.data()),
+                                         static_cast<uint32_t>(valid.size()), header),
+            viewer::HeaderCheck::Ok);
+  auto entry = [&](int page) {
+    return viewer::GetU32(reinterpret_cast<const uint8_t*>(valid.data()) +
+                          viewer::PageIndexEntryOffset(header.pageIndexOffset, page));
+  };
+  const uint32_t second = entry(2), third = entry(3);
+  struct Case {
+    const char* name;
+    int page;
+    int changedEntry;  // 0: none
+    uint32_t value;
+    viewer::RecordCheck check;
+    uint32_t length;  // of the record read
+  };
+  const Case cases[] = {
+      {"first page", 1, 0, 0, viewer::RecordCheck::Ok, second - viewer::firstRecordOffset},
+      {"last page ends at the category table", 3, 0, 0, viewer::RecordCheck::Ok,
+       header.categoryTableOffset - third},
+      {"page 0", 0, 0, 0, viewer::RecordCheck::NoSuchPage, 0},
+      {"page beyond the count", 4, 0, 0, viewer::RecordCheck::NoSuchPage, 0},
+      {"ends before it starts", 2, 3, second - 1, viewer::RecordCheck::Outside, 0},
+      {"starts beyond the file", 3, 3, 0xFFFFFFF0u, viewer::RecordCheck::Outside, 0},
+      {"ends beyond the file", 1, 2, 0x7FFFFFFFu, viewer::RecordCheck::Outside, 0},
+      {"shorter than its attributes", 1, 2, viewer::firstRecordOffset + 12,
+       viewer::RecordCheck::TooShort, 0},
+      {"longer than a record may be", 1, 2, viewer::firstRecordOffset + viewer::maxRecordSize + 1,
+       viewer::RecordCheck::TooLong, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = valid;
+    if (c.changedEntry != 0) {
+      std::string value;
+      viewer::AppendU32(value, c.value);
+      file.replace(viewer::PageIndexEntryOffset(header.pageIndexOffset, c.changedEntry), 4, value);
+    }
+    // Bytes after the index, so that an over-long record still lies inside the file.
+    file.resize(2 * viewer::maxRecordSize, 'x');
+    std::span<const uint8_t> record;
+    viewer::PageRecord parts;
+    EXPECT_EQ(viewer::ReadPageRecord({reinterpret_cast<const uint8_t*>(file.data()), file.size()},
+                                     header, c.page, record, parts),
+              c.check);
+    EXPECT_EQ(record.size(), c.length);
+  }
+
+  // The index itself cut off by the end of the file.
+  std::span<const uint8_t> record;
+  viewer::PageRecord parts;
+  const std::string cut = valid.substr(0, viewer::PageIndexEntryOffset(header.pageIndexOffset, 3));
+  EXPECT_EQ(viewer::ReadPageRecord({reinterpret_cast<const uint8_t*>(cut.data()), cut.size()},
+                                   header, 2, record, parts),
+            viewer::RecordCheck::NoSuchPage);
+  EXPECT_TRUE(record.empty());
+}
+
+TEST(ReservedBlock, KeepsTheIndexCopiesAndTheStartColours) {
+  viewer::HelpFileHeader header;
+  header.categoryCount = 1;
+  header.pageCount = 1;
+  header.categoryTableOffset = 0x40;
+  header.pageIndexOffset = 0x01020304;
+  viewer::PageAttributes start = fixture::Window(2, 3, 70, 20, 1);
+  start.textColour = 0x1F;
+  start.monoCurrentLinkColour = 0x78;
+  std::string bytes;
+  viewer::AppendFileStart(bytes, header, start);
+  ASSERT_EQ(bytes.size(), viewer::firstRecordOffset);
+  EXPECT_EQ(testing::PrintToString(bytes.substr(18, 8)),
+            testing::PrintToString(std::string("\x04\x03\x02\x01\x04\x03\x02\x01")));
+  const viewer::ReservedBlock block =
+      viewer::DecodeReservedBlock(reinterpret_cast<const uint8_t*>(bytes.data()) + 18);
+  EXPECT_EQ(block.pageIndexCopies[0], 0x01020304u);
+  EXPECT_EQ(block.pageIndexCopies[1], 0x01020304u);
+  // The window and the frame colour are not kept; everything from the text colour on is.
+  viewer::PageAttributes expected = start;
+  expected.x1 = 1;
+  expected.y1 = 1;
+  expected.x2 = 80;
+  expected.y2 = 25;
+  expected.frameColour = viewer::defaultPageAttributes.frameColour;
+  EXPECT_EQ(block.startAttributes, expected);
+}

@@ -1,14 +1,17 @@
 // The compiled help file's records, byte helpers and the body walker.
-#include "viewer/help_format.h"
+#include "format/help_format.h"
 
+#include <algorithm>
 #include <bit>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-namespace viewer {
+namespace format {
 
 void AppendU8(std::string& out, uint8_t v) {
   out.push_back(static_cast<char>(v));
@@ -187,6 +190,85 @@ RecordCheck SplitPageRecord(std::span<const uint8_t> record, PageRecord& parts) 
   parts.bodyLength = textLength - parts.bodyOffset;
   parts.attributes = DecodePageAttributes(record.data() + textLength);
   return RecordCheck::Ok;
+}
+
+RecordCheck LocatePageRecord(const HelpFileHeader& header, uint32_t fileSize, int page,
+                             std::span<const uint8_t> indexEntries, uint32_t& start,
+                             uint32_t& length) {
+  start = 0;
+  length = 0;
+  if (page < 1 || page > header.pageCount) return RecordCheck::NoSuchPage;
+  const bool last = page == header.pageCount;
+  if (indexEntries.size() < (last ? 4u : 8u)) return RecordCheck::NoSuchPage;
+  const uint32_t from = GetU32(indexEntries.data());
+  const uint32_t to = last ? header.categoryTableOffset : GetU32(indexEntries.data() + 4);
+  if (to < from || to > fileSize) return RecordCheck::Outside;
+  if (to - from < minRecordSize) return RecordCheck::TooShort;
+  if (to - from > maxRecordSize) return RecordCheck::TooLong;
+  start = from;
+  length = to - from;
+  return RecordCheck::Ok;
+}
+
+uint32_t PageIndexBytes(const HelpFileHeader& header, int page) {
+  return page < header.pageCount ? 2 * pageIndexEntrySize : pageIndexEntrySize;
+}
+
+RecordCheck ReadPageRecord(std::span<const uint8_t> file, const HelpFileHeader& header, int page,
+                           std::span<const uint8_t>& record, PageRecord& parts) {
+  record = {};
+  parts = PageRecord{};
+  if (page < 1 || page > header.pageCount) return RecordCheck::NoSuchPage;
+  const uint64_t at = PageIndexEntryOffset(header.pageIndexOffset, page);
+  const uint64_t count = PageIndexBytes(header, page);
+  if (at + count > file.size()) return RecordCheck::NoSuchPage;
+  const auto fileSize = static_cast<uint32_t>(std::min<std::size_t>(file.size(), UINT32_MAX));
+  uint32_t start = 0, length = 0;
+  const RecordCheck located =
+      LocatePageRecord(header, fileSize, page, file.subspan(at, count), start, length);
+  if (located != RecordCheck::Ok) return located;
+  const std::span<const uint8_t> bytes = file.subspan(start, length);
+  const RecordCheck split = SplitPageRecord(bytes, parts);
+  if (split == RecordCheck::Ok) record = bytes;
+  return split;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The reserved block
+
+void EncodeReservedBlock(const ReservedBlock& block, uint8_t* bytes) {
+  PutU32(bytes, block.pageIndexCopies[0]);
+  PutU32(bytes + 4, block.pageIndexCopies[1]);
+  uint8_t attributes[attributesSize];
+  EncodePageAttributes(block.startAttributes, attributes);
+  constexpr uint32_t kept = reservedSize - reservedAttributesOffset;
+  for (uint32_t i = 0; i < kept; ++i) {
+    bytes[reservedAttributesOffset + i] = attributes[attributesSize - kept + i];
+  }
+}
+
+ReservedBlock DecodeReservedBlock(const uint8_t* bytes) {
+  ReservedBlock block;
+  block.pageIndexCopies = {GetU32(bytes), GetU32(bytes + 4)};
+  uint8_t attributes[attributesSize];
+  EncodePageAttributes(defaultPageAttributes, attributes);
+  constexpr uint32_t kept = reservedSize - reservedAttributesOffset;
+  for (uint32_t i = 0; i < kept; ++i) {
+    attributes[attributesSize - kept + i] = bytes[reservedAttributesOffset + i];
+  }
+  block.startAttributes = DecodePageAttributes(attributes);
+  return block;
+}
+
+void AppendFileStart(std::string& out, const HelpFileHeader& header,
+                     const PageAttributes& startAttributes) {
+  AppendHelpFileHeader(out, header);
+  ReservedBlock block;
+  block.pageIndexCopies = {header.pageIndexOffset, header.pageIndexOffset};
+  block.startAttributes = startAttributes;
+  uint8_t bytes[reservedSize];
+  EncodeReservedBlock(block, bytes);
+  out.append(reinterpret_cast<const char*>(bytes), reservedSize);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -416,4 +498,4 @@ std::string LinkTextAt(std::span<const uint8_t> body, uint32_t linkPosition, boo
   return std::string(withArgument ? argument : visible);
 }
 
-}  // namespace viewer
+}  // namespace format
