@@ -1,5 +1,6 @@
 // How the editor's cost grows with its text: typing 5,000 characters and replacing every "a" by
-// "bb" in texts of 7, 14, 28 and 56 KB, with the growth per doubling; a replace-all, a load, a
+// "bb" in texts of 7, 14, 28 and 56 KB, and a sound-alike search and a same-length replace in
+// texts of 5 to 40 KB, with the growth per doubling; a replace-all, a load, a
 // save and a find against plain passes over the same bytes; and the bytes a terminal is sent for
 // a typed character, a deleted line and a page down.
 #include <benchmark/benchmark.h>
@@ -255,6 +256,51 @@ void Summary() {
     std::printf("\n");
     previousType = type;
     previousReplace = replace;
+  }
+
+  // The sound-alike search on a text where every candidate starts a long run of letters it
+  // skips, against the text's size.
+  std::printf("\n== growth per doubling (5, 10, 20, 40 KB)\n");
+  const std::string soundKeys = std::string("\x11\x06") + "bc\rs\r\x1B\x1B";
+  double previousSound = 0;
+  for (std::size_t size : {5000u, 10000u, 20000u, 40000u}) {
+    std::string baba;
+    while (baba.size() < size) baba += "ba";
+    const double sound = Time([&] {
+      LoadTextBytes(baba, 0);
+      (void)editor::EditText(control, soundKeys);
+    });
+    std::printf("%3zu KB  find bc with S on baba...: %9.3f ms", size / 1000, sound * 1e3);
+    if (previousSound > 0) std::printf(" (x%.2f)", sound / previousSound);
+    std::printf("\n");
+    previousSound = sound;
+  }
+
+  // Replacing without asking where one byte in 16 is an "a": 188 to 3008 matches, growing the
+  // text (a by aaaa) and keeping its length (a by b).
+  std::printf("\n== growth per doubling of the matches (one in 16 bytes)\n");
+  const std::string growKeys = std::string("\x11\x01") + "a\raaaa\rgn\r";
+  const std::string sameKeys = std::string("\x11\x01") + "a\rb\rgn\r";
+  double previousGrow = 0, previousSame = 0;
+  for (std::size_t matches : {188u, 376u, 752u, 1504u, 3008u}) {
+    std::string text;
+    for (std::size_t i = 0; i < matches; ++i)
+      text += i % 4 == 3 ? "topic link a\r\n" : "help pick a key ";
+    const double grow = Time([&] {
+      LoadTextBytes(text, 0);
+      Feed(growKeys);
+    });
+    const double same = Time([&] {
+      LoadTextBytes(text, 0);
+      Feed(sameKeys);
+    });
+    std::printf("%4zu matches  a by aaaa: %8.3f ms", matches, grow * 1e3);
+    if (previousGrow > 0) std::printf(" (x%.2f)", grow / previousGrow);
+    std::printf("   a by b: %8.3f ms", same * 1e3);
+    if (previousSame > 0) std::printf(" (x%.2f)", same / previousSame);
+    std::printf("\n");
+    previousGrow = grow;
+    previousSame = same;
   }
 
   // A text near the capacity: 57,000 bytes, with room left for the replacements.

@@ -1,5 +1,6 @@
 // The commands that ask on the status row: the prompt editor, find, find and replace, repeat,
 // write and read block files, and printing.
+#include <array>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -183,33 +184,67 @@ void ReadOptions() {
   flags.count = count < 1 ? 1 : count;
 }
 
-// Compares the find text at candidate; matchEnd is the byte after the match.
-bool MatchAt(uint32_t candidate, uint32_t rangeBegin, uint32_t rangeEnd, uint32_t& matchEnd) {
+// What a sound-alike comparison skipped at one of its steps: from `from` on, the bytes of class 0
+// or of class `previous` reach up to `to`, where one of another class stands (or the range ends).
+struct SkipRun {
+  bool known = false;
+  uint8_t previous = 0;
+  uint32_t from = 0, to = 0;
+};
+// One run per step of the comparison (the number of classes compared so far). A search takes its
+// candidates in order, and the place where a step's skip starts moves with the candidate, so a
+// skip that starts inside the run before it ends where that one ended: each step walks every
+// byte of the range at most once per search, and a search stays linear in the text.
+using SkipRuns = std::array<SkipRun, 32>;
+
+// The first byte at or after p whose class is neither 0 nor previous, or rangeEnd.
+uint32_t SkipSameSound(uint32_t p, uint8_t previous, uint32_t rangeEnd, SkipRun& run) {
+  const bool usable = run.known && run.previous == previous;
+  if (usable && p >= run.from && p <= run.to) return run.to;
+  uint32_t q = p;
+  while (q < rangeEnd) {
+    if (usable && q == run.from) {
+      q = run.to;
+      break;
+    }
+    const uint8_t c = classes[At(q)];
+    if (c != 0 && c != previous) break;
+    ++q;
+  }
+  run = {true, previous, p, q};
+  return q;
+}
+
+// Compares the find text at candidate; matchEnd is the byte after the match. runs carries what
+// the sound-alike comparison skipped at earlier candidates of the same search.
+bool MatchAt(uint32_t candidate, uint32_t rangeBegin, uint32_t rangeEnd, uint32_t& matchEnd,
+             SkipRuns& runs) {
   const SearchFlags& flags = State().flags;
   const std::string_view find = Answer(State().findText);
   const uint32_t n = static_cast<uint32_t>(find.size());
   auto findByte = [&](uint32_t i) { return static_cast<uint8_t>(find[i]); };
+  const bool words = flags.wholeWords || flags.soundAlike;
+  // The word boundary before the match is the cheap test: it comes first.
+  if (words && candidate > rangeBegin && IsWordByte(At(candidate - 1))) return false;
   if (flags.soundAlike) {
     const uint8_t textFirst = At(candidate), findFirst = findByte(0);
     if (textFirst != findFirst && !((textFirst ^ findFirst) == 0x20 && IsLetter(findFirst)))
       return false;
+    // The first bytes are equal or differ only in case: their classes are the same.
     uint8_t findPrevious = classes[findFirst], textPrevious = classes[textFirst];
     uint32_t findAt = 1, textAt = candidate + 1;
+    std::size_t step = 0;
     for (;;) {
       while (findAt < n &&
              (classes[findByte(findAt)] == 0 || classes[findByte(findAt)] == findPrevious))
         ++findAt;
+      textAt = SkipSameSound(textAt, textPrevious, rangeEnd, runs[step++]);
       if (findAt >= n) {
-        while (textAt < rangeEnd &&
-               (classes[At(textAt)] == 0 || classes[At(textAt)] == textPrevious))
-          ++textAt;
         matchEnd = textAt;
         break;
       }
       const uint8_t findClass = classes[findByte(findAt++)];
       findPrevious = findClass;
-      while (textAt < rangeEnd && (classes[At(textAt)] == 0 || classes[At(textAt)] == textPrevious))
-        ++textAt;
       if (textAt >= rangeEnd) return false;
       const uint8_t textClass = classes[At(textAt++)];
       textPrevious = textClass;
@@ -227,11 +262,27 @@ bool MatchAt(uint32_t candidate, uint32_t rangeBegin, uint32_t rangeEnd, uint32_
     }
     matchEnd = candidate + n;
   }
-  if (flags.wholeWords || flags.soundAlike) {
-    if (matchEnd < rangeEnd && IsWordByte(At(matchEnd))) return false;
-    if (candidate > rangeBegin && IsWordByte(At(candidate - 1))) return false;
+  return !(words && matchEnd < rangeEnd && IsWordByte(At(matchEnd)));
+}
+
+// The first of the bytes lower and upper in [base, base + length), or nullptr. When they differ,
+// both are looked for in windows that double in size, so that a byte the text lacks costs no
+// more than the distance to the other one, not a scan to the end at every match.
+const uint8_t* FindEither(const uint8_t* base, std::size_t length, uint8_t lower, uint8_t upper) {
+  if (lower == upper) return static_cast<const uint8_t*>(std::memchr(base, lower, length));
+  std::size_t at = 0, window = 64;
+  while (at < length) {
+    const std::size_t span = window < length - at ? window : length - at;
+    const auto* lowerHit = static_cast<const uint8_t*>(std::memchr(base + at, lower, span));
+    const std::size_t upperSpan =
+        lowerHit ? static_cast<std::size_t>(lowerHit - (base + at)) : span;
+    const auto* upperHit = static_cast<const uint8_t*>(std::memchr(base + at, upper, upperSpan));
+    if (upperHit) return upperHit;
+    if (lowerHit) return lowerHit;
+    at += span;
+    window *= 2;
   }
-  return true;
+  return nullptr;
 }
 
 // Searches once from start; on success matchStart and matchEnd hold the match.
@@ -244,6 +295,7 @@ bool SearchOnce(uint32_t start, uint32_t& matchStart, uint32_t& matchEnd) {
     matchStart = matchEnd = start;
     return true;
   }
+  SkipRuns runs{};
   const uint8_t first = static_cast<uint8_t>(find[0]);
   const uint8_t lower = static_cast<uint8_t>(first | 0x20),
                 upper = static_cast<uint8_t>(first & ~0x20);
@@ -258,14 +310,10 @@ bool SearchOnce(uint32_t start, uint32_t& matchStart, uint32_t& matchEnd) {
       const std::size_t length = runEnd - start;
       std::size_t at = 0;
       while (at < length) {
-        const void* lowerHit = std::memchr(base + at, lower, length - at);
-        const void* upperHit =
-            lower == upper ? nullptr : std::memchr(base + at, upper, length - at);
-        const uint8_t* hit = static_cast<const uint8_t*>(lowerHit);
-        if (upperHit && (!hit || upperHit < lowerHit)) hit = static_cast<const uint8_t*>(upperHit);
+        const uint8_t* hit = FindEither(base + at, length - at, lower, upper);
         if (!hit) break;
         const uint32_t candidate = start + static_cast<uint32_t>(hit - base);
-        if (MatchAt(candidate, rangeBegin, rangeEnd, matchEnd)) {
+        if (MatchAt(candidate, rangeBegin, rangeEnd, matchEnd, runs)) {
           matchStart = candidate;
           return true;
         }
@@ -278,7 +326,7 @@ bool SearchOnce(uint32_t start, uint32_t& matchStart, uint32_t& matchEnd) {
   if (start > rangeEnd) start = rangeEnd;
   for (uint32_t candidate = start; candidate-- > rangeBegin;) {
     if ((At(candidate) | 0x20) != lower) continue;
-    if (MatchAt(candidate, rangeBegin, rangeEnd, matchEnd)) {
+    if (MatchAt(candidate, rangeBegin, rangeEnd, matchEnd, runs)) {
       matchStart = candidate;
       return true;
     }
@@ -355,8 +403,9 @@ uint32_t HandleMatch(uint32_t matchStart, uint32_t matchEnd) {
     (void)StoreLine();
     // Going to the match may have broken an over-long line: find the match again.
     matchStart = state.pos[posSearchStart];
+    SkipRuns runs{};
     if (oldLength > 0 &&
-        (!MatchAt(matchStart, state.pos[posRangeBegin], state.pos[posRangeEnd], matchEnd) ||
+        (!MatchAt(matchStart, state.pos[posRangeBegin], state.pos[posRangeEnd], matchEnd, runs) ||
          matchEnd - matchStart != oldLength)) {
       return forward ? matchStart + 1 : matchStart;
     }
@@ -375,11 +424,13 @@ uint32_t HandleMatch(uint32_t matchStart, uint32_t matchEnd) {
   // The line feeds before the current line change only with a match that begins before it.
   if (matchStart < lineStart) state.lineNumberKnown = false;
   MarkAllRows();
-  // Replacing without asking redraws at most every 50 ms, and not while keys wait.
+  // Replacing without asking redraws at most every 50 ms, and not while keys wait. The keyboard
+  // is looked at only then: a look costs a system call or more at a terminal, a replacement
+  // next to nothing.
   const uint32_t now = static_cast<uint32_t>(platform::Milliseconds());
-  if (!state.flags.noAsk || (!KeyAvailable() && now - state.lastScreenUpdate >= 50)) {
+  if (state.flags.noAsk && now - state.lastScreenUpdate >= 50) {
     state.lastScreenUpdate = now;
-    if (state.flags.noAsk) {
+    if (!KeyAvailable()) {
       GoToOffset(forward ? matchStart + newLength : matchStart);
       DrawAll();
       (void)StoreLine();

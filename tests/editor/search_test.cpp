@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "editor/component.h"
 #include "platform/platform.h"
 #include "support/golden.h"
 #include "tests/editor/editor_fixture.h"
@@ -151,6 +152,113 @@ TEST_F(FindReplace, AGrowingReplaceAllThroughALargeText) {
   Load("|" + asked);
   Run(REPLACE "a<Enter>ab<Enter>g<Enter>" + answers);
   EXPECT_EQ(Text(), replaced);
+}
+
+// The sound-alike comparison in its first form, which walked every run of skipped letters to
+// its end at each candidate: the reference the editor's linear search has to agree with.
+bool SoundAlikeMatch(const std::string& text, std::size_t candidate, std::size_t rangeEnd,
+                     const std::string& find, std::size_t& matchEnd) {
+  auto cls = [](char c) { return editor::CharClass(static_cast<uint8_t>(c)); };
+  auto word = [&](char c) { return cls(c) <= 7; };
+  auto letter = [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+  const char textFirst = text[candidate], findFirst = find[0];
+  if (textFirst != findFirst && !((textFirst ^ findFirst) == 0x20 && letter(findFirst)))
+    return false;
+  uint8_t findPrevious = cls(findFirst), textPrevious = cls(textFirst);
+  std::size_t findAt = 1, textAt = candidate + 1;
+  for (;;) {
+    while (findAt < find.size() && (cls(find[findAt]) == 0 || cls(find[findAt]) == findPrevious))
+      ++findAt;
+    if (findAt >= find.size()) {
+      while (textAt < rangeEnd && (cls(text[textAt]) == 0 || cls(text[textAt]) == textPrevious))
+        ++textAt;
+      matchEnd = textAt;
+      break;
+    }
+    const uint8_t findClass = cls(find[findAt++]);
+    findPrevious = findClass;
+    while (textAt < rangeEnd && (cls(text[textAt]) == 0 || cls(text[textAt]) == textPrevious))
+      ++textAt;
+    if (textAt >= rangeEnd) return false;
+    const uint8_t textClass = cls(text[textAt++]);
+    textPrevious = textClass;
+    if (textClass != findClass) return false;
+  }
+  if (matchEnd < rangeEnd && word(text[matchEnd])) return false;
+  return !(candidate > 0 && word(text[candidate - 1]));
+}
+
+// A replace-all without asking by that reference, forwards or backwards from the text's end.
+std::string SoundAlikeReplaceAll(std::string text, const std::string& find,
+                                 const std::string& replacement, bool backwards) {
+  std::size_t next = backwards ? text.size() : 0;
+  for (;;) {
+    std::size_t matchStart = std::string::npos, matchEnd = 0;
+    if (backwards) {
+      for (std::size_t c = next; c-- > 0;) {
+        if ((text[c] | 0x20) == (find[0] | 0x20) &&
+            SoundAlikeMatch(text, c, text.size(), find, matchEnd)) {
+          matchStart = c;
+          break;
+        }
+      }
+    } else {
+      for (std::size_t c = next; c < text.size(); ++c) {
+        if ((text[c] | 0x20) == (find[0] | 0x20) &&
+            SoundAlikeMatch(text, c, text.size(), find, matchEnd)) {
+          matchStart = c;
+          break;
+        }
+      }
+    }
+    if (matchStart == std::string::npos) return text;
+    text.replace(matchStart, matchEnd - matchStart, replacement);
+    next = backwards ? matchStart : matchStart + replacement.size();
+    if (backwards && next == 0) return text;
+  }
+}
+
+// Random texts and find texts over letters of every sound class, digits, blanks, punctuation and
+// line ends: the editor's sound-alike replace-all, forwards and backwards, gives what the
+// reference gives.
+TEST_F(FindReplace, SoundAlikeAgreesWithTheReference) {
+  const std::string textBytes = "aAeEhiouwyqbBfpvcgjksxzdtlmnr  0.-\r\n";
+  const std::string findBytes = "aebBfpcCkstdlmnrhy 0.";
+  uint32_t seed = 12345;
+  auto next = [&](std::size_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<std::size_t>((seed >> 8) % n);
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    const std::size_t length = 1 + next(120);
+    // Long runs of one class now and then, which the search must not walk again and again.
+    while (text.size() < length) {
+      if (next(4) == 0) {
+        const char a = textBytes[next(textBytes.size())], b = textBytes[next(textBytes.size())];
+        for (std::size_t k = next(30); k > 0; --k) text += k % 2 ? a : b;
+      } else {
+        text += textBytes[next(textBytes.size())];
+      }
+    }
+    // The lines the cursor visits lose their trailing blanks as they are stored back: there are
+    // none.
+    for (std::size_t at = text.size(); at-- > 0;) {
+      if (text[at] == ' ' &&
+          (at + 1 == text.size() || text[at + 1] == '\r' || text[at + 1] == '\n'))
+        text.erase(at, 1);
+    }
+    std::string find(1, "abBcCdflmnprst"[next(14)]);
+    for (std::size_t k = next(5); k > 0; --k) find += findBytes[next(findBytes.size())];
+    while (find.back() == ' ') find.pop_back();
+    const bool backwards = round % 2 == 1;
+    SCOPED_TRACE("text \"" + text + "\" find \"" + find + (backwards ? "\" backwards" : "\""));
+    TearDown();
+    SetUp();
+    Load("|" + text);
+    Run(REPLACE + find + "<Enter>#<Enter>" + (backwards ? "sgbn" : "sgn") + "<Enter>");
+    EXPECT_EQ(Text(), SoundAlikeReplaceAll(text, find, "#", backwards));
+  }
 }
 
 TEST_F(FindReplace, ReplacingMovesBlockEndsAndMarkers) {
