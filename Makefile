@@ -5,15 +5,24 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 PREFIX ?= /usr/local
 
-.PHONY: all build run test asan-test fuzz-ci tidy format-check bench clean install uninstall deb deps
+# CMake options the target adds before CMAKE_FLAGS (so that CMAKE_FLAGS can override them).
+CONFIGURE ?=
+TEST_OPTIONS = -DCORVIL_TESTS=ON -DCORVIL_BENCH=ON
+
+.PHONY: all setup build run test asan-test fuzz-ci tidy format-check bench clean install uninstall deb deps
 
 all: build
 
+# The Debian packages the build and the tests need, installed when missing (tools/setup.sh).
+setup:
+	bash tools/setup.sh
+
 build:
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja $(CONFIGURE) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: setup
+	$(MAKE) build
 	@if [ -x $(BUILD)/corvil ] && [ -f $(BUILD)/examples/demo.hls ]; then \
 	  cd $(BUILD)/examples && ../corvil demo.hls; \
 	elif [ -x $(BUILD)/runview ] && [ -f $(BUILD)/examples/demo.hlp ]; then \
@@ -22,7 +31,8 @@ run: build
 	  $(BUILD)/keyview; \
 	fi
 
-test: build
+test: setup
+	$(MAKE) build CONFIGURE="$(TEST_OPTIONS)"
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # The same tests built with clang under AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -55,20 +65,39 @@ CLANG_FORMAT ?= clang-format
 format-check:
 	git ls-files -- '*.cpp' '*.h' | xargs $(CLANG_FORMAT) --dry-run --Werror
 
-# Installing: `make install` puts the kit under PREFIX (programs in bin/, the on-line help and the
-# demo in share/corvil/, man pages, README, bash completions), staged below DESTDIR when that is
-# set; `make uninstall` with the same PREFIX and DESTDIR removes it again. `make deb` builds the
-# Debian package (installed under /usr) in $(BUILD)/.
+# Installing: `make install` puts the kit under PREFIX (programs in bin/, stripped; the on-line
+# help and the demo in share/corvil/, man pages, README, bash completions), staged below DESTDIR
+# when that is set; `make uninstall` with the same PREFIX and DESTDIR removes it again. The
+# prefix is given to the install step only, so that changing it rebuilds nothing. `make deb`
+# builds the Debian package (installed under /usr) in $(BUILD)/. A build made by a user and
+# installed by root (`make`, then `sudo make install`) is brought up to date as its owner:
+# nothing in $(BUILD) is configured, built or left behind by root.
+as_build_owner = if [ "$$(id -u)" = 0 ] && [ -d $(BUILD) ] && [ "$$(stat -c %u $(BUILD))" != 0 ]; \
+	  then setpriv --reuid=$$(stat -c %u $(BUILD)) --regid=$$(stat -c %g $(BUILD)) --clear-groups \
+	    env HOME="$$(getent passwd $$(stat -c %u $(BUILD)) | cut -d: -f6)" $(1); \
+	  else $(1); fi
+# An existing build is brought up to date (configured again only when CMake sees a need); a new
+# one made for installing has no tests or benchmarks.
+install_build = if [ -f $(BUILD)/CMakeCache.txt ]; then \
+	  $(call as_build_owner,cmake --build $(BUILD) -j $(JOBS)); \
+	else $(MAKE) build CONFIGURE="-DCORVIL_TESTS=OFF -DCORVIL_BENCH=OFF"; fi
+# cmake --install writes its list of installed files into the build: it stays the owner's.
+give_back = if [ "$$(id -u)" = 0 ] && [ -f $(BUILD)/install_manifest.txt ]; then \
+	  chown "$$(stat -c %u:%g $(BUILD))" $(BUILD)/install_manifest.txt; fi
+
 install:
-	$(MAKE) build CMAKE_FLAGS="$(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX)"
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
+	@$(install_build)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+	@$(give_back)
 
 uninstall:
-	$(MAKE) build CMAKE_FLAGS="$(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX)"
-	DESTDIR="$(DESTDIR)" cmake --build $(BUILD) --target uninstall
+	@$(install_build)
+	DESTDIR="$(DESTDIR)" cmake -DCORVIL_BUILD_DIR="$(abspath $(BUILD))" -DCORVIL_PREFIX="$(PREFIX)" \
+	  -P cmake/uninstall.cmake
 
-deb: build
-	cd $(BUILD) && cpack -G DEB
+deb:
+	@$(install_build)
+	@$(call as_build_owner,sh -c 'cd $(BUILD) && cpack -G DEB')
 
 bench: build
 	bash bench/run.sh $(BUILD)

@@ -9,12 +9,13 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(corvil_data_dir ${CMAKE_INSTALL_DATADIR}/corvil)
 
 # The authoring tool looks for its on-line help in the installed data directory found from its
-# own directory (so a staged, packaged or moved install finds its own copy), then in the data
-# directory this build installs into.
-file(RELATIVE_PATH corvil_data_from_program ${CMAKE_INSTALL_FULL_BINDIR}
-     ${CMAKE_INSTALL_FULL_DATADIR}/corvil)
+# own directory (so a staged, packaged, moved or any PREFIX install finds its own copy), then in
+# the system's /usr/share/corvil. No install prefix is compiled in: `make install PREFIX=...`
+# and `make deb` install the same build.
+file(RELATIVE_PATH corvil_data_from_program /prefix/${CMAKE_INSTALL_BINDIR}
+     /prefix/${CMAKE_INSTALL_DATADIR}/corvil)
 target_compile_definitions(author PRIVATE
-  CORVIL_DATA_DIR="${CMAKE_INSTALL_FULL_DATADIR}/corvil"
+  CORVIL_DATA_DIR="/usr/${CMAKE_INSTALL_DATADIR}/corvil"
   CORVIL_DATA_DIR_FROM_PROGRAM="${corvil_data_from_program}")
 
 # The programs: every executable whose sources live in a program folder (runview/, author/main/,
@@ -70,17 +71,19 @@ foreach(program ${corvil_programs})
   set(page_source ${CMAKE_SOURCE_DIR}/man/${program}.1.in)
   set(completion ${CMAKE_SOURCE_DIR}/completions/${program})
   configure_file(${page_source} ${CMAKE_BINARY_DIR}/man/${program}.1.in @ONLY)
+  # Written straight into the install tree, so that an install as root writes nothing into
+  # the build.
   install(CODE "
     set(CORVIL_MAN_DATADIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/corvil\")
-    string(MD5 pages \"\${CMAKE_INSTALL_PREFIX}\")
-    set(page \"${CMAKE_BINARY_DIR}/man/\${pages}/${program}.1\")
-    configure_file(\"${CMAKE_BINARY_DIR}/man/${program}.1.in\" \"\${page}\" @ONLY)
-    execute_process(COMMAND \"${CORVIL_GZIP}\" -9nf \"\${page}\" RESULT_VARIABLE gzipped)
+    set(man1 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\")
+    file(MAKE_DIRECTORY \"\${man1}\")
+    message(STATUS \"Installing: \${man1}/${program}.1.gz\")
+    configure_file(\"${CMAKE_BINARY_DIR}/man/${program}.1.in\" \"\${man1}/${program}.1\" @ONLY)
+    execute_process(COMMAND \"${CORVIL_GZIP}\" -9nf \"\${man1}/${program}.1\" RESULT_VARIABLE gzipped)
     if(NOT gzipped EQUAL 0)
-      message(FATAL_ERROR \"cannot compress \${page}\")
+      message(FATAL_ERROR \"cannot compress \${man1}/${program}.1\")
     endif()
-    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\"
-         TYPE FILE FILES \"\${page}.gz\")")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${man1}/${program}.1.gz\")")
   install(FILES ${completion} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 endforeach()
 
@@ -98,6 +101,13 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.gz
 add_custom_target(changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 install(FILES README.md packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The package's lintian overrides, in an install under /usr only (the package's prefix).
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/lintian/overrides\"
+         TYPE FILE RENAME corvil FILES \"${CMAKE_SOURCE_DIR}/packaging/lintian-overrides\")
+  endif()")
 
 # cmake --build BUILD --target uninstall removes what an install under CMAKE_INSTALL_PREFIX (and
 # DESTDIR from the environment) put there.
@@ -140,12 +150,20 @@ include(CPack)
 
 # Tests of the install, the package, the man pages and the completions. The package is built and
 # installed on this machine only from the plain build, not again under the sanitizers.
+if(NOT CORVIL_TESTS)
+  return()
+endif()
 add_test(NAME install.staged
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/staged_install.sh ${CMAKE_BINARY_DIR})
 add_test(NAME install.man_pages
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/man_pages.sh ${CMAKE_BINARY_DIR})
 add_test(NAME install.completions
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/completions.sh ${CMAKE_BINARY_DIR})
+add_test(NAME install.user_build_root_install
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/user_build_root_install.sh)
+set_tests_properties(install.user_build_root_install PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
+add_test(NAME install.setup_script
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/setup_script.sh)
 set_tests_properties(install.staged install.man_pages PROPERTIES RESOURCE_LOCK corvil_install
                      TIMEOUT 120)
 if(NOT CORVIL_SANITIZE AND NOT CORVIL_FUZZ)

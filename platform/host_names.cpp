@@ -360,7 +360,8 @@ std::string EnvironmentHelp(bool printerAndCommands) {
 }
 
 std::string VersionLine(std::string_view program) {
-  return std::string(program) + " (corvil) " + std::string(corvilVersion) + "\n";
+  return std::string(program) + " (corvil) " + std::string(corvilVersion) + "\n" +
+         std::string(copyrightNotice);
 }
 
 }  // namespace platform

@@ -49,7 +49,8 @@ bool MakeHostDirectory(const std::string& hostPath, std::string& reason);
 // The host directory the running program's file lies in; empty when it cannot be told.
 std::string ProgramDirectory();
 
-// "PROGRAM (corvil) VERSION\n": the version line of every program.
+// What every program's --version writes, in the GNU form: "PROGRAM (corvil) VERSION", then the
+// copyright line, the licence line, the free-software line and "There is NO WARRANTY ...".
 std::string VersionLine(std::string_view program);
 
 // The lines of --help that name the environment variables an interactive program reads: the

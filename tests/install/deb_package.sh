@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package, built by CPack from this build: its control fields (name, version from
 # the project, dependencies computed from the shared libraries, descriptions), the same files
-# as an install under /usr, and no error from lintian. Then, as root only (77, skipped,
-# otherwise), it is installed with dpkg -i, the installed programs run with the build and source
+# as an install under /usr, no error from lintian and, even pedantic, no tag of hardening,
+# stripping or the copyright file. Then, as root only (77, skipped, otherwise), it is installed with dpkg -i, the installed programs run with the build and source
 # trees out of reach (corvil on the installed demo with its on-line help, runview on the
 # installed demo), and dpkg -r leaves no file of the package behind.
 set -u
@@ -50,9 +50,12 @@ diff "$WORK/staged" "$WORK/packaged" || fail "the package holds other files than
 owners=$(dpkg-deb -c "$DEB" | awk '{ print $2 }' | sort -u)
 [ "$owners" = root/root ] || fail "files of the package are owned by $owners"
 
-lintian --fail-on error --tag-display-limit 0 "$DEB" >"$WORK/lintian.log" 2>&1 ||
+lintian --fail-on error --pedantic -I --tag-display-limit 0 "$DEB" >"$WORK/lintian.log" 2>&1 ||
   fail "lintian reports errors: $(cat "$WORK/lintian.log")"
 sed 's/^/lintian: /' "$WORK/lintian.log"
+# Built with the hardening flags, stripped, and with a copyright file lintian can read.
+bad=$(grep -E ': (hardening-|unstripped-|copyright-|no-copyright)' "$WORK/lintian.log")
+[ -z "$bad" ] || fail "lintian: $bad"
 
 # --- Install it, run it, remove it.
 install_package() {
@@ -73,7 +76,9 @@ for p in $(sed -n 's|^/usr/bin/||p' "$WORK/packaged"); do
   [ "$(unreached "$WORK/run" sh -c 'command -v "$0"' "$p")" = "/usr/bin/$p" ] ||
     fail "$p is not the installed /usr/bin/$p"
   out=$(unreached "$WORK/run" "$p" --version 2>&1) || fail "$p --version: $out"
-  [ "$out" = "$p (corvil) $VERSION" ] || fail "$p --version: '$out', want '$p (corvil) $VERSION'"
+  [ "$(head -1 <<<"$out")" = "$p (corvil) $VERSION" ] ||
+    fail "$p --version: '$out', want '$p (corvil) $VERSION' first"
+  grep -q '^There is NO WARRANTY' <<<"$out" || fail "$p --version has no warranty line: $out"
 done
 
 unreached "$WORK/run" CORVIL_KEYS='<dump><F1><dump><Esc>' CORVIL_SCREEN="$WORK/corvil.dump" \

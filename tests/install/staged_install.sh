@@ -5,7 +5,8 @@
 # programs run with the build and source trees out of reach: --version of each, runview on the
 # installed demo, corvilc on a copy of it, corvil finding its on-line help in share/corvil/,
 # keyview on a key, and the export tools on the demo where the build makes them.
-# The uninstall then removes every installed file and the kit's own directories, and only those.
+# The uninstall then removes every installed file and every directory it leaves empty, and
+# nothing else.
 set -u
 BUILD=$(cd "${1:-build}" && pwd)
 SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
@@ -55,7 +56,9 @@ for p in $programs; do
   out=$(unreached "$WORK/run" "$p" --version 2>&1)
   status=$?
   [ $status = 0 ] || fail "$p --version: status $status: $out"
-  [ "$out" = "$p (corvil) $VERSION" ] || fail "$p --version: '$out', want '$p (corvil) $VERSION'"
+  [ "$(head -1 <<<"$out")" = "$p (corvil) $VERSION" ] ||
+    fail "$p --version: '$out', want '$p (corvil) $VERSION' first"
+  grep -q '^There is NO WARRANTY' <<<"$out" || fail "$p --version has no warranty line: $out"
 done
 
 unreached "$ROOT/share/corvil" CORVIL_KEYS='<dump><Esc>' CORVIL_SCREEN="$WORK/runview.dump" \
@@ -94,7 +97,7 @@ if grep -qx hlp2html <<<"$programs"; then
   [ -f "$WORK/run/site/index.html" ] || fail "hlp2html made no index.html"
 fi
 
-# --- Uninstall: every installed file goes, and the kit's own directories; a file of another
+# --- Uninstall: every installed file goes, and every directory left empty; a file of another
 # program in the shared bin/ stays, and so does bin/.
 echo other >"$ROOT/bin/other-tool"
 DESTDIR=$STAGE cmake -DCORVIL_BUILD_DIR="$BUILD" -DCORVIL_PREFIX="$PREFIX" \
@@ -102,8 +105,6 @@ DESTDIR=$STAGE cmake -DCORVIL_BUILD_DIR="$BUILD" -DCORVIL_PREFIX="$PREFIX" \
   fail "uninstall failed: $(cat "$WORK/uninstall.log")"
 left=$(cd "$STAGE" && find . -type f)
 [ "$left" = "./${PREFIX#/}/bin/other-tool" ] || fail "after uninstall: $left"
-for d in share/corvil share/doc/corvil; do
-  [ -e "$ROOT/$d" ] && fail "after uninstall $d is still there"
-done
-[ -d "$ROOT/share/man/man1" ] || fail "uninstall removed the shared man1 directory"
+empty=$(cd "$STAGE" && find . -type d -empty)
+[ -z "$empty" ] || fail "uninstall left empty directories: $empty"
 echo "staged install: ok"

@@ -84,7 +84,14 @@ TEST_F(CommandLines, HelpAndVersionNeedNoTerminal) {
     }
     ProgramRun shown = Run(program, {"--version"});
     EXPECT_EQ(shown.status, 0);
-    EXPECT_EQ(shown.output, std::string(program) + " (corvil) " + version + "\n");
+    // The GNU form: version line, copyright line, licence line, no warranty.
+    EXPECT_EQ(shown.output, std::string(program) + " (corvil) " + version +
+                                "\n"
+                                "Copyright (C) 2026 the corvil developers.\n"
+                                "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                                "This is free software: you are free to change and redistribute "
+                                "it.\n"
+                                "There is NO WARRANTY, to the extent permitted by law.\n");
   }
   // The options of each program are listed.
   EXPECT_NE(Run("runview", {"--help"}).output.find("/x"), std::string::npos);

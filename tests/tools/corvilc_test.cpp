@@ -349,7 +349,7 @@ TEST_F(CorvilcTest, UsageErrorsExitWithTwo) {
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
   }
   ProgramRun version = Corvilc({"--version"});
-  EXPECT_EQ(version.output, "corvilc (corvil) 1.0.0\n");
+  EXPECT_EQ(version.output.substr(0, version.output.find('\n') + 1), "corvilc (corvil) 1.0.0\n");
 }
 
 // Short options group as one word, an option with a value last in its group.

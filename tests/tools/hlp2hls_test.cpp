@@ -117,7 +117,8 @@ TEST_F(Hlp2hlsTest, CommandLine) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.output.substr(0, 35), "Usage: hlp2hls [-o OUTPUT] FILE.hlp");
   ProgramRun version = Run("hlp2hls", {"--version"});
-  EXPECT_EQ(version.output, "hlp2hls (corvil) " + std::string(platform::corvilVersion) + "\n");
+  EXPECT_EQ(version.output.substr(0, version.output.find('\n') + 1),
+            "hlp2hls (corvil) " + std::string(platform::corvilVersion) + "\n");
 }
 
 }  // namespace
