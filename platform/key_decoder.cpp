@@ -499,6 +499,11 @@ Scan ScanSequence(std::string_view s, std::size_t& end) {
     return Scan::Complete;
   }
   if (s.size() < 3) return Scan::Incomplete;
+  if (kind == '[' && s[2] == 'M') {  // the old mouse report: ESC [ M and three raw bytes
+    if (s.size() < 6) return Scan::Incomplete;
+    end = 6;
+    return Scan::Complete;
+  }
   if (kind == '[' && s[2] == '[') {  // Linux console F1..F5: ESC [ [ A..E
     if (s.size() < 4) return Scan::Incomplete;
     end = 4;
@@ -561,33 +566,17 @@ void SettleShortForm(std::string_view s, std::vector<DecodedKey>& keys) {
   if (AltAscii(static_cast<uint8_t>(s[i]), key)) Emit(keys, key);
 }
 
-// An SGR mouse report, body being the bytes after "ESC [": "<" button ";" column ";" row and M
-// for a press or m for a release. A press of the first button is a click, buttons 64 and 65 are
-// the wheel; releases, motion, the other buttons and cells outside the screen (counted from the
-// options' origin) give nothing. False when body is no report.
-bool MouseReport(const KeyDecoderOptions& options, std::string_view body, DecodedKey& key,
-                 bool& isReport) {
-  isReport = body.size() >= 2 && body[0] == '<' && (body.back() == 'M' || body.back() == 'm');
-  if (!isReport) return false;
-  std::array<uint32_t, 3> value{};
-  std::size_t n = 0;
-  for (std::size_t i = 1; i + 1 < body.size(); ++i) {
-    const char ch = body[i];
-    if (ch == ';') {
-      if (++n >= value.size()) return false;
-    } else if (ch >= '0' && ch <= '9') {
-      value[n] = std::min<uint32_t>(value[n] * 10 + static_cast<uint32_t>(ch - '0'), 9999);
-    } else {
-      return false;
-    }
-  }
-  const uint32_t button = value[0] & ~uint32_t{4 | 8 | 16};  // without the modifier bits
-  const int column = static_cast<int>(value[1]) - options.mouseColumnOrigin;
-  const int row = static_cast<int>(value[2]) - options.mouseRowOrigin;
-  if (n != 2 || body.back() != 'M' || column < 1 || column > screenColumns || row < 1 ||
-      row > screenRows) {
-    return false;
-  }
+// The mouse event of a report: button holds the button number with the modifier (4, 8, 16)
+// and motion (32) bits; column and row count from the terminal's top left. A press of the
+// first button is a click, buttons 64 and 65 are the wheel; releases, motion, the other buttons
+// and cells outside the screen (counted from the options' origin) give nothing.
+bool MouseEvent(const KeyDecoderOptions& options, uint32_t button, uint32_t terminalColumn,
+                uint32_t terminalRow, bool press, DecodedKey& key) {
+  button &= ~uint32_t{4 | 8 | 16};
+  const int column =
+      static_cast<int>(std::min<uint32_t>(terminalColumn, 9999)) - options.mouseColumnOrigin;
+  const int row = static_cast<int>(std::min<uint32_t>(terminalRow, 9999)) - options.mouseRowOrigin;
+  if (!press || column < 1 || column > screenColumns || row < 1 || row > screenRows) return false;
   MouseAction action = MouseAction::None;
   if (button == 0) action = MouseAction::Click;
   if (button == 64) action = MouseAction::WheelUp;
@@ -598,6 +587,55 @@ bool MouseReport(const KeyDecoderOptions& options, std::string_view body, Decode
   key.code.column = static_cast<uint8_t>(column);
   key.code.row = static_cast<uint8_t>(row);
   return true;
+}
+
+// The three decimal parameters of a mouse report, text being what stands between the opening
+// and the final byte; false unless there are exactly three, digits only.
+bool MouseParameters(std::string_view text, std::array<uint32_t, 3>& value) {
+  value = {};
+  std::size_t n = 0;
+  bool digit = false;
+  for (const char ch : text) {
+    if (ch == ';') {
+      if (!digit || ++n >= value.size()) return false;
+      digit = false;
+    } else if (ch >= '0' && ch <= '9') {
+      value[n] = std::min<uint32_t>(value[n] * 10 + static_cast<uint32_t>(ch - '0'), 9999);
+      digit = true;
+    } else {
+      return false;
+    }
+  }
+  return n == 2 && digit;
+}
+
+// A mouse report in any of the three forms terminals send, body being the bytes after "ESC [":
+//   SGR (1006):   "<" button ";" column ";" row, then M for a press or m for a release
+//   urxvt (1015): 32 + button ";" column ";" row "M", a low button number 3 being a release
+//   old (X10):    "M" and three bytes 32 + button, 32 + column, 32 + row (3: a release)
+// isReport tells whether body is a report at all; then it is never a key, and true comes back
+// only for a report that gives an event.
+bool MouseReport(const KeyDecoderOptions& options, std::string_view body, DecodedKey& key,
+                 bool& isReport) {
+  std::array<uint32_t, 3> value{};
+  const char final = body.empty() ? '\0' : body.back();
+  if (body.size() == 4 && body[0] == 'M') {
+    isReport = true;
+    for (std::size_t i = 0; i < 3; ++i) {
+      const auto b = static_cast<uint8_t>(body[i + 1]);
+      if (b < 32) return false;  // a cell beyond what the form can count
+      value[i] = b - 32u;
+    }
+    return MouseEvent(options, value[0], value[1], value[2], (value[0] & 3) != 3, key);
+  }
+  if (body.size() >= 2 && body[0] == '<' && (final == 'M' || final == 'm')) {
+    isReport = true;
+    return MouseParameters(body.substr(1, body.size() - 2), value) &&
+           MouseEvent(options, value[0], value[1], value[2], final == 'M', key);
+  }
+  isReport = final == 'M' && MouseParameters(body.substr(0, body.size() - 1), value);
+  return isReport && value[0] >= 32 &&
+         MouseEvent(options, value[0] - 32, value[1], value[2], (value[0] & 3) != 3, key);
 }
 
 // A complete sequence (seq starts with ESC): interpreted, else looked up among the extras, else

@@ -230,6 +230,8 @@ TEST(KeyDecoder, GarbageNeverLeaksAsKeys) {
       {"unknown tilde number", "\x1b[99~a", "97:30"},
       {"cursor report with private marker", "\x1b[?1;2ca", "97:30"},
       {"mouse report", "\x1b[<0;10;5Ma", "97:30"},
+      {"old-form mouse reports, whose bytes are printable", "\x1b[M Y%\x1b[M#Y%a", "97:30"},
+      {"urxvt mouse report", "\x1b[32;57;5M\x1b[35;57;5Ma", "97:30"},
       {"intermediate byte", "\x1b[1 qa", "97:30"},
       {"marker byte inside the parameters", "\x1b[9?1;5ua", "97:30"},
       {"keypad centre, which the PC gives no code for", "\x1b[E\x1b[1;5Ea", "97:30"},
@@ -244,6 +246,8 @@ TEST(KeyDecoder, GarbageNeverLeaksAsKeys) {
   }
   EXPECT_EQ(Decode({{"\x1b[1;5", 0}, {"e", 2000}}, 3000), "101:18")
       << "an unfinished sequence is dropped once its time is up";
+  EXPECT_EQ(Decode({{"\x1b[M Y", 0}, {"y", 2000}}, 3000), "121:21")
+      << "so is an old-form mouse report cut short; the key after it counts";
 }
 
 // Terminal-specific strings from terminfo are used for sequences the grammar does not know,
@@ -270,11 +274,12 @@ TEST(KeyDecoder, ExtraSequencesAndShiftFlags) {
 // streams of key sequences, garbage and text decode the same in one read and in random pieces.
 TEST(KeyDecoder, SplitReadsDecodeAsOneRead) {
   const std::vector<std::string> pieces = {
-      "\x1b[1;5P",  "\x1b[15~",   "\x1bOP",       "\x1b[A",
-      "\x1bq",      "\x1b\x1b[B", "\x1b[[C",      "\x1b[7^",
-      "a",          "\xc3\xa9",   "\x1b[99z",     "\x1b[<0;1;2M",
-      "\r",         "\x7f",       "\x1b[27;5;9~", "\x1b[113;3u",
-      "\x1b[?1;2c", "\x03",       "\xe2\x95\x94", "\x1b[5$"};
+      "\x1b[1;5P",  "\x1b[15~",     "\x1bOP",       "\x1b[A",
+      "\x1bq",      "\x1b\x1b[B",   "\x1b[[C",      "\x1b[7^",
+      "a",          "\xc3\xa9",     "\x1b[99z",     "\x1b[<0;1;2M",
+      "\r",         "\x7f",         "\x1b[27;5;9~", "\x1b[113;3u",
+      "\x1b[?1;2c", "\x03",         "\xe2\x95\x94", "\x1b[5$",
+      "\x1b[M Y%",  "\x1b[32;57;5M"};
   std::mt19937 random(7);
   for (int round = 0; round < 300; ++round) {
     std::string stream;

@@ -1,5 +1,5 @@
-// Mouse events: the terminal's SGR reports decoded, the key-script notation, and the keyboard
-// services that give them only to a read that asks for them.
+// Mouse events: the terminal's reports (SGR, urxvt and the old form) decoded, the key-script
+// notation, and the keyboard services that give them only to a read that asks for them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,6 +45,23 @@ TEST(MouseReports, DecodeClicksAndTheWheelAndNothingElse) {
       {"a cell beyond 255", "\x1b[<0;300;4M", ""},
       {"a broken report", "\x1b[<0;3M", ""},
       {"keys around a report", "a\x1b[<0;1;2Mb", "97:30 click 1 2 98:48"},
+      // The old form: three bytes of 32 + the value. A click at column 57 carries the byte Y.
+      {"old form press", "\x1b[M Y%", "click 57 5"},
+      {"old form release", "\x1b[M#Y%", ""},
+      {"old form wheel", "\x1b[M`!!\x1b[Ma!!", "wheelup 1 1 wheeldown 1 1"},
+      {"old form motion", "\x1b[M@Y%", ""},
+      {"old form with Shift and Ctrl", "\x1b[M4Y%", "click 57 5"},
+      {"old form beyond the screen", "\x1b[M \x71%\x1b[M Y\x3a", ""},
+      {"old form beyond what it can count", "\x1b[M \x00%", ""},
+      {"old form cells above 95", "\x1b[M \xff\xff", ""},
+      {"old form around keys", "y\x1b[M Y%n", "121:21 click 57 5 110:49"},
+      {"old form cut by a new sequence", "\x1b[M Y\x1b[A", "0:72"},
+      // The urxvt form: decimal numbers, the button still counted from 32.
+      {"urxvt press", "\x1b[32;57;5M", "click 57 5"},
+      {"urxvt release", "\x1b[35;57;5M", ""},
+      {"urxvt wheel", "\x1b[96;2;3M", "wheelup 2 3"},
+      {"urxvt below 32", "\x1b[1;57;5M", ""},
+      {"urxvt beyond the screen", "\x1b[32;81;5M", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
