@@ -29,8 +29,9 @@
 namespace platform {
 namespace {
 
-constexpr std::size_t maxQueuedKeys = 256;
-constexpr uint32_t idleIntervalMs = 100;  // how often an idle wait calls the program back
+constexpr std::size_t maxQueuedKeys = 256;  // keys read ahead of the program
+constexpr std::size_t readBytes = 512;      // at most this much terminal input per read
+constexpr uint32_t idleIntervalMs = 100;    // how often an idle wait calls the program back
 constexpr const char* mouseOnBytes = "\x1b[?1000h\x1b[?1006h";  // clicks and wheel, SGR form
 constexpr const char* mouseOffBytes = "\x1b[?1006l\x1b[?1000l";
 constexpr uint64_t doubleClickMs = 400;  // a second click this soon on the same cell
@@ -437,13 +438,17 @@ void TerminalFrontend::NoteScroll(int x1, int y1, int x2, int y2, int lines) {
 }
 
 bool TerminalFrontend::ReadInput(int timeoutMs) {
-  pollfd fds[2] = {{fd_, POLLIN, 0}, {SignalWakeDescriptor(), POLLIN, 0}};
+  // No more bytes are read than the queue has room for keys: the rest stays in the terminal's
+  // input until the program has taken keys, so a burst of any length arrives whole.
+  std::size_t room = queue_.size() < maxQueuedKeys ? maxQueuedKeys - queue_.size() : 0;
+  room = std::min<std::size_t>(room, readBytes);
+  pollfd fds[2] = {{room > 0 ? fd_ : -1, POLLIN, 0}, {SignalWakeDescriptor(), POLLIN, 0}};
   const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
   std::vector<DecodedKey> keys;
   bool came = false;
   if (::poll(fds, count, timeoutMs) > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-    char buffer[512];
-    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    char buffer[readBytes];
+    const ssize_t n = ::read(fd_, buffer, room);
     if (n > 0) {
       came = true;
       FeedKeyBytes(decoder_, std::string_view(buffer, static_cast<std::size_t>(n)), MonotonicMs(),
@@ -469,7 +474,7 @@ bool TerminalFrontend::ReadInput(int timeoutMs) {
       lastClickColumn_ = code.column;
       lastClickRow_ = code.row;
     }
-    if (queue_.size() < maxQueuedKeys) queue_.push_back(key);
+    queue_.push_back(key);
   }
   if (hungUp_ && queue_.empty()) {
     // The terminal is gone: end as a hang-up does, through the handler that restores.
@@ -524,8 +529,8 @@ void TerminalFrontend::Flush() {
   // Everything the terminal has sent by now goes through the decoder, so that the tail of a
   // key sequence read later is not taken for keys of its own; then the keys are dropped. A
   // terminal that never stops sending is drained by a bounded number of reads.
-  for (int reads = 0; reads < 64 && ReadInput(0); ++reads) {
-  }
+  queue_.clear();
+  for (int reads = 0; reads < 64 && ReadInput(0); ++reads) queue_.clear();
   queue_.clear();
 }
 

@@ -337,6 +337,39 @@ TEST_F(TerminalOverPty, FlushDropsWhatWasTypedSoFar) {
   EXPECT_EQ(key.character, 'n') << "a key typed after the flush is read";
 }
 
+// Type-ahead of any length is read whole, in order: keys the queue cannot take yet stay in the
+// terminal's input, and a sequence split where a read stops still decodes as one key.
+TEST_F(TerminalOverPty, ABurstOfKeysArrivesWhole) {
+  Output();
+  std::string burst;
+  std::vector<KeyCode> want;
+  for (int i = 0; i < 500; ++i) {
+    const auto letter = static_cast<char>('a' + i % 26);
+    burst += letter;
+    want.push_back(KeyCode{static_cast<uint8_t>(letter), 0});
+    if (i % 7 == 3) {
+      burst += "\x1b[A";
+      want.push_back(KeyCode{0, 72});
+    }
+  }
+  while (want.size() < 2000) {
+    burst += 'z';
+    want.push_back(KeyCode{'z', 0});
+  }
+  Type(burst);
+  ASSERT_TRUE(frontend_->Sleep(200, true));
+  std::size_t got = 0;
+  KeyCode key;
+  for (; got < want.size(); ++got) {
+    if (!frontend_->Waiting(key)) break;
+    ASSERT_TRUE(frontend_->Read(key));
+    if (key.character != 0) key.scanCode = 0;
+    ASSERT_EQ(key, want[got]) << "key " << got;
+  }
+  EXPECT_EQ(got, want.size());
+  EXPECT_FALSE(frontend_->Waiting(key)) << "nothing more than was typed";
+}
+
 TEST_F(TerminalOverPty, ResizeShowsANoticeUntilLargeEnough) {
   Put(1, 1, "Title");
   frontend_->Present(image_);
