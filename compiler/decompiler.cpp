@@ -31,24 +31,55 @@ constexpr std::array<Escape, 4> escapes = {{
 }};
 static_assert(escapes.size() == 4);
 
+// What the source written so far has set, as the compiler will hold it: what a page's trial
+// saves and puts back when another reading of the page is tried.
+struct SourceSettings {
+  viewer::PageAttributes attributes = viewer::defaultPageAttributes;
+  uint8_t delay = 0;
+  std::string title;  // effect byte and text
+  int page = 0;
+  bool autoPage = false;  // !AUTOPAGE is on: a full stage ends its page
+  bool pageDue = false;   // a full stage ended the last page; the next begins with its text
+  std::array<bool, escapes.size()> escapeUsed{};
+};
+
+constexpr std::size_t problemKinds = static_cast<std::size_t>(DecompileProblemKind::RoundTrip) + 1;
+// !REM lines written for one kind of problem; the rest are only counted.
+constexpr int remarksPerKind = 10;
+
 struct Decompiler {
   std::string_view file;
   viewer::HelpFileHeader header;
   viewer::CategoryTable table;
   TextMemoryTable memories;  // the escapes, for encoding lines again
-  std::array<bool, escapes.size()> escapeUsed{};
   std::string out;
-  std::vector<DecompileProblem> problems;
-  // What the source has set so far, as the compiler will hold it.
-  viewer::PageAttributes attributes = viewer::defaultPageAttributes;
-  uint8_t delay = 0;
-  bool delaySet = false;
-  std::string title;  // effect byte and text
-  int page = 0;
+  std::vector<DecompileProblem> problems;  // the first of each kind, with its count
+  std::array<int, problemKinds> problemCounts{};
+  int problemTotal = 0;
+  SourceSettings set;
   int category = 0;
-  bool autoPage = false;  // !AUTOPAGE is on: a full stage ends its page
-  bool pageDue = false;   // a full stage ended the last page; the next begins with its text
 };
+
+// Where a page's trial began, to go back there.
+struct TrialStart {
+  SourceSettings set;
+  std::size_t outSize = 0;
+  std::vector<DecompileProblem> problems;
+  std::array<int, problemKinds> problemCounts{};
+  int problemTotal = 0;
+};
+
+TrialStart StartTrial(const Decompiler& d) {
+  return TrialStart{d.set, d.out.size(), d.problems, d.problemCounts, d.problemTotal};
+}
+
+void UndoTrial(Decompiler& d, TrialStart& start) {
+  d.set = std::move(start.set);
+  d.out.resize(start.outSize);
+  d.problems = std::move(start.problems);
+  d.problemCounts = start.problemCounts;
+  d.problemTotal = start.problemTotal;
+}
 
 std::string_view CategoryNameOf(const Decompiler& d, int k) {
   return d.table.names[static_cast<std::size_t>(k)].View();
@@ -59,10 +90,21 @@ void Line(Decompiler& d, std::string_view text) {
   d.out.append(crlf);
 }
 
-void Problem(Decompiler& d, std::string what) {
-  std::string category = d.category > 0 ? std::string(CategoryNameOf(d, d.category)) : "";
-  Line(d, "!REM hlp2hls: " + what);
-  d.problems.push_back(DecompileProblem{d.page, std::move(category), std::move(what)});
+// A problem of a kind: the first of its kind is kept and every one counted; the first few of
+// each kind also stand as !REM lines where they occur.
+void Problem(Decompiler& d, DecompileProblemKind kind, std::string what) {
+  ++d.problemTotal;
+  int& count = d.problemCounts[static_cast<std::size_t>(kind)];
+  if (++count <= remarksPerKind) Line(d, "!REM hlp2hls: " + what);
+  if (count == 1) {
+    std::string category = d.category > 0 ? std::string(CategoryNameOf(d, d.category)) : "";
+    d.problems.push_back(DecompileProblem{kind, d.set.page, std::move(category), std::move(what)});
+  }
+}
+
+// "page N: " for the page being written; empty before the first.
+std::string PageText(const Decompiler& d) {
+  return d.set.page > 0 ? "page " + std::to_string(d.set.page) + ": " : "";
 }
 
 uint8_t LookUp(std::string_view name, const void* context) {
@@ -76,7 +118,7 @@ uint8_t LookUp(std::string_view name, const void* context) {
 
 // A text memory reference for a character, marked as used.
 std::string Reference(Decompiler& d, std::size_t escape) {
-  d.escapeUsed[escape] = true;
+  d.set.escapeUsed[escape] = true;
   return "!!(" + std::string(escapes[escape].name) + ")";
 }
 
@@ -84,7 +126,8 @@ std::string Reference(Decompiler& d, std::size_t escape) {
 // a text memory, so that no reference begins there.
 std::string PlainText(Decompiler& d, std::string_view text, bool inLine) {
   if (text.find_first_of(std::string_view("\n\x1a", 2)) != std::string_view::npos) {
-    Problem(d, "page " + std::to_string(d.page) + ": a line feed or ^Z, which ends a source line");
+    Problem(d, DecompileProblemKind::LineEnd,
+            PageText(d) + "a line feed or ^Z, which ends a source line");
   }
   std::string source;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -175,14 +218,19 @@ bool Encodes(Decompiler& d, std::string_view source, const Window& window,
 }
 
 void SetWindow(Decompiler& d, const Window& w) {
-  viewer::PageAttributes& a = d.attributes;
+  viewer::PageAttributes& a = d.set.attributes;
   if (a.x1 == w.x1 && a.y1 == w.y1 && a.x2 == w.x2 && a.y2 == w.y2) return;
   a.x1 = w.x1;
   a.y1 = w.y1;
   a.x2 = w.x2;
   a.y2 = w.y2;
-  Line(d, "!WINDOW " + std::to_string(w.x1) + " " + std::to_string(w.y1) + " " +
-              std::to_string(w.x2) + " " + std::to_string(w.y2));
+  const std::string line = "!WINDOW " + std::to_string(w.x1) + " " + std::to_string(w.y1) + " " +
+                           std::to_string(w.x2) + " " + std::to_string(w.y2);
+  Window read;
+  if (!ParseWindowLine(line, read) || read != w) {
+    Problem(d, DecompileProblemKind::Window, PageText(d) + "a window of " + line.substr(8));
+  }
+  Line(d, line);
 }
 
 // Writes one stored line (CR first); stageLines counts it in its stage.
@@ -227,23 +275,23 @@ void WriteTextLine(Decompiler& d, std::string_view stored, const Window& pageWin
       return;
     }
   }
-  Problem(d, "page " + std::to_string(d.page) + ": a text line no source line gives");
+  Problem(d, DecompileProblemKind::TextLine, PageText(d) + "a text line no source line gives");
   if (full.empty() || full[0] != '!') Line(d, full);
 }
 
 // "!DELAY" for the delay parameter x, unless it is in force.
 void SetDelay(Decompiler& d, uint8_t x) {
-  if (x == d.delay) return;
+  if (x == d.set.delay) return;
   for (uint32_t n : {uint32_t{x} * x, uint32_t{60000}}) {
     if (x >= 2 && n <= 60000 && DelayParameter(n) == x) {
       Line(d, "!DELAY " + std::to_string(n));
-      d.delay = x;
-      d.delaySet = true;
+      d.set.delay = x;
       return;
     }
   }
-  Problem(d, "page " + std::to_string(d.page) + ": a stage delay of " + std::to_string(x) + " (" +
-                 (x == 0 ? "none, after a delay" : "below 2") + ")");
+  Problem(d, DecompileProblemKind::Delay,
+          PageText(d) + "a stage delay of " + std::to_string(x) + " (" +
+              (x == 0 ? "none, after a delay" : "below 2") + ")");
 }
 
 void SetAttributes(Decompiler& d, const viewer::PageAttributes& a) {
@@ -251,7 +299,7 @@ void SetAttributes(Decompiler& d, const viewer::PageAttributes& a) {
   const std::array<uint8_t, 8> want = {
       a.frameColour,     a.textColour,     a.linkColour,     a.currentLinkColour,
       a.monoFrameColour, a.monoTextColour, a.monoLinkColour, a.monoCurrentLinkColour};
-  viewer::PageAttributes& c = d.attributes;
+  viewer::PageAttributes& c = d.set.attributes;
   std::array<uint8_t*, 8> have = {&c.frameColour,       &c.textColour,           &c.linkColour,
                                   &c.currentLinkColour, &c.monoFrameColour,      &c.monoTextColour,
                                   &c.monoLinkColour,    &c.monoCurrentLinkColour};
@@ -259,7 +307,8 @@ void SetAttributes(Decompiler& d, const viewer::PageAttributes& a) {
   bool change = false;
   for (std::size_t i = 0; i < want.size(); ++i) {
     if (want[i] == 0 && *have[i] != 0) {
-      Problem(d, "page " + std::to_string(d.page) + ": a colour of 0 (kept from the page before)");
+      Problem(d, DecompileProblemKind::ColourZero,
+              PageText(d) + "a colour of 0 (kept from the page before)");
     }
     change = change || want[i] != *have[i];
     colours += " " + std::to_string(want[i]);
@@ -282,11 +331,12 @@ std::string TitlePart(Decompiler& d, std::string_view title) {
   const std::string_view text = title.substr(1);
   std::string part;
   if (text.find('"') != std::string_view::npos) {
-    Problem(d, "page " + std::to_string(d.page) + ": a double quote in the title");
+    Problem(d, DecompileProblemKind::TitleQuote, PageText(d) + "a double quote in the title");
   }
   if (!text.empty()) part += " \"" + PlainText(d, text, false) + "\"";
   if (effect > 26) {
-    Problem(d, "page " + std::to_string(d.page) + ": reveal effect " + std::to_string(effect));
+    Problem(d, DecompileProblemKind::Effect,
+            PageText(d) + "reveal effect " + std::to_string(effect));
   } else if (effect != 0) {
     part += " DISPLAY=";
     part.push_back(static_cast<char>('A' + effect - 1));
@@ -338,37 +388,39 @@ std::size_t LineEnd(std::string_view body, std::size_t i) {
 
 void WritePageAs(Decompiler& d, int p, std::string_view record, bool firstOfCategory,
                  std::size_t titleEnd) {
-  d.page = p;
+  d.set.page = p;
   const std::string_view text = record.substr(0, record.size() - viewer::attributesSize);
   const auto* attributeBytes =
       reinterpret_cast<const uint8_t*>(record.data() + record.size() - viewer::attributesSize);
   const viewer::PageAttributes attributes = viewer::DecodePageAttributes(attributeBytes);
   if (text.empty()) {
-    Problem(d, "page " + std::to_string(p) + ": a record without its title");
+    Problem(d, DecompileProblemKind::NoTitle, PageText(d) + "a record without its title");
     return;
   }
   const std::string_view title = text.substr(0, titleEnd);
   const int number = p - d.table.firstPage[static_cast<std::size_t>(d.category)] + 1;
-  if (d.pageDue) {
+  if (d.set.pageDue) {
     // The page a full stage left due begins with the next text, under the title in force.
-    d.pageDue = false;
-    if (firstOfCategory || title != d.title) {
-      Problem(d, "page " + std::to_string(p) + ": a page after a full stage under !AUTOPAGE");
+    d.set.pageDue = false;
+    if (firstOfCategory || title != d.set.title) {
+      Problem(d, DecompileProblemKind::AfterFullStage,
+              PageText(d) + "a page after a full stage under !AUTOPAGE");
     }
   } else if (firstOfCategory) {
     Line(d, "!CATEGORY=" + std::string(CategoryNameOf(d, d.category)) + TitlePart(d, title));
-    d.title = std::string(title);
-  } else if (title == d.title) {
+    d.set.title = std::string(title);
+  } else if (title == d.set.title) {
     Line(d, "!PAGE " + std::to_string(number));
-    d.autoPage = false;
+    d.set.autoPage = false;
   } else if (title.size() > 1) {
     Line(d, "!PAGE " + std::to_string(number) + TitlePart(d, title));
-    d.title = std::string(title);
-    d.autoPage = false;
+    d.set.title = std::string(title);
+    d.set.autoPage = false;
   } else {
-    Problem(d, "page " + std::to_string(p) + ": an empty title after a page with a title");
+    Problem(d, DecompileProblemKind::EmptyTitle,
+            PageText(d) + "an empty title after a page with a title");
     Line(d, "!PAGE " + std::to_string(number));
-    d.autoPage = false;
+    d.set.autoPage = false;
   }
   SetAttributes(d, attributes);
   const Window pageWindow{attributes.x1, attributes.y1, attributes.x2, attributes.y2};
@@ -385,21 +437,23 @@ void WritePageAs(Decompiler& d, int p, std::string_view record, bool firstOfCate
       // does a stage hold more lines than a window, after !AUTOPAGE turned on in a full stage.
       const bool last = end + 3 == body.size() && body[end] == '\0';
       const int height = pageWindow.y2 - pageWindow.y1 - 1;
-      if (last && !d.autoPage && stageLines > 23) {
+      if (last && !d.set.autoPage && stageLines > 23) {
         SetWindow(d, pageWindow);
         SetDelay(d, static_cast<uint8_t>(body[end + 2]));
         Line(d, "!AUTOPAGE");
-        d.autoPage = true;
+        d.set.autoPage = true;
       }
-      if (d.autoPage && stageLines >= height) {
+      if (d.set.autoPage && stageLines >= height) {
         if (last) {
           SetDelay(d, static_cast<uint8_t>(body[end + 2]));
           autoEnded = true;
         } else {
-          Problem(d, "page " + std::to_string(p) + ": a stage of more lines than !AUTOPAGE keeps");
+          Problem(d, DecompileProblemKind::TallStage,
+                  PageText(d) + "a stage of more lines than !AUTOPAGE keeps");
         }
       } else if (stageLines > 23) {
-        Problem(d, "page " + std::to_string(p) + ": a stage of more lines than a window holds");
+        Problem(d, DecompileProblemKind::TallStage,
+                PageText(d) + "a stage of more lines than a window holds");
       }
       WriteTextLine(d, body.substr(i, end - i), pageWindow, stageLines);
       i = end;
@@ -411,7 +465,7 @@ void WritePageAs(Decompiler& d, int p, std::string_view record, bool firstOfCate
         // The page's own end: written by the next page start, with what is in force then, or
         // already by a full stage under !AUTOPAGE.
         if (autoEnded) {
-          d.pageDue = true;
+          d.set.pageDue = true;
         } else {
           SetWindow(d, pageWindow);
           SetDelay(d, x);
@@ -425,29 +479,50 @@ void WritePageAs(Decompiler& d, int p, std::string_view record, bool firstOfCate
       i += 3;
       continue;
     }
-    Problem(d, "page " + std::to_string(p) + ": bytes outside a text line");
+    Problem(d, DecompileProblemKind::OutsideLine, PageText(d) + "bytes outside a text line");
     break;
   }
-  if (!ended) Problem(d, "page " + std::to_string(p) + ": a body that does not end its stage");
+  if (!ended)
+    Problem(d, DecompileProblemKind::NoStageEnd,
+            PageText(d) + "a body that does not end its stage");
 }
 
 // Writes a page with the first reading of its title that the source language can express.
+// A reading that fails is undone by going back to what was written before it, so a trial costs
+// what the page costs.
 void WritePage(Decompiler& d, int p, std::string_view record, bool firstOfCategory) {
   const std::string_view text = record.substr(0, record.size() - viewer::attributesSize);
   const std::vector<std::size_t> ends =
       text.empty() ? std::vector<std::size_t>{0} : TitleEnds(text);
   for (std::size_t end : ends) {
-    Decompiler trial = d;
-    WritePageAs(trial, p, record, firstOfCategory, end);
-    if (trial.problems.size() == d.problems.size() || end == ends.back()) {
-      if (trial.problems.size() != d.problems.size() && ends.size() > 1) {
+    TrialStart start = StartTrial(d);
+    WritePageAs(d, p, record, firstOfCategory, end);
+    const bool clean = d.problemTotal == start.problemTotal;
+    if (clean) return;
+    if (end == ends.back()) {
+      if (ends.size() > 1) {
+        UndoTrial(d, start);
         WritePageAs(d, p, record, firstOfCategory, ends.front());
-      } else {
-        d = std::move(trial);
       }
       return;
     }
+    UndoTrial(d, start);
   }
+}
+
+// Page p's record: from its page index entry to the next record or the category table. False
+// when that lies outside the file or is shorter than its attributes.
+bool RecordOf(const Decompiler& d, int p, std::string_view& record) {
+  const viewer::HelpFileHeader& h = d.header;
+  const auto* data = reinterpret_cast<const uint8_t*>(d.file.data());
+  const uint64_t entry = viewer::PageIndexEntryOffset(h.pageIndexOffset, p);
+  const uint64_t entries = p < h.pageCount ? 8 : 4;
+  if (p < 1 || p > h.pageCount || entry + entries > d.file.size()) return false;
+  const uint32_t start = viewer::GetU32(data + entry);
+  const uint32_t end = p == h.pageCount ? h.categoryTableOffset : viewer::GetU32(data + entry + 4);
+  if (start > end || end > d.file.size() || end - start < viewer::attributesSize) return false;
+  record = d.file.substr(start, end - start);
+  return true;
 }
 
 }  // namespace
@@ -475,53 +550,53 @@ DecompileResult DecompileHelpFile(std::string_view bytes) {
   // reserved block hold from the first page start.
   SetWindow(d, Window{h.x1, h.y1, h.x2, h.y2});
   if (bytes.size() >= viewer::firstRecordOffset) {
-    viewer::PageAttributes first = d.attributes;
+    // A 0 there is no colour a source gives: the colour in force stands for it, and the round
+    // trip check tells the difference.
+    const viewer::PageAttributes& have = d.set.attributes;
     const auto* reserved = data + viewer::firstRecordOffset - 8;
-    first.textColour = reserved[0];
-    first.linkColour = reserved[1];
-    first.currentLinkColour = reserved[2];
-    first.monoFrameColour = reserved[3];
-    first.monoTextColour = reserved[4];
-    first.monoLinkColour = reserved[5];
-    first.monoCurrentLinkColour = reserved[6];
+    auto colour = [&](int i, uint8_t inForce) { return reserved[i] != 0 ? reserved[i] : inForce; };
+    viewer::PageAttributes first = have;
+    first.textColour = colour(0, have.textColour);
+    first.linkColour = colour(1, have.linkColour);
+    first.currentLinkColour = colour(2, have.currentLinkColour);
+    first.monoFrameColour = colour(3, have.monoFrameColour);
+    first.monoTextColour = colour(4, have.monoTextColour);
+    first.monoLinkColour = colour(5, have.monoLinkColour);
+    first.monoCurrentLinkColour = colour(6, have.monoCurrentLinkColour);
     first.borderStyle = reserved[7];
-    first.frameColour = d.attributes.frameColour;
-    const std::size_t problemsBefore = d.problems.size();
     SetAttributes(d, first);
-    d.problems.resize(problemsBefore);  // undefined bytes: as near as they go
   }
 
-  int expected = 1;
+  // Each page is written once, in file order, under the first category that holds it.
+  int next = 1;
   for (int k = 1; k <= h.categoryCount; ++k) {
     d.category = k;
     const std::string_view name = CategoryNameOf(d, k);
     const int firstPage = d.table.firstPage[static_cast<std::size_t>(k)];
-    const int lastPage =
-        viewer::LastPageOfCategory(d.table.firstPage, h.categoryCount, h.pageCount, k);
+    const int lastPage = std::min<int>(
+        viewer::LastPageOfCategory(d.table.firstPage, h.categoryCount, h.pageCount, k),
+        h.pageCount);
     bool validName = !name.empty() && name != "SPECIAL" && LookUp(name, &d) == k;
     for (char c : name) validName = validName && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
-    if (!validName)
-      Problem(d, "category " + std::to_string(k) + ": a name no !CATEGORY line gives");
-    if (firstPage != expected || lastPage < firstPage) {
-      d.page = 0;
-      Problem(d, "category " + std::string(name) + ": pages out of order or none");
-      if (lastPage < firstPage) continue;
+    if (!validName) {
+      Problem(d, DecompileProblemKind::CategoryName,
+              "category " + std::to_string(k) + ": a name no !CATEGORY line gives");
     }
-    for (int p = firstPage; p <= lastPage; ++p) {
-      const uint32_t start =
-          viewer::GetU32(data + viewer::PageIndexEntryOffset(h.pageIndexOffset, p));
-      const uint32_t end =
-          p == h.pageCount
-              ? h.categoryTableOffset
-              : viewer::GetU32(data + viewer::PageIndexEntryOffset(h.pageIndexOffset, p + 1));
-      if (start > end || end > size || end - start < viewer::attributesSize) {
-        d.page = p;
-        Problem(d, "page " + std::to_string(p) + ": a record outside the file");
+    if (firstPage != next || lastPage < firstPage) {
+      d.set.page = 0;
+      Problem(d, DecompileProblemKind::PageOrder,
+              "category " + std::string(name) + ": pages out of order or none");
+    }
+    for (int p = std::max(firstPage, next); p <= lastPage; ++p) {
+      std::string_view record;
+      if (!RecordOf(d, p, record)) {
+        d.set.page = p;
+        Problem(d, DecompileProblemKind::RecordOutside, PageText(d) + "a record outside the file");
         continue;
       }
-      WritePage(d, p, bytes.substr(start, end - start), p == firstPage);
+      WritePage(d, p, record, p == firstPage);
     }
-    expected = lastPage + 1;
+    next = std::max(next, lastPage + 1);
   }
 
   // The memories the lines use, then a comment that keeps a file with characters above 127
@@ -533,12 +608,15 @@ DecompileResult DecompileHelpFile(std::string_view bytes) {
     head += crlf;
   }
   for (std::size_t e = 0; e < escapes.size(); ++e) {
-    if (!d.escapeUsed[e]) continue;
+    if (!d.set.escapeUsed[e]) continue;
     head += "!!" + std::string(escapes[e].name) + "=\"" + std::string(escapes[e].text) + "\"";
     head += crlf;
   }
   result.source = head + d.out;
   result.problems = std::move(d.problems);
+  for (DecompileProblem& p : result.problems) {
+    p.count = d.problemCounts[static_cast<std::size_t>(p.kind)];
+  }
   return result;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -151,10 +152,69 @@ TEST_F(DecompilerTest, WhatNoSourceGivesIsReportedWithItsPage) {
   DecompileResult result = DecompileHelpFile(bytes);
   ASSERT_TRUE(result.helpFile);
   ASSERT_EQ(result.problems.size(), 1u);
-  EXPECT_EQ(result.problems[0], (DecompileProblem{2, "A", "page 2: a stage delay of 1 (below 2)"}));
+  EXPECT_EQ(result.problems[0], (DecompileProblem{DecompileProblemKind::Delay, 2, "A",
+                                                  "page 2: a stage delay of 1 (below 2)"}));
   EXPECT_NE(result.source.find("!REM hlp2hls: page 2: a stage delay of 1 (below 2)\r\n"),
             std::string::npos);
   EXPECT_FALSE(DecompileHelpFile("HH2 not a help file").helpFile);
+}
+
+// Category tables that point past the last page or give overlapping pages: only the pages the
+// index holds are read, each once, and the category is reported.
+TEST_F(DecompilerTest, CategoriesBeyondTheLastPageAreReportedNotRead) {
+  Write("t.hls", "!CATEGORY=A\r\none\r\n!CATEGORY=B\r\ntwo\r\n!CATEGORY=C\r\nthree\r\n");
+  std::string bytes = Compile("T");
+  ASSERT_FALSE(bytes.empty());
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  const uint32_t table = viewer::GetU32(data + 10);
+  // B's first page 200 (the index holds 3 entries), C's first page 1 again.
+  bytes[table + 2] = static_cast<char>(200);
+  bytes[table + 4] = 1;
+  const DecompileResult result = DecompileHelpFile(bytes);
+  ASSERT_TRUE(result.helpFile);
+  ASSERT_EQ(result.problems.size(), 1u);
+  EXPECT_EQ(result.problems[0].kind, DecompileProblemKind::PageOrder);
+  EXPECT_EQ(result.problems[0].what, "category B: pages out of order or none");
+  EXPECT_EQ(result.problems[0].count, 2);
+  EXPECT_NE(result.source.find("!CATEGORY=A\r\none\r\n"), std::string::npos) << result.source;
+}
+
+// Damaged files of the viewer's fuzz corpus that made the decompiler read outside its input
+// (page index entries of pages the file does not have), crash, or report a problem for every
+// page of every category: each is read within bounds, in time, and each kind of problem comes
+// once with its count and at most a few !REM lines.
+TEST_F(DecompilerTest, DamagedCorpusFilesAreReadWithinTheirBytes) {
+  const std::string corpus = std::string(CORVIL_SOURCE_DIR) + "/fuzz/helpfile/corpus/";
+  const char* const files[] = {
+      "0fa272496adc527bcd5885b36221eaec083d03f8", "1a0eeb082dd8dcfacc4433d91cdae93b48e38567",
+      "26919aa21ec458e26b46aaaaa8966bfc780eaf2f", "29469f3666816f3375a814c22a70e1af4735172a",
+      "3178c331f25b2885eb23e806c8c1835013020cca", "32dc768532ed8caf6fdb9e4a82a98ce2586c943e",
+      "44861b702a34df126892fec33e191aef6ed9ef30", "550e489bbc767eb86b1c971151d580cceca2c792",
+      "5be3abce16c85db1dad63e8d0590eaa363e23c8f", "602c39db456a25aeda83e0801cf8a007e83e0afe",
+      "64f6908481cf332ecab6423917d34d166cb33eb4", "7a3c764f7f9e2665c3b11e858c93bfa6acab1462",
+      "ab7970a05efae6518d081ca8bc874c34e7998281", "d8145a14c8fd7a007194380c8ef0e3142862bc4a",
+      "e3ed0ad273cd5ea4e05c21f3673d09b70917f487",
+  };
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    const std::string bytes = testsupport::ReadHostFile(corpus + file);
+    ASSERT_FALSE(bytes.empty());
+    const DecompileResult result = DecompileHelpFile(bytes);
+    ASSERT_TRUE(result.helpFile);
+    EXPECT_FALSE(result.problems.empty());
+    std::vector<DecompileProblemKind> kinds;
+    for (const DecompileProblem& p : result.problems) {
+      EXPECT_EQ(std::count(kinds.begin(), kinds.end(), p.kind), 0) << p.what;
+      EXPECT_GE(p.count, 1);
+      kinds.push_back(p.kind);
+    }
+    std::size_t remarks = 0;
+    for (std::size_t at = result.source.find("!REM hlp2hls:"); at != std::string::npos;
+         at = result.source.find("!REM hlp2hls:", at + 1)) {
+      ++remarks;
+    }
+    EXPECT_LE(remarks, 10 * kinds.size());
+  }
 }
 
 }  // namespace

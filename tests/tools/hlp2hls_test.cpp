@@ -1,6 +1,7 @@
 // hlp2hls end to end: the built program on compiled files in a temporary directory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -83,6 +84,21 @@ TEST_F(Hlp2hlsTest, WhatNoSourceGivesFailsNamingThePage) {
             "language cannot express it\n");
   EXPECT_NE(r.output.find("!REM hlp2hls: page 2: a stage delay of 1 (below 2)\r\n"),
             std::string::npos);
+}
+
+// A damaged file with a problem on every page says each kind of problem once, with a count.
+TEST_F(Hlp2hlsTest, RepeatedProblemsAreSaidOncePerKind) {
+  const std::string file = std::string(CORVIL_SOURCE_DIR) +
+                           "/fuzz/helpfile/corpus/ab7970a05efae6518d081ca8bc874c34e7998281";
+  ProgramRun r = Run("hlp2hls", {file});
+  EXPECT_EQ(r.status, 1);
+  const auto lines = std::count(r.error.begin(), r.error.end(), '\n');
+  EXPECT_GE(lines, 1);
+  EXPECT_LE(lines, 17) << r.error;
+  EXPECT_NE(r.error.find(": a record outside the file: the source language cannot express it "
+                         "(and 30 more like it)\n"),
+            std::string::npos)
+      << r.error;
 }
 
 TEST_F(Hlp2hlsTest, CommandLine) {

@@ -133,7 +133,8 @@ int main(int argc, char** argv) {
   for (const compiler::DecompileProblem& p : result.problems) {
     Error("hlp2hls: " + shownInput + ": " +
           (p.category.empty() ? "" : "category " + platform::ShownText(p.category) + ", ") +
-          platform::ShownText(p.what) + ": the source language cannot express it\n");
+          platform::ShownText(p.what) + ": the source language cannot express it" +
+          (p.count > 1 ? " (and " + std::to_string(p.count - 1) + " more like it)" : "") + "\n");
   }
   return result.problems.empty() ? exitOk : exitFailure;
 }
