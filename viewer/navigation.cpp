@@ -1,6 +1,7 @@
 // The viewer's key loop: link selection by arrows and letters, following links (with the
 // special functions), paging through a category, history, bookmarks and the host's exit keys.
 #include <algorithm>
+#include <array>
 
 #include "console/dos.h"
 #include "console/input.h"
@@ -347,6 +348,245 @@ bool InText(std::string_view set, uint8_t key) {
   return set.find(static_cast<char>(key)) != std::string_view::npos;
 }
 
+// What a key did to the loop: draw the page again, keep the screen as it is, leave with Esc as
+// the viewer's result, or return at once (a link handed control back to the host).
+enum class KeyOutcome : uint8_t { Redraw = 0, Keep = 1, LeaveWithEsc = 2, Return = 3 };
+
+// A key's action: the ordinary byte or the scan code it was read as. Each action checks its own
+// condition and keeps the screen when the key does nothing here.
+using KeyAction = KeyOutcome (*)(uint8_t key);
+
+// One row of a key table: the keys first..last take the action.
+struct KeyBinding {
+  uint8_t first = 0;
+  uint8_t last = 0;
+  KeyAction action = nullptr;
+};
+
+// The selected link's next neighbour, when there is one.
+bool HasNextLink(int selected) {
+  return selected >= 0 && selected + 1 <= maxLinks && Engine().linkStart[Index(selected + 1)] != 0;
+}
+
+// Moves the selection and keeps the page.
+KeyOutcome Select(int link) {
+  MoveSelection(link);
+  return KeyOutcome::Keep;
+}
+
+// --- Ordinary keys
+
+KeyOutcome BackSpaceKey(uint8_t) {
+  if (!HistorySlotHasPage()) return KeyOutcome::Keep;
+  GoBack();
+  return KeyOutcome::Redraw;
+}
+
+KeyOutcome TabKey(uint8_t) {
+  return HasNextLink(Selected()) ? Select(Selected() + 1) : KeyOutcome::Keep;
+}
+
+KeyOutcome EnterKey(uint8_t) {
+  if (Engine().linkCount <= 0) return KeyOutcome::Keep;
+  switch (FollowLink()) {
+    case Follow::ReturnToHost:
+      return KeyOutcome::Return;
+    case Follow::Redraw:
+      return KeyOutcome::Redraw;
+    case Follow::Stay:
+      break;
+  }
+  return KeyOutcome::Keep;
+}
+
+KeyOutcome EscKey(uint8_t) {
+  return KeyOutcome::LeaveWithEsc;
+}
+
+KeyOutcome LetterKey(uint8_t key) {
+  if (Engine().linkCount <= 1) return KeyOutcome::Keep;
+  LetterNavigation(key);
+  return KeyOutcome::Keep;
+}
+
+constexpr std::array<KeyBinding, 5> characterKeys = {{
+    {'A', 'Z', LetterKey},
+    {platform::keyBackSpace, platform::keyBackSpace, BackSpaceKey},
+    {platform::keyTab, platform::keyTab, TabKey},
+    {platform::keyEnter, platform::keyEnter, EnterKey},
+    {platform::keyEsc, platform::keyEsc, EscKey},
+}};
+
+// --- Extended keys, by scan code
+
+KeyOutcome PageUpKey(uint8_t) {
+  ViewerEngine& e = Engine();
+  if (e.currentPage <= e.pageFirst) return KeyOutcome::Keep;
+  --e.currentPage;
+  return KeyOutcome::Redraw;
+}
+
+KeyOutcome PageDownKey(uint8_t) {
+  ViewerEngine& e = Engine();
+  if (e.currentPage >= e.pageLast) return KeyOutcome::Keep;
+  ++e.currentPage;
+  return KeyOutcome::Redraw;
+}
+
+// Right goes to the next link; Down to the link below (the next one from no link or link 0).
+KeyOutcome NextLinkKey(uint8_t scan) {
+  const int selected = Selected();
+  if (!HasNextLink(selected)) return KeyOutcome::Keep;
+  return Select(scan == platform::scanRight || selected < 1 ? selected + 1 : LinkBelow(selected));
+}
+
+// Left goes to the previous link; Up to the link above (the previous one past the last link).
+KeyOutcome PreviousLinkKey(uint8_t scan) {
+  const int selected = Selected();
+  if (selected <= 1) return KeyOutcome::Keep;
+  return Select(scan == platform::scanLeft || selected > Engine().linkCount ? selected - 1
+                                                                            : LinkAbove(selected));
+}
+
+KeyOutcome ShiftTabKey(uint8_t) {
+  return Selected() > 1 ? Select(Selected() - 1) : KeyOutcome::Keep;
+}
+
+KeyOutcome HomeKey(uint8_t) {
+  return Selected() > 1 ? Select(1) : KeyOutcome::Keep;
+}
+
+KeyOutcome EndKey(uint8_t) {
+  const int count = Engine().linkCount;
+  return Selected() < count ? Select(count) : KeyOutcome::Keep;
+}
+
+KeyOutcome BackKey(uint8_t) {
+  return BackSpaceKey(0);
+}
+
+KeyOutcome ForwardKey(uint8_t) {
+  if (Nav().forwardCount == 0) return KeyOutcome::Keep;
+  GoForward();
+  return KeyOutcome::Redraw;
+}
+
+// Ctrl-F1..F10 go to their bookmark, when it is set and is not the page shown.
+KeyOutcome GoToBookmarkKey(uint8_t scan) {
+  ViewerEngine& e = Engine();
+  ViewerState& n = Nav();
+  const Bookmark mark = n.bookmarks[Index(scan - platform::scanCtrlF1 + 1)];
+  if (mark.category == 0 || (mark.category == n.currentCategory && mark.page == e.currentPage)) {
+    return KeyOutcome::Keep;
+  }
+  PushHistory();
+  n.currentCategory = static_cast<uint8_t>(std::clamp<int>(mark.category, 1, e.categoryCount));
+  e.currentPage = mark.page;
+  return KeyOutcome::Redraw;
+}
+
+// Alt-F1..F10 set their bookmark to the page shown.
+KeyOutcome SetBookmarkKey(uint8_t scan) {
+  ViewerEngine& e = Engine();
+  ViewerState& n = Nav();
+  n.bookmarks[Index(scan - platform::scanAltF1 + 1)] = Bookmark{n.currentCategory, e.currentPage};
+  e.keepScreen = true;
+  return KeyOutcome::Redraw;
+}
+
+KeyOutcome FirstPageKey(uint8_t) {
+  ViewerEngine& e = Engine();
+  if (e.currentPage <= e.pageFirst) return KeyOutcome::Keep;
+  e.currentPage = e.firstPage[Nav().currentCategory];
+  return KeyOutcome::Redraw;
+}
+
+KeyOutcome LastPageKey(uint8_t) {
+  ViewerEngine& e = Engine();
+  if (e.currentPage >= e.pageLast) return KeyOutcome::Keep;
+  e.currentPage = e.pageLast;
+  return KeyOutcome::Redraw;
+}
+
+KeyOutcome ContentsKey(uint8_t) {
+  ViewerState& n = Nav();
+  if (n.currentCategory == 1) return KeyOutcome::Keep;
+  PushHistory();
+  n.currentCategory = 1;
+  Engine().currentPage = n.categoryPage[1];
+  return KeyOutcome::Redraw;
+}
+
+KeyOutcome PrintKey(uint8_t) {
+  ViewerEngine& e = Engine();
+  if (e.currentPage > e.pageCount) return KeyOutcome::Keep;
+  PrintMenu();
+  e.keepScreen = true;
+  return KeyOutcome::Redraw;
+}
+
+KeyOutcome FindKey(uint8_t) {
+  if (Engine().currentPage > Engine().pageCount) return KeyOutcome::Keep;
+  return FindPrompt() ? KeyOutcome::Redraw : KeyOutcome::LeaveWithEsc;
+}
+
+KeyOutcome FindNextKey(uint8_t) {
+  if (Engine().currentPage >= Engine().pageCount) return KeyOutcome::Keep;
+  SearchForward();
+  return KeyOutcome::Redraw;
+}
+
+KeyOutcome IndexKey(uint8_t) {
+  (void)ShowIndex();
+  return KeyOutcome::Redraw;
+}
+
+KeyOutcome HitListKey(uint8_t) {
+  HitList();
+  return KeyOutcome::Redraw;
+}
+
+constexpr std::array<KeyBinding, 21> extendedKeys = {{
+    {platform::scanPgUp, platform::scanPgUp, PageUpKey},
+    {platform::scanPgDn, platform::scanPgDn, PageDownKey},
+    {platform::scanRight, platform::scanRight, NextLinkKey},
+    {platform::scanDown, platform::scanDown, NextLinkKey},
+    {platform::scanUp, platform::scanUp, PreviousLinkKey},
+    {platform::scanLeft, platform::scanLeft, PreviousLinkKey},
+    {platform::scanShiftTab, platform::scanShiftTab, ShiftTabKey},
+    {platform::scanAltLeft, platform::scanAltLeft, BackKey},
+    {platform::scanAltRight, platform::scanAltRight, ForwardKey},
+    {platform::scanHome, platform::scanHome, HomeKey},
+    {platform::scanEnd, platform::scanEnd, EndKey},
+    {platform::scanCtrlF1, platform::scanCtrlF10, GoToBookmarkKey},
+    {platform::scanAltF1, platform::scanAltF10, SetBookmarkKey},
+    {platform::scanCtrlPgUp, platform::scanCtrlPgUp, FirstPageKey},
+    {platform::scanCtrlPgDn, platform::scanCtrlPgDn, LastPageKey},
+    {platform::scanF1, platform::scanF1, ContentsKey},
+    {platform::scanF2, platform::scanF2, PrintKey},
+    {platform::scanF3, platform::scanF3, FindKey},
+    {platform::scanF4, platform::scanF4, FindNextKey},
+    {platform::scanF5, platform::scanF5, IndexKey},
+    {platform::scanShiftF3, platform::scanShiftF3, HitListKey},
+}};
+
+// The action of the table's row for the key; a key no row takes keeps the screen.
+template <std::size_t N>
+KeyOutcome RunKey(const std::array<KeyBinding, N>& table, uint8_t key) {
+  for (const KeyBinding& binding : table) {
+    if (key >= binding.first && key <= binding.last) return binding.action(key);
+  }
+  return KeyOutcome::Keep;
+}
+
+// The scan code of an extended key: the next pre-typed byte, or one more key read when the
+// pre-typed keys end after its 0.
+uint8_t TypedScanCode(const std::string& keys, std::size_t& next) {
+  if (next < keys.size()) return static_cast<uint8_t>(keys[next++]);
+  platform::KeyCode more = platform::ReadKey();
+  return more.character != 0 ? more.character : more.scanCode;
+}
+
 }  // namespace
 
 void PushHistory() {
@@ -383,7 +623,7 @@ void RunViewer(uint8_t category, std::string keys) {
     if (e.readError) return;
 
     uint8_t key = 0;
-    bool typed = next < keys.size();
+    const bool typed = next < keys.size();
     platform::KeyCode read;
     if (typed) {
       key = static_cast<uint8_t>(keys[next++]);
@@ -392,7 +632,6 @@ void RunViewer(uint8_t category, std::string keys) {
       key = read.character;
       if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
     }
-    redraw = true;
     HideHit();  // a shown search hit lasts until this key
     if (read.mouse == platform::MouseAction::None) e.clickFollowed = false;
     if (read.mouse != platform::MouseAction::None && !MouseKey(read, key, read.scanCode)) {
@@ -400,112 +639,24 @@ void RunViewer(uint8_t category, std::string keys) {
       continue;
     }
 
+    KeyOutcome outcome = KeyOutcome::Keep;
     if (key != 0) {
       if (InText(e.exitChars.View(), key)) {
         e.viewerResult.Assign(std::string(1, static_cast<char>(key)));
         return;
       }
-      if (key >= 'A' && key <= 'Z' && e.linkCount > 1) {
-        LetterNavigation(key);
-        redraw = false;
-      } else if (key == platform::keyBackSpace && HistorySlotHasPage()) {
-        GoBack();
-      } else if (key == platform::keyTab && Selected() + 1 <= maxLinks &&
-                 e.linkStart[Index(Selected() + 1)] != 0) {
-        MoveSelection(Selected() + 1);
-        redraw = false;
-      } else if (key == platform::keyEnter && e.linkCount > 0) {
-        Follow follow = FollowLink();
-        if (follow == Follow::ReturnToHost) return;
-        redraw = follow == Follow::Redraw;
-      } else if (key == platform::keyEsc) {
-        break;
-      } else {
-        redraw = false;
-      }
-      continue;
-    }
-
-    // An extended key: its scan code from the keys or from the keyboard.
-    uint8_t scan = 0;
-    if (typed) {
-      if (next < keys.size()) {
-        scan = static_cast<uint8_t>(keys[next++]);
-      } else {
-        platform::KeyCode more = platform::ReadKey();
-        scan = more.character != 0 ? more.character : more.scanCode;
-      }
+      outcome = RunKey(characterKeys, key);
     } else {
-      scan = read.scanCode;
+      const uint8_t scan = typed ? TypedScanCode(keys, next) : read.scanCode;
+      if (InText(e.exitScanCodes.View(), scan)) {
+        e.viewerResult.Assign(std::string{'\0', static_cast<char>(scan)});
+        return;
+      }
+      outcome = RunKey(extendedKeys, scan);
     }
-    const int selected = Selected();
-    const int count = e.linkCount;
-    uint8_t code = scan;
-    if (InText(e.exitScanCodes.View(), scan)) {
-      e.viewerResult.Assign(std::string{'\0', static_cast<char>(scan)});
-      return;
-    }
-    if (scan == platform::scanPgUp && e.currentPage > e.pageFirst) {
-      --e.currentPage;
-    } else if (scan == platform::scanPgDn && e.currentPage < e.pageLast) {
-      ++e.currentPage;
-    } else if ((scan == platform::scanRight || scan == platform::scanDown) && selected >= 0 &&
-               selected + 1 <= maxLinks && e.linkStart[Index(selected + 1)] != 0) {
-      MoveSelection(scan == platform::scanRight || selected < 1 ? selected + 1
-                                                                : LinkBelow(selected));
-      redraw = false;
-    } else if ((scan == platform::scanUp || scan == platform::scanLeft) && selected > 1) {
-      MoveSelection(scan == platform::scanLeft || selected > count ? selected - 1
-                                                                   : LinkAbove(selected));
-      redraw = false;
-    } else if (scan == platform::scanShiftTab && selected > 1) {
-      MoveSelection(selected - 1);
-      redraw = false;
-    } else if (scan == platform::scanAltLeft && HistorySlotHasPage()) {
-      GoBack();
-    } else if (scan == platform::scanAltRight && n.forwardCount > 0) {
-      GoForward();
-    } else if (scan == platform::scanHome && selected > 1) {
-      MoveSelection(1);
-      redraw = false;
-    } else if (scan == platform::scanEnd && selected < count) {
-      MoveSelection(count);
-      redraw = false;
-    } else if (scan >= platform::scanCtrlF1 && scan <= platform::scanCtrlF10 &&
-               n.bookmarks[Index(scan - platform::scanCtrlF1 + 1)].category != 0 &&
-               (n.bookmarks[Index(scan - platform::scanCtrlF1 + 1)].category != n.currentCategory ||
-                n.bookmarks[Index(scan - platform::scanCtrlF1 + 1)].page != e.currentPage)) {
-      const Bookmark mark = n.bookmarks[Index(scan - platform::scanCtrlF1 + 1)];
-      PushHistory();
-      n.currentCategory = static_cast<uint8_t>(std::clamp<int>(mark.category, 1, e.categoryCount));
-      e.currentPage = mark.page;
-    } else if (scan >= platform::scanAltF1 && scan <= platform::scanAltF10) {
-      n.bookmarks[Index(scan - platform::scanAltF1 + 1)] =
-          Bookmark{n.currentCategory, e.currentPage};
-      e.keepScreen = true;
-    } else if (scan == platform::scanCtrlPgUp && e.currentPage > e.pageFirst) {
-      e.currentPage = e.firstPage[n.currentCategory];
-    } else if (scan == platform::scanCtrlPgDn && e.currentPage < e.pageLast) {
-      e.currentPage = e.pageLast;
-    } else if (scan == platform::scanF1 && n.currentCategory != 1) {
-      PushHistory();
-      n.currentCategory = 1;
-      e.currentPage = n.categoryPage[1];
-    } else if (scan == platform::scanF2 && e.currentPage <= e.pageCount) {
-      PrintMenu();
-      e.keepScreen = true;
-    } else if (scan == platform::scanF3 && e.currentPage <= e.pageCount) {
-      if (!FindPrompt()) code = platform::keyEsc;
-    } else if (scan == platform::scanF4 && e.currentPage < e.pageCount) {
-      SearchForward();
-    } else if (scan == platform::scanF5) {
-      (void)ShowIndex();
-    } else if (scan == platform::scanShiftF3) {
-      HitList();
-    } else {
-      redraw = false;
-    }
-    if (code == platform::keyEsc) break;
+    if (outcome == KeyOutcome::Return) return;
+    if (outcome == KeyOutcome::LeaveWithEsc) break;
+    redraw = outcome == KeyOutcome::Redraw;
   }
   e.viewerResult.Assign("\x1B");
 }
