@@ -160,27 +160,16 @@ void DrawPage() {
   DrawFetchedPage();
 }
 
-void DrawFetchedPage() {
-  ViewerEngine& e = Engine();
-  e.imageRows = e.y2 - e.y1 - 1;
-  e.imageColumns = e.x2 - e.x1 - 1;
-  for (auto& row : e.pageImage) row.fill(ImageCell{' ', e.textColour});
-  e.linkRow.fill(0);
-  e.linkColumn.fill(0);
-  OpenPageWindow();
-  console::ParkCursor();
-
-  std::span<const uint8_t> body = FetchedBody();
-  const uint32_t selectedStart = SelectedLinkStart();
-  const bool colourDisplay = console::IsColourDisplay();
+PageLayout LayOutPage(const PageLayoutInput& input, PageStageSink sink, void* context) {
+  PageLayout layout;
+  uint16_t lastDelay = 0;
+  PageStage stage;
+  for (auto& line : stage.image) line.fill(ImageCell{' ', input.textColour});
   int linkCounter = 0;
-  uint8_t colour = e.textColour;
+  uint8_t colour = input.textColour;
   int row = 1, column = 0;
-  uint32_t hidden = 0;    // characters of a hidden command argument still to leave out
-  bool revealed = false;  // the image since the last stage end has reached the screen
-
-  e.drawnCell.fill(DrawnCell{});
-  e.hitCells.clear();  // the drawing replaces a shown hit
+  uint32_t hidden = 0;  // characters of a hidden command argument still to leave out
+  bool ended = false;   // the last event was a stage end
   // position: the body position of a character byte, 0 for the characters of a repeat.
   auto put = [&](uint8_t character, uint32_t position) {
     if (hidden > 0) {
@@ -188,24 +177,25 @@ void DrawFetchedPage() {
       return;
     }
     ++column;
-    if (row >= 1 && row <= e.imageRows && column <= e.imageColumns) {
-      e.pageImage[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] =
+    if (row >= 1 && row <= input.rows && column <= input.columns) {
+      stage.image[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] =
           ImageCell{character, colour};
-      if (position >= 1 && position < e.drawnCell.size()) {
-        e.drawnCell[position] = DrawnCell{static_cast<uint8_t>(row), static_cast<uint8_t>(column)};
+      if (position >= 1 && position < layout.drawnCell.size()) {
+        layout.drawnCell[position] =
+            DrawnCell{static_cast<uint8_t>(row), static_cast<uint8_t>(column)};
       }
     }
   };
 
-  BodyWalk walk = StartBodyWalk(body);
+  BodyWalk walk = StartBodyWalk(input.body);
   BodyEvent event;
   while (NextBodyEvent(walk, event)) {
-    revealed = false;
+    ended = false;
     switch (event.kind) {
       case BodyEventKind::LineBreak:
-        if (colour != e.textColour && row <= e.imageRows) {
-          for (int c = column + 1; c <= e.imageColumns; ++c) {
-            e.pageImage[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(c - 1)]
+        if (colour != input.textColour && row <= input.rows) {
+          for (int c = column + 1; c <= input.columns; ++c) {
+            stage.image[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(c - 1)]
                 .attribute = colour;
           }
         }
@@ -219,9 +209,9 @@ void DrawFetchedPage() {
         for (int i = 0; i < event.count; ++i) put(event.character, 0);
         break;
       case BodyEventKind::Colour: {
-        uint8_t value = colourDisplay ? event.colour : event.monoColour;
+        const uint8_t value = input.colourDisplay ? event.colour : event.monoColour;
         if (value == textColourValue) {
-          colour = e.textColour;
+          colour = input.textColour;
         } else if (value == blinkToggle) {
           colour = static_cast<uint8_t>(colour + blinkToggle);
         } else {
@@ -231,36 +221,75 @@ void DrawFetchedPage() {
       }
       case BodyEventKind::LinkOpen: {
         ++linkCounter;
-        hidden = 0;
         if (linkCounter <= maxLinks) {
-          e.linkColumn[static_cast<std::size_t>(linkCounter)] =
+          layout.linkColumn[static_cast<std::size_t>(linkCounter)] =
               static_cast<uint8_t>(std::min(column + 1, 255));
-          e.linkRow[static_cast<std::size_t>(linkCounter)] =
+          layout.linkRow[static_cast<std::size_t>(linkCounter)] =
               static_cast<uint8_t>(std::min(row, 255));
         }
-        colour = event.position == selectedStart ? e.currentLinkColour : e.linkColour;
+        colour = event.position == input.selectedStart ? input.currentLinkColour : input.linkColour;
         // The bracketed argument of a command link is not laid out.
-        hidden = HiddenArgumentLength(body, event);
+        hidden = HiddenArgumentLength(input.body, event);
         break;
       }
       case BodyEventKind::LinkClose:
-        colour = e.textColour;
+        colour = input.textColour;
         hidden = 0;
         break;
       case BodyEventKind::StageEnd:
         row = 1;
         column = 0;
-        colour = e.textColour;
-        e.revealDelay = static_cast<uint16_t>(event.delay * event.delay);
-        RevealStage();
-        StagePause();  // a waiting key ends it at once
-        e.pageTitle.Assign("");
-        revealed = true;
+        colour = input.textColour;
+        stage.delay = static_cast<uint16_t>(event.delay * event.delay);
+        stage.ended = true;
+        lastDelay = stage.delay;
+        sink(stage, context);
+        ended = true;
         break;
     }
   }
-  // A body that does not end with a stage end (not written by the compiler) still shows.
-  if (!revealed) RevealStage();
+  // A body that does not end with a stage end (not written by the compiler) still shows, with
+  // the pause of the stage before it.
+  if (!ended) {
+    stage.ended = false;
+    stage.delay = lastDelay;
+    sink(stage, context);
+  }
+  return layout;
+}
+
+void DrawFetchedPage() {
+  ViewerEngine& e = Engine();
+  e.imageRows = e.y2 - e.y1 - 1;
+  e.imageColumns = e.x2 - e.x1 - 1;
+  OpenPageWindow();
+  console::ParkCursor();
+  e.hitCells.clear();  // the drawing replaces a shown hit
+
+  PageLayoutInput input;
+  input.body = FetchedBody();
+  input.rows = e.imageRows;
+  input.columns = e.imageColumns;
+  input.textColour = e.textColour;
+  input.linkColour = e.linkColour;
+  input.currentLinkColour = e.currentLinkColour;
+  input.colourDisplay = console::IsColourDisplay();
+  input.selectedStart = SelectedLinkStart();
+  // The first stage is revealed with the page's effect; the title is cleared after it, so the
+  // stages after it show at once.
+  auto reveal = [](const PageStage& stage, void* context) {
+    ViewerEngine& engine = *static_cast<ViewerEngine*>(context);
+    engine.pageImage = stage.image;
+    if (stage.ended || stage.delay != 0) engine.revealDelay = stage.delay;
+    RevealStage();
+    if (!stage.ended) return;
+    StagePause();  // a waiting key ends it at once
+    engine.pageTitle.Assign("");
+  };
+  const PageLayout layout = LayOutPage(input, reveal, &e);
+  e.linkRow = layout.linkRow;
+  e.linkColumn = layout.linkColumn;
+  e.drawnCell = layout.drawnCell;
 }
 
 void HighlightLink(bool selected) {

@@ -70,6 +70,42 @@ struct ImageCell {
   bool operator==(const ImageCell&) const = default;
 };
 
+// The off-screen page image: interior rows of interior columns.
+using PageImage = std::array<std::array<ImageCell, maxInteriorColumns>, maxInteriorRows>;
+
+// What laying out a page needs: its body, the window's interior and the page's colours.
+struct PageLayoutInput {
+  std::span<const uint8_t> body;
+  int rows = 0;
+  int columns = 0;
+  uint8_t textColour = 0x07, linkColour = 0x0F, currentLinkColour = 0x70;
+  bool colourDisplay = true;   // the colour values of colour marks, else their mono values
+  uint32_t selectedStart = 0;  // 1-based body position of the selected link's mark; 0: none
+};
+
+// One stage of a laid-out page: the image when it is revealed (what the earlier stages left
+// where this one wrote nothing), and its pause.
+struct PageStage {
+  PageImage image{};
+  uint16_t delay = 0;  // milliseconds between reveal steps and after the stage
+  bool ended = true;   // the stage ends with a stage end (else the body just stopped)
+};
+
+// Called for each stage as soon as it is laid out, in order.
+using PageStageSink = void (*)(const PageStage& stage, void* context);
+
+// Where a page's links begin and where each character byte of its body was put.
+struct PageLayout {
+  std::array<uint8_t, maxLinks + 2> linkRow{};
+  std::array<uint8_t, maxLinks + 2> linkColumn{};
+  std::array<DrawnCell, maxTextPart + 1> drawnCell{};
+};
+
+// Lays out a page body stage by stage without drawing anything: each stage goes to the sink
+// (a body that does not end with a stage end gives a last stage with ended false and the pause
+// of the stage before it).
+PageLayout LayOutPage(const PageLayoutInput& input, PageStageSink sink, void* context);
+
 struct ViewerEngine {
   // --- The open file (loader)
   bool helpFileOpen = false;
@@ -105,7 +141,7 @@ struct ViewerEngine {
   uint16_t pageFirst = 1;
   uint16_t pageLast = 1;
   int imageRows = 0, imageColumns = 0;
-  std::array<std::array<ImageCell, maxInteriorColumns>, maxInteriorRows> pageImage{};
+  PageImage pageImage{};
   std::array<uint8_t, maxLinks + 2> linkRow{};     // interior row of each link's first cell
   std::array<uint8_t, maxLinks + 2> linkColumn{};  // interior column of it
   uint16_t revealDelay = 0;

@@ -301,3 +301,55 @@ TEST_F(PageDisplay, PageWithoutTextLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text of interior row r of a stage's image.
+std::string StageRow(const viewer::PageStage& stage, int r, int columns) {
+  std::string text;
+  for (int c = 0; c < columns; ++c) {
+    text.push_back(static_cast<char>(
+        stage.image[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)].character));
+  }
+  return text;
+}
+
+void CollectStage(const viewer::PageStage& stage, void* context) {
+  static_cast<std::vector<viewer::PageStage>*>(context)->push_back(stage);
+}
+
+// The layout alone, without a screen: stages in order with their pauses, the images overlaid,
+// links placed, hidden arguments and cut text left out, colours kept to the line's end.
+TEST(PageLayout, StagesLinksAndColoursWithoutDrawing) {
+  const std::string body = fixture::Body(
+      "ab{L 1 2}cd{/L}\n{C 30 112}x\n{S 7}Z{L 255 248}[rm x]run{/L}" + std::string(20, 'w'));
+  viewer::PageLayoutInput input;
+  input.body = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(body.data()), body.size());
+  input.rows = 3;
+  input.columns = 8;
+  input.textColour = 0x17;
+  input.linkColour = 0x1E;
+  input.currentLinkColour = 0x5E;
+  std::vector<viewer::PageStage> stages;
+  const viewer::PageLayout layout = viewer::LayOutPage(input, CollectStage, &stages);
+  ASSERT_EQ(stages.size(), 2u);
+  EXPECT_TRUE(stages[0].ended);
+  EXPECT_EQ(stages[0].delay, 49);
+  EXPECT_EQ(StageRow(stages[0], 0, 8), "abcd    ");
+  EXPECT_EQ(StageRow(stages[0], 1, 8), "x       ");
+  EXPECT_EQ(stages[0].image[0][2].attribute, 0x1E);
+  EXPECT_EQ(stages[0].image[1][7].attribute, 30);  // the colour runs to the line's end
+  // The second stage writes over the first from the top left; the body just stops.
+  EXPECT_FALSE(stages[1].ended);
+  EXPECT_EQ(stages[1].delay, 49);
+  EXPECT_EQ(StageRow(stages[1], 0, 8), "Zrunwwww");
+  EXPECT_EQ(StageRow(stages[1], 1, 8), "x       ");
+  EXPECT_EQ(layout.linkRow[1], 1);
+  EXPECT_EQ(layout.linkColumn[1], 3);
+  EXPECT_EQ(layout.linkRow[2], 1);
+  EXPECT_EQ(layout.linkColumn[2], 2);
+  EXPECT_EQ(layout.drawnCell[1].column, 1);  // "a"
+  EXPECT_EQ(layout.drawnCell[2].column, 2);  // "b"
+}
+
+}  // namespace
