@@ -145,6 +145,18 @@ std::string Join(const std::string& directory, std::string_view name) {
 bool MatchComponent(const std::string& directory, std::string_view name, HostListing& listing,
                     std::string& found, bool& isDirectory, struct stat& info,
                     bool followLink = true) {
+  // An alias handed out in this run leads to its own entry whatever has appeared since (a
+  // real file of that name, a name that a fresh listing would number first).
+  if (std::string bound; name.find('~') != std::string_view::npos &&
+                         BoundHostName(directory, name, bound)) {
+    const std::string path = Join(directory, bound);
+    if ((followLink ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0) {
+      return false;
+    }
+    found = bound;
+    isDirectory = S_ISDIR(info.st_mode);
+    return true;
+  }
   const std::string hostName = Cp437ToHostName(name);
   std::string lower = hostName;
   for (char& c : lower) c = LowerAscii(c);

@@ -88,18 +88,26 @@ struct HostNamesState {
 };
 HostNamesState hostNames;
 
+// Notes the aliases of a fresh listing. An alias once handed out stays bound to its host name
+// for the whole run (the listing gave it back to that name, or to no name at all).
 void Remember(const std::string& directory, const std::vector<NameAlias>& aliases) {
   for (const NameAlias& a : aliases) {
     const auto same = [&](const IssuedAlias& i) {
       return i.directory == directory && i.alias.alias == a.alias;
     };
-    const auto found = std::find_if(hostNames.issued.begin(), hostNames.issued.end(), same);
-    if (found != hostNames.issued.end()) {
-      found->alias.hostName = a.hostName;
-    } else {
+    if (std::none_of(hostNames.issued.begin(), hostNames.issued.end(), same)) {
       hostNames.issued.push_back(IssuedAlias{directory, a});
     }
   }
+}
+
+// The aliases handed out so far in the host directory.
+std::vector<NameAlias> BoundIn(const std::string& directory) {
+  std::vector<NameAlias> bound;
+  for (const IssuedAlias& issued : hostNames.issued) {
+    if (issued.directory == directory) bound.push_back(issued.alias);
+  }
+  return bound;
 }
 
 std::string StemOf(std::string_view name) {
@@ -119,20 +127,24 @@ std::string HostNameToCp437(std::string_view utf8) {
 }
 
 std::vector<NameAlias> AliasesIn(const std::string& directory, std::vector<std::string> names) {
-  std::vector<NameAlias> aliases = DirectoryAliases(std::move(names));
+  std::vector<NameAlias> aliases = DirectoryAliases(std::move(names), BoundIn(directory));
   Remember(directory, aliases);
   return aliases;
 }
 
-bool IssuedHostName(const std::string& directory, std::string_view dosName, std::string& hostName) {
-  const std::string stem = StemOf(dosName);
+bool BoundHostName(const std::string& directory, std::string_view dosName, std::string& hostName) {
   for (const IssuedAlias& issued : hostNames.issued) {
-    if (issued.directory != directory) continue;
-    if (SameIgnoringCase(issued.alias.alias, dosName)) {
+    if (issued.directory == directory && SameIgnoringCase(issued.alias.alias, dosName)) {
       hostName = issued.alias.hostName;
       return true;
     }
   }
+  return false;
+}
+
+bool IssuedHostName(const std::string& directory, std::string_view dosName, std::string& hostName) {
+  const std::string stem = StemOf(dosName);
+  if (BoundHostName(directory, dosName, hostName)) return true;
   for (const IssuedAlias& issued : hostNames.issued) {
     if (issued.directory != directory || !SameIgnoringCase(StemOf(issued.alias.alias), stem)) {
       continue;
@@ -157,16 +169,25 @@ bool DosCanSpell(std::string_view name) {
   return cp437.back() != '.' || name == "." || name == "..";
 }
 
-std::vector<NameAlias> DirectoryAliases(std::vector<std::string> names) {
+std::vector<NameAlias> DirectoryAliases(std::vector<std::string> names,
+                                        const std::vector<NameAlias>& bound) {
   std::sort(names.begin(), names.end());
-  std::vector<std::string> taken;  // the DOS names of the entries that need no alias
+  // The DOS names of the entries that need no alias, and every alias already bound.
+  std::vector<std::string> taken;
   for (const std::string& name : names) {
     std::string cp437;
     if (DosCanSpell(name) && Cp437Name(name, cp437)) taken.push_back(cp437);
   }
+  for (const NameAlias& b : bound) taken.push_back(b.alias);
   std::vector<NameAlias> aliases;
   for (const std::string& name : names) {
     if (DosCanSpell(name) || name == "." || name == "..") continue;
+    const auto kept = std::find_if(bound.begin(), bound.end(),
+                                   [&name](const NameAlias& b) { return b.hostName == name; });
+    if (kept != bound.end()) {
+      aliases.push_back(*kept);
+      continue;
+    }
     std::string stem, extension;
     AliasParts(name, stem, extension);
     for (int number = 1;; ++number) {

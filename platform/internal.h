@@ -26,12 +26,17 @@ struct NameAlias {
 
 // The aliases of the entries of one directory, given all their names: every name DosCanSpell
 // refuses gets the first ~N (from 1, names taken in byte order) that no other entry of the
-// directory already spells, ignoring case. The same names always give the same aliases.
-std::vector<NameAlias> DirectoryAliases(std::vector<std::string> names);
+// directory already spells, ignoring case, and that no bound alias holds. A name with a bound
+// alias keeps it. The same names and bound aliases always give the same aliases.
+std::vector<NameAlias> DirectoryAliases(std::vector<std::string> names,
+                                        const std::vector<NameAlias>& bound = {});
 // Forgets the aliases handed out so far (at every start).
 void ForgetIssuedAliases();
 // DirectoryAliases of the host directory's entries, remembered for IssuedHostName.
 std::vector<NameAlias> AliasesIn(const std::string& directory, std::vector<std::string> names);
+// The host name the alias dosName was handed out for in the host directory during this run;
+// false when it was not handed out there.
+bool BoundHostName(const std::string& directory, std::string_view dosName, std::string& hostName);
 // For a new name in the host directory: the host name an alias handed out for it stands for,
 // or, for the alias stem with another extension, that host name's stem with the extension in
 // lower case ("MYNOTE~1.BAK" for "my notes.hls" is "my notes.bak"). False when none was.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -111,6 +112,41 @@ TEST_F(HostNames, AliasesAreUniqueStableAndListed) {
   }
   EXPECT_EQ(listed,
             (std::vector<std::string>{"MYFILE~1.HLS", "MYFILE~2.HLS", "MYFINE~1.HLS", "NOTES~1"}));
+}
+
+// An alias handed out for a file leads to that file for the rest of the run: a file that
+// appears later and would take the alias in a fresh listing (a name sorting first, a real file
+// of that very name) neither steals it nor receives a save meant for the first.
+TEST_F(HostNames, AnAliasStaysBoundToItsFileForTheWholeRun) {
+  const char* intruders[] = {"my file 0.hls", "myfile~1.hls", "MYFILE~1.HLS"};
+  int number = 0;
+  for (const char* intruder : intruders) {
+    SCOPED_TRACE(intruder);
+    const std::string sub = "case" + std::to_string(++number);
+    std::filesystem::create_directories(dir.path + "/" + sub);
+    Write(sub + "/my file.hls", "mine");
+    std::string dosName;
+    ASSERT_TRUE(platform::DosNameOfArgument(sub + "/my file.hls", dosName));
+    EXPECT_EQ(dosName, sub + "\\MYFILE~1.HLS");
+    Write(sub + "/" + intruder, "other");
+    platform::DirSearch search;
+    platform::DirEntry entry;
+    std::vector<std::string> listed;
+    for (platform::DosError e = platform::FindFirst(sub + "\\*.*", 0, search, entry);
+         e == platform::DosError::Ok; e = platform::FindNext(search, entry)) {
+      listed.push_back(entry.name);
+    }
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), "MYFILE~1.HLS"),
+              std::string(intruder) == "MYFILE~1.HLS" ? 2 : 1);
+    EXPECT_EQ(Opens(dosName), sub + "/my file.hls");
+    platform::FileReplace replace;
+    ASSERT_EQ(platform::BeginReplace(dosName, false, replace), platform::DosError::Ok);
+    uint32_t written = 0;
+    ASSERT_EQ(platform::WriteFile(replace.handle, "saved", 5, written), platform::DosError::Ok);
+    ASSERT_EQ(platform::FinishReplace(replace), platform::DosError::Ok);
+    EXPECT_EQ(testsupport::ReadHostFile(dir.path + "/" + sub + "/my file.hls"), "saved");
+    EXPECT_EQ(testsupport::ReadHostFile(dir.path + "/" + sub + "/" + intruder), "other");
+  }
 }
 
 TEST_F(HostNames, AFinalFullStopMeansNoExtension) {
