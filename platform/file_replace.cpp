@@ -1,16 +1,21 @@
 // Replacing a file whole: the new content goes to a temporary file created exclusively beside the
 // file it replaces and takes the name by one rename after a flush, so that the name always holds
-// the previous content or the new one. The previous version can stay as a hard-linked .BAK.
+// the previous content or the new one; a file with other hard links is overwritten in place
+// after its .BAK copy is flushed. The previous version can stay as a .BAK.
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/internal.h"
 #include "platform/platform.h"
@@ -177,8 +182,68 @@ bool Sync(int fd) {
   return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
 }
 
-// The backup as a copy of source, for file systems without hard links: written to a temporary
-// file beside it, flushed, then renamed into place. False with errno set.
+FileStamp StampOf(const struct stat& info) {
+  FileStamp stamp;
+  stamp.exists = true;
+  stamp.device = static_cast<uint64_t>(info.st_dev);
+  stamp.inode = static_cast<uint64_t>(info.st_ino);
+  stamp.size = static_cast<uint64_t>(info.st_size);
+  stamp.modifiedNs = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  return stamp;
+}
+
+// The names of the extended attributes of the file at path (a symbolic link is not followed;
+// the callers pass the file itself), or of the open file fd when path is empty. Empty where it
+// has none or the host keeps none.
+std::vector<std::string> AttributeNames(const std::string& path, int fd) {
+  std::vector<std::string> listed;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const ssize_t size =
+        path.empty() ? ::flistxattr(fd, nullptr, 0) : ::llistxattr(path.c_str(), nullptr, 0);
+    if (size <= 0) return listed;
+    std::string list(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = path.empty() ? ::flistxattr(fd, list.data(), list.size())
+                                     : ::llistxattr(path.c_str(), list.data(), list.size());
+    if (got < 0 && errno == ERANGE) continue;  // grew in between
+    if (got <= 0) return listed;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+      const std::size_t end = list.find('\0', at);
+      if (end == std::string::npos) break;
+      if (end > at) listed.push_back(list.substr(at, end - at));
+      at = end + 1;
+    }
+    return listed;
+  }
+  return listed;
+}
+
+// Gives the open file to the extended attributes of the file at path (ACLs, security labels,
+// user attributes), as far as the process may set each; attributes that to has of its own (from
+// a directory's default ACL) and path lacks are removed. Best effort: a host or a name that
+// refuses one leaves it as it is. The caller keeps errno.
+void CopyAttributes(const std::string& path, int to) {
+  const int number = errno;
+  const std::vector<std::string> wanted = AttributeNames(path, -1);
+  for (const std::string& name : AttributeNames({}, to)) {
+    if (std::find(wanted.begin(), wanted.end(), name) == wanted.end()) {
+      (void)::fremovexattr(to, name.c_str());
+    }
+  }
+  std::string value;
+  for (const std::string& name : wanted) {
+    const ssize_t size = ::lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
+    if (size < 0) continue;
+    value.assign(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    if (got < 0) continue;
+    (void)::fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(got), 0);
+  }
+  errno = number;
+}
+
+// The backup as a copy of source (for file systems without hard links, and for a file saved in
+// place): written to a temporary file beside it with source's mode and extended attributes,
+// flushed, then renamed into place. False with errno set.
 bool CopyToBackup(const std::string& source, const struct stat& info, const std::string& backup) {
   const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
@@ -192,6 +257,7 @@ bool CopyToBackup(const std::string& source, const struct stat& info, const std:
     return false;
   }
   (void)!::fchmod(out, info.st_mode & 07777);
+  CopyAttributes(source, out);
   std::string buffer(copyBlock, '\0');
   bool ok = true;
   for (;;) {
@@ -224,18 +290,116 @@ bool CopyToBackup(const std::string& source, const struct stat& info, const std:
 }
 
 // Makes backup hold the previous version of target: a hard link where the file system has
-// them, else a copy. An older backup is removed first (a link to that very file comes back the
-// same). False with errno set.
-bool MakeHostBackup(const std::string& target, const std::string& backup) {
-  if (::unlink(backup.c_str()) != 0 && errno != ENOENT) return false;
-  if (::link(target.c_str(), backup.c_str()) == 0) return true;
-  if (errno != EXDEV && errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK &&
-      errno != ENOSYS) {
-    return false;
-  }
+// them (unless copy is asked for), else a copy. The new backup is made under a temporary name
+// beside it and renamed over the older one, so that one of them is there at every moment.
+// False with errno set; the older backup then stays.
+bool MakeHostBackup(const std::string& target, const std::string& backup, bool copy) {
   struct stat info {};
   if (::stat(target.c_str(), &info) != 0) return false;
+  if (!copy) {
+    struct stat old {};
+    if (::lstat(backup.c_str(), &old) == 0 && old.st_dev == info.st_dev &&
+        old.st_ino == info.st_ino) {
+      return true;  // the backup is that very file already
+    }
+    std::string stem = NameOf(backup);
+    if (stem.size() > maxStemBytes) stem.resize(maxStemBytes);
+    for (int attempt = 0; attempt < maxNameTries; ++attempt) {
+      const std::string temporary =
+          Join(DirectoryOf(backup), "." + stem + "." + RandomPart() + ".tmp");
+      const int slot = RemoveOnSignal(temporary);
+      if (::link(target.c_str(), temporary.c_str()) != 0) {
+        const int number = errno;
+        ForgetRemoveOnSignal(slot);
+        errno = number;
+        if (number == EEXIST) continue;
+        break;
+      }
+      const bool renamed = ::rename(temporary.c_str(), backup.c_str()) == 0;
+      const int number = errno;
+      if (!renamed) ::unlink(temporary.c_str());
+      ForgetRemoveOnSignal(slot);
+      errno = number;
+      return renamed;
+    }
+    if (errno != EXDEV && errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK &&
+        errno != ENOSYS) {
+      return false;
+    }
+  }
   return CopyToBackup(target, info, backup);
+}
+
+// Overwrites the file target (no symbolic link) in place with the content of the file source,
+// cuts it to that length and flushes it. False with errno set.
+bool OverwriteInPlace(const std::string& source, const std::string& target) {
+  const int in = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0) return false;
+  const int out = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (out < 0) {
+    const int number = errno;
+    ::close(in);
+    errno = number;
+    return false;
+  }
+  std::string buffer(copyBlock, '\0');
+  off_t length = 0;
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    if (!WriteAllBytes(out, buffer.data(), static_cast<std::size_t>(n))) {
+      ok = false;
+      break;
+    }
+    length += n;
+  }
+  ok = ok && ::ftruncate(out, length) == 0 && Sync(out);
+  int number = errno;
+  ::close(in);
+  if (::close(out) != 0 && ok) {
+    ok = false;
+    number = errno;
+  }
+  errno = number;
+  return ok;
+}
+
+// The write in place of a replacement whose target has other hard links, so that every name
+// sees the new content: the previous content is on the disk first (the .BAK, else a hidden copy
+// kept until the write is done), the file itself is overwritten from the temporary file, then
+// the temporary file goes. A write that fails half-way puts the previous content back. False
+// with errno set.
+bool OverwriteWithRescue(FileReplace& replace) {
+  std::string rescue = replace.backupPath;
+  if (rescue.empty()) {
+    struct stat info {};
+    rescue = Join(DirectoryOf(replace.targetPath), "." + NameOf(replace.targetPath).substr(0, maxStemBytes) + "." +
+                                                       RandomPart() + ".tmp");
+    if (::stat(replace.targetPath.c_str(), &info) != 0 ||
+        !CopyToBackup(replace.targetPath, info, rescue)) {
+      return false;
+    }
+  }
+  struct stat now {};
+  const bool ok = OverwriteInPlace(replace.temporaryPath, replace.targetPath) &&
+                  ::stat(replace.targetPath.c_str(), &now) == 0;
+  const int number = errno;
+  if (!ok) (void)OverwriteInPlace(rescue, replace.targetPath);
+  if (rescue != replace.backupPath) ::unlink(rescue.c_str());
+  if (ok) {
+    replace.written = StampOf(now);
+    ::unlink(replace.temporaryPath.c_str());
+    ForgetRemoveOnSignal(replace.removeSlot);
+    replace.removeSlot = -1;
+    replace.temporaryPath.clear();
+  }
+  errno = number;
+  return ok;
 }
 
 // The DOS error for the host error just met.
@@ -276,6 +440,9 @@ DosError StartReplace(const std::string& entryPath, bool exists, struct stat inf
       (void)!::fchown(fd, static_cast<uid_t>(-1), info.st_gid);  // a group the owner is in
     }
     (void)!::fchmod(fd, info.st_mode & 07777);
+    CopyAttributes(target, fd);
+    replace.previous = StampOf(info);
+    replace.inPlace = info.st_nlink > 1;
   }
   replace.temporaryPath = temporary;
   if (AdoptHostFile(fd, replace.handle) != DosError::Ok) {
@@ -326,7 +493,11 @@ DosError FinishReplace(FileReplace& replace) {
   // the rename and the directory's flush.
   DosError error = DosError::Ok;
   replace.failedAt = ReplaceStep::Flush;
-  if (!Faulted(error) && !Sync(fd)) error = errno == EIO ? DosError::DiskFull : HostError();
+  if (!Faulted(error) && replace.flush && !Sync(fd)) {
+    error = errno == EIO ? DosError::DiskFull : HostError();
+  }
+  struct stat written {};
+  if (error == DosError::Ok && ::fstat(fd, &written) == 0) replace.written = StampOf(written);
   if (error == DosError::Ok) {
     replace.failedAt = ReplaceStep::Close;
     const FaultKind fault = CountFileCall();
@@ -335,15 +506,25 @@ DosError FinishReplace(FileReplace& replace) {
     if (::close(fd) != 0 && errno != EINTR) error = HostError();
     (void)FaultAsError(fault, error);
   }
+  if (error == DosError::Ok && replace.checkUnchanged) {
+    struct stat now {};
+    const bool there = ::stat(replace.targetPath.c_str(), &now) == 0;
+    if ((there ? StampOf(now) : FileStamp{}) != replace.previous) {
+      replace.failedAt = ReplaceStep::Changed;
+      error = DosError::AccessDenied;
+    }
+  }
   if (error == DosError::Ok) replace.failedAt = ReplaceStep::Backup;
   if (error == DosError::Ok && !replace.backupPath.empty() && !Faulted(error) &&
-      !MakeHostBackup(replace.targetPath, replace.backupPath)) {
+      !MakeHostBackup(replace.targetPath, replace.backupPath, replace.inPlace)) {
     error = HostError();
   }
   if (error == DosError::Ok) replace.failedAt = ReplaceStep::Rename;
   if (error == DosError::Ok && !Faulted(error)) {
-    // A signal between the rename and forgetting the slot finds no file of that name left.
-    if (::rename(replace.temporaryPath.c_str(), replace.targetPath.c_str()) == 0) {
+    if (replace.inPlace) {
+      if (!OverwriteWithRescue(replace)) error = errno == EIO ? DosError::DiskFull : HostError();
+    } else if (::rename(replace.temporaryPath.c_str(), replace.targetPath.c_str()) == 0) {
+      // A signal between the rename and forgetting the slot finds no file of that name left.
       ForgetRemoveOnSignal(replace.removeSlot);
       replace.removeSlot = -1;
       replace.temporaryPath.clear();
@@ -358,6 +539,10 @@ DosError FinishReplace(FileReplace& replace) {
   // The rename is durable only once the directory is on the disk too.
   replace.failedAt = ReplaceStep::DirectoryFlush;
   if (Faulted(error)) return error;
+  if (!replace.flush) {
+    replace.failedAt = ReplaceStep::None;
+    return DosError::Ok;
+  }
   const int dir =
       ::open(DirectoryOf(replace.targetPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return HostError();
@@ -379,7 +564,8 @@ void AbandonReplace(FileReplace& replace) {
   replace.removeSlot = -1;
 }
 
-DosError ReplaceHostFile(const std::string& hostPath, std::string_view bytes) {
+DosError ReplaceHostFile(const std::string& hostPath, std::string_view bytes,
+                         HostReplaceOptions options) {
   DosError error = DosError::Ok;
   if (Faulted(error)) return error;
   struct stat info {};
@@ -388,10 +574,15 @@ DosError ReplaceHostFile(const std::string& hostPath, std::string_view bytes) {
     if (errno != ENOENT) return ErrorFromErrno(errno);
     info = {};
   }
+  if (exists && S_ISLNK(info.st_mode) && !options.followLink) {
+    (void)ErrorFromErrno(ELOOP);
+    return DosError::AccessDenied;
+  }
   FileReplace replace;
   if (DosError started = StartReplace(hostPath, exists, info, replace); started != DosError::Ok) {
     return started;
   }
+  replace.flush = options.flush;
   if (Faulted(error) ||
       !WriteAllBytes(HostDescriptor(replace.handle), bytes.data(), bytes.size())) {
     if (error == DosError::Ok) error = errno == ENOSPC ? DosError::DiskFull : HostError();
@@ -456,6 +647,44 @@ DosError IdentifyFile(std::string_view dosName, FileIdentity& identity) {
 bool SameFile(const FileIdentity& a, const FileIdentity& b) {
   if (a.exists && b.exists) return a.device == b.device && a.inode == b.inode;
   return !a.hostPath.empty() && a.hostPath == b.hostPath;
+}
+
+DosError FlushHostFileSystem(const std::string& hostPath) {
+  const int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return ErrorFromErrno(errno);
+  DosError error = DosError::Ok;
+  if (::syncfs(fd) != 0) error = ErrorFromErrno(errno);
+  ::close(fd);
+  return error;
+}
+
+DosError StampFile(std::string_view dosName, FileStamp& stamp) {
+  stamp = FileStamp{};
+  HostListing listing;
+  std::string directory, entry;
+  bool exists = false;
+  struct stat info {};
+  if (DosError located = LocateEntry(dosName, listing, directory, entry, exists, info);
+      located != DosError::Ok) {
+    return located;
+  }
+  std::string target = Join(directory, entry);
+  bool found = exists;
+  if (exists && S_ISLNK(info.st_mode) && !FollowLinks(target, target, info, found)) {
+    return ErrorFromErrno(errno);
+  }
+  if (found) stamp = StampOf(info);
+  return DosError::Ok;
+}
+
+DosError StampOpenFile(FileHandle handle, FileStamp& stamp) {
+  stamp = FileStamp{};
+  const int fd = HostDescriptor(handle);
+  if (fd < 0) return DosError::InvalidHandle;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return ErrorFromErrno(errno);
+  stamp = StampOf(info);
+  return DosError::Ok;
 }
 
 }  // namespace platform

@@ -275,9 +275,23 @@ enum class ReplaceStep : uint8_t {
   Flush = 1,
   Close = 2,
   Backup = 3,
-  Rename = 4,
-  DirectoryFlush = 5
+  Rename = 4,  // the rename over the name, or the write in place
+  DirectoryFlush = 5,
+  Changed = 6  // the file at the name is no longer the one BeginReplace found
 };
+
+// What a file is at one moment, to tell later whether it was replaced or changed on disk since:
+// its device, inode, size and modification time (symbolic links followed). exists is false
+// where no file was there.
+struct FileStamp {
+  bool exists = false;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;            // bytes
+  int64_t modifiedNs = 0;       // modification time, nanoseconds since 1970
+  bool operator==(const FileStamp&) const = default;
+};
+
 struct FileReplace {
   FileHandle handle = noFile;                // write (and seek) the new content here
   ReplaceStep failedAt = ReplaceStep::None;  // the step of FinishReplace that failed
@@ -285,7 +299,12 @@ struct FileReplace {
   std::string temporaryPath;  // the temporary file, in the target's directory
   std::string backupPath;     // where the previous version stays; empty for none
   bool targetExists = false;  // a previous version is there
-  int removeSlot = -1;        // the temporary's slot for removal on an ending signal
+  bool inPlace = false;       // the target has other hard links: its own inode is overwritten
+  bool checkUnchanged = false;  // FinishReplace fails (Changed) when the target is not previous
+  bool flush = true;  // false: the file and its directory are not flushed (the caller flushes)
+  FileStamp previous;           // the target as BeginReplace found it
+  FileStamp written;            // the new file as FinishReplace left it
+  int removeSlot = -1;          // the temporary's slot for removal on an ending signal
 };
 
 // Starts replacing the DOS file dosName. A file that exists is written under its exact host name,
@@ -301,20 +320,45 @@ struct FileReplace {
 // be written. On failure nothing is created and replace is left empty.
 DosError BeginReplace(std::string_view dosName, bool keepBackup, FileReplace& replace);
 // Flushes the new content to the disk and closes it, makes the .BAK a hard link to the previous
-// file (a copy where the file system has no hard links), renames the temporary file over the
-// target in one step, then flushes the directory. A failure before the rename removes the
-// temporary file and leaves the previous file as it was; a failure of the last flush is
-// reported with the new content already in place. The handle is closed in every case.
+// file (a copy where the file system has no hard links) under a temporary name renamed over the
+// old .BAK, so that a backup is there at every moment; renames the temporary file over the
+// target in one step, then flushes the directory. The new file gets the previous one's extended
+// attributes (ACLs, security labels) where the process may set them. A target with more than
+// one hard link (inPlace) is saved in place instead, so that every name sees the new content:
+// the .BAK is written first as a flushed copy, then the target is overwritten from the
+// temporary file and flushed. With checkUnchanged, a target that is no longer previous fails
+// with failedAt Changed before anything is touched. A failure before the rename (the write in
+// place) removes the temporary file and leaves the previous file as it was; a failure of the
+// last flush is reported with the new content already in place. The handle is closed in every
+// case. On success written is the new file's stamp.
 DosError FinishReplace(FileReplace& replace);
 // Closes and removes the temporary file; the previous file stays as it was.
 void AbandonReplace(FileReplace& replace);
+
+// How ReplaceHostFile treats the name: flush false skips the flushes of the file and of its
+// directory (a caller flushing a whole tree once at the end); followLink false refuses a
+// symbolic link at hostPath (AccessDenied, LastErrorText "Too many levels of symbolic links")
+// instead of replacing the file it points to.
+struct HostReplaceOptions {
+  bool flush = true;
+  bool followLink = true;
+};
 
 // Replaces the file at the host path hostPath (taken as it is, not as a DOS name) with bytes,
 // in the same safe steps as BeginReplace and FinishReplace: a temporary file beside it, flushed,
 // renamed over the name; a symbolic link keeps pointing at the file replaced, which keeps its
 // mode; a new file gets the mode the umask allows. On failure the previous file is as it was
 // and no temporary file is left (LastErrorText tells why).
-DosError ReplaceHostFile(const std::string& hostPath, std::string_view bytes);
+DosError ReplaceHostFile(const std::string& hostPath, std::string_view bytes,
+                         HostReplaceOptions options = {});
+
+// Flushes everything written to the file system that holds the host path hostPath (syncfs).
+DosError FlushHostFileSystem(const std::string& hostPath);
+
+// The stamp of the file a DOS name stands for now (exists false when there is none), and of an
+// open file.
+DosError StampFile(std::string_view dosName, FileStamp& stamp);
+DosError StampOpenFile(FileHandle handle, FileStamp& stamp);
 
 // Creates the file at the host path hostPath, which must not exist yet (not even as a symbolic
 // link), and writes bytes into it, flushed to the disk. A file that cannot be written whole is

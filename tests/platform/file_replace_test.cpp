@@ -1,8 +1,10 @@
 // Replacing files whole, in a temporary directory: host names and their case, backups, modes,
-// symbolic links, temporary files that never follow a link, and files that are one file.
+// extended attributes, hard links, symbolic links, temporary files that never follow a link,
+// files changed under a save, and files that are one file.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -136,6 +138,113 @@ TEST_F(FileReplaceTest, TheModeOwnerAndGroupStayAndTheBackupKeepsTheOldMode) {
   EXPECT_EQ(Mode(Host("fresh.txt")), 0644u);
 }
 
+// A file with a second hard link is saved in place, so that both names see the new text; its
+// backup is a copy of its own (a link would be overwritten too). With or without a backup, the
+// inode stays and no temporary file is left.
+TEST_F(FileReplaceTest, AHardLinkedFileIsSavedInPlaceSoEveryNameSeesIt) {
+  for (const bool backup : {false, true}) {
+    SCOPED_TRACE(backup ? "backup" : "no backup");
+    for (const std::string& name : Names()) std::filesystem::remove_all(Host(name));
+    std::filesystem::create_directory(Host("other"));
+    WriteHostFile(Host("doc.hls"), "the old text, longer than the new");
+    std::filesystem::create_hard_link(Host("doc.hls"), Host("other/doc.hls"));
+    struct stat before {};
+    ASSERT_EQ(::stat(Host("doc.hls").c_str(), &before), 0);
+    ASSERT_EQ(Replace("DOC.HLS", "new", backup), DosError::Ok);
+    struct stat after {};
+    ASSERT_EQ(::stat(Host("doc.hls").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(ReadHostFile(Host("doc.hls")), "new");
+    EXPECT_EQ(ReadHostFile(Host("other/doc.hls")), "new");
+    if (backup) {
+      EXPECT_EQ(Names(), (std::vector<std::string>{"doc.bak", "doc.hls", "other"}));
+      EXPECT_EQ(ReadHostFile(Host("doc.bak")), "the old text, longer than the new");
+      struct stat copy {};
+      ASSERT_EQ(::stat(Host("doc.bak").c_str(), &copy), 0);
+      EXPECT_NE(copy.st_ino, before.st_ino);
+    } else {
+      EXPECT_EQ(Names(), (std::vector<std::string>{"doc.hls", "other"}));
+    }
+  }
+}
+
+// The new file keeps the previous one's extended attributes; one that the directory gave the
+// temporary file and the previous file lacked does not stay. Skipped where the file system
+// keeps no user attributes.
+TEST_F(FileReplaceTest, ExtendedAttributesStayWithTheFile) {
+  WriteHostFile(Host("doc.hls"), "old");
+  const std::string value = "blue\n\x01";
+  if (::setxattr(Host("doc.hls").c_str(), "user.colour", value.data(), value.size(), 0) != 0) {
+    GTEST_SKIP() << "no user extended attributes here";
+  }
+  for (const bool backup : {true, false}) {
+    ASSERT_EQ(Replace("DOC.HLS", "new", backup), DosError::Ok);
+    std::string got(64, '\0');
+    const ssize_t n = ::getxattr(Host("doc.hls").c_str(), "user.colour", got.data(), got.size());
+    ASSERT_GE(n, 0);
+    got.resize(static_cast<std::size_t>(n));
+    EXPECT_EQ(got, value);
+  }
+  // The backup made as a copy (a hard-linked file) keeps them too.
+  std::filesystem::create_hard_link(Host("doc.hls"), Host("twin.hls"));
+  ASSERT_EQ(Replace("DOC.HLS", "newer", true), DosError::Ok);
+  std::string got(64, '\0');
+  const ssize_t n = ::getxattr(Host("doc.bak").c_str(), "user.colour", got.data(), got.size());
+  ASSERT_GE(n, 0);
+  EXPECT_EQ(got.substr(0, static_cast<std::size_t>(n)), value);
+}
+
+// With checkUnchanged a replacement whose target was replaced or written since BeginReplace
+// found it fails with Changed and touches nothing; the stamp of what was written comes back.
+TEST_F(FileReplaceTest, AFileChangedUnderTheSaveIsLeftAlone) {
+  const struct {
+    const char* name;
+    void (*change)(const std::string& path);
+  } cases[] = {
+      {"written", [](const std::string& path) { WriteHostFile(path, "theirs, longer"); }},
+      {"replaced",
+       [](const std::string& path) {
+         WriteHostFile(path + ".x", "old");
+         std::filesystem::rename(path + ".x", path);
+       }},
+      {"removed", [](const std::string& path) { std::filesystem::remove(path); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : Names()) std::filesystem::remove_all(Host(name));
+    WriteHostFile(Host("doc.hls"), "old");
+    platform::FileStamp loaded;
+    ASSERT_EQ(platform::StampFile("DOC.HLS", loaded), DosError::Ok);
+    platform::FileReplace replace;
+    ASSERT_EQ(platform::BeginReplace("DOC.HLS", true, replace), DosError::Ok);
+    EXPECT_EQ(replace.previous, loaded);
+    replace.checkUnchanged = true;
+    uint32_t written = 0;
+    ASSERT_EQ(platform::WriteFile(replace.handle, "new", 3, written), DosError::Ok);
+    c.change(Host("doc.hls"));
+    std::vector<std::string> names = Names();
+    const std::string temporary = std::filesystem::path(replace.temporaryPath).filename();
+    names.erase(std::find(names.begin(), names.end(), temporary));
+    const std::string there = std::filesystem::exists(Host("doc.hls")) ? ReadHostFile(Host("doc.hls")) : "";
+    EXPECT_NE(platform::FinishReplace(replace), DosError::Ok);
+    EXPECT_EQ(replace.failedAt, platform::ReplaceStep::Changed);
+    EXPECT_EQ(Names(), names);
+    if (!there.empty()) {
+      EXPECT_EQ(ReadHostFile(Host("doc.hls")), there);
+    }
+  }
+  WriteHostFile(Host("doc.hls"), "old");
+  platform::FileReplace replace;
+  ASSERT_EQ(platform::BeginReplace("DOC.HLS", false, replace), DosError::Ok);
+  replace.checkUnchanged = true;
+  ASSERT_EQ(platform::FinishReplace(replace), DosError::Ok);
+  platform::FileStamp now;
+  ASSERT_EQ(platform::StampFile("DOC.HLS", now), DosError::Ok);
+  EXPECT_EQ(replace.written, now);
+  EXPECT_EQ(now.size, 0u);
+}
+
 // Where the name is a symbolic link, the file it points to is replaced and the link stays; the
 // backup sits beside the name.
 TEST_F(FileReplaceTest, ASymbolicLinkStaysAndItsFileIsReplaced) {
@@ -255,6 +364,26 @@ TEST_F(FileReplaceTest, AHostPathKeepsItsCaseAndAFailureLeavesTheOldFile) {
     EXPECT_EQ(ReadHostFile(Host("Deps.MK")), call == calls ? "new" : "old");
     EXPECT_EQ(Names(), std::vector<std::string>{"Deps.MK"});
   }
+}
+
+// A host path can be refused where it is a symbolic link (a dangling one too), leaving the link
+// and what it points to alone; without flushes the content is the same.
+TEST_F(FileReplaceTest, AHostPathThatIsALinkCanBeRefused) {
+  WriteHostFile(Host("victim"), "theirs");
+  std::filesystem::create_symlink(Host("victim"), Host("page.html"));
+  std::filesystem::create_symlink(Host("nowhere"), Host("index.html"));
+  const platform::HostReplaceOptions noLinks{false, false};
+  for (const char* name : {"page.html", "index.html"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(platform::ReplaceHostFile(Host(name), "site", noLinks), DosError::AccessDenied);
+    EXPECT_TRUE(std::filesystem::is_symlink(Host(name)));
+  }
+  EXPECT_EQ(ReadHostFile(Host("victim")), "theirs");
+  EXPECT_FALSE(std::filesystem::exists(Host("nowhere")));
+  ASSERT_EQ(platform::ReplaceHostFile(Host("plain.html"), "site", noLinks), DosError::Ok);
+  EXPECT_EQ(ReadHostFile(Host("plain.html")), "site");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"index.html", "page.html", "plain.html", "victim"}));
+  EXPECT_EQ(platform::FlushHostFileSystem(dir.path), DosError::Ok);
 }
 
 // A new file is made only where nothing has the name, and one not written whole does not stay.
