@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
+
 namespace editor {
 
 constexpr uint16_t workBlockBytes = 65504;  // the block the authoring tool asks for
@@ -79,15 +81,14 @@ struct EditorControl {
   uint16_t blockBegin = 0, blockEnd = 0;  // first byte of the block, byte after it
   uint16_t changeFlags = 0;               // changeModified
   TextFileFormat fileFormat;              // set by LoadText, used by SaveText and block writes
+  platform::FileStamp loaded;  // the file as LoadText read it (or SaveText last wrote it)
 };
 
 enum class [[nodiscard]] InitResult : uint8_t{Ok = 0, NoMemory = 1};
 enum class [[nodiscard]] LoadResult : uint8_t{Ok = 0, CannotOpen = 1, TooBig = 2};
 enum class [[nodiscard]] SaveResult : uint8_t{
-    Ok = 0,
-    CreateFailed = 1,
-    WriteFailed = 2,
-    CloseFailed = 3,
+    Ok = 0,      CreateFailed = 1, WriteFailed = 2, CloseFailed = 3,
+    Changed = 4,  // the file on disk is not the one loaded: nothing was written
 };
 
 // Sets the component up once: window corners are 1-based here and stored 0-based. Returns
@@ -139,8 +140,11 @@ LoadResult LoadText(EditorControl& control, std::string_view name);
 // disk; with backup the previous file is kept under the .BAK name. The new text is written to a
 // temporary file in the same directory first and only then takes the name, so a failure at any
 // step leaves the previous content under the name or the .BAK name. On failure the text stays
-// modified; on success the modified mark is cleared.
-SaveResult SaveText(EditorControl& control, bool backup);
+// modified; on success the modified mark is cleared. Unless overwriteChanged is set, the file
+// at fileName must still be the one loaded (same device, inode, size and modification time;
+// no file where none was loaded): else Changed, and nothing is written. On success loaded is
+// the file just written.
+SaveResult SaveText(EditorControl& control, bool backup, bool overwriteChanged = false);
 
 // The backup name of a file: the extension replaced by BAK, or .BAK appended.
 std::string BackupName(std::string_view name);

@@ -177,13 +177,22 @@ int LoadWithReport(std::string_view name) {
 }
 
 // Saves under the name the shell means. Where the editor had to cut that name (longer than
-// the host allows) the text is not written under the cut one, which is another file.
-int SaveWithReport(std::string_view intended) {
+// the host allows) the text is not written under the cut one, which is another file. A file
+// replaced or changed on disk since it was loaded is overwritten only when the user says so;
+// an N leaves both texts as they are (4 comes back).
+int SaveWithReport(std::string_view intended, bool overwriteChanged = false) {
   if (EditorFileName(shell.control) != intended) {
     NameMessage(" Unable to create output file ", intended);
     return 1;
   }
-  const int result = static_cast<int>(SaveText(shell.control, true));
+  int result = static_cast<int>(SaveText(shell.control, true, overwriteChanged));
+  if (result == static_cast<int>(SaveResult::Changed)) {
+    uint8_t key = 0;
+    console::PromptBox(" File changed on disk since it was loaded. Overwrite (Y/N)? ", "YN\x15\x1b",
+                       key);
+    if (key != 'Y') return result;
+    result = static_cast<int>(SaveText(shell.control, true, true));
+  }
   const std::string name = EditorFileName(shell.control);
   switch (result) {
     case 0:
@@ -276,9 +285,12 @@ int SaveAs() {
   }
   // The copy goes to the new name; the file being edited is not saved by it, so a change that
   // a compile has taken off the modified mark still asks to be saved.
+  // The copy overwrites what is at the new name; the file being edited stays the one loaded.
+  const platform::FileStamp loaded = shell.control.loaded;
   SetControlFileName(target);
-  (void)SaveWithReport(target);
+  (void)SaveWithReport(target, true);
   SetControlFileName(shell.currentFileName);
+  if (target != shell.currentFileName) shell.control.loaded = loaded;
   return 0;
 }
 

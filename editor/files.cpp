@@ -68,9 +68,12 @@ LoadResult LoadText(EditorControl& control, std::string_view name) {
       platform::DosError::Ok) {
     control.textLength = 0;
     control.textStart[0] = 0;
-    control.fileFormat = TextFileFormat{};  // a new file is written as DOS writes text files
+    control.fileFormat = TextFileFormat{};   // a new file is written as DOS writes text files
+    control.loaded = platform::FileStamp{};  // no file was there
     return LoadResult::CannotOpen;
   }
+  platform::FileStamp stamp;
+  (void)platform::StampOpenFile(handle, stamp);
   uint32_t size = 0;
   if (platform::FileSize(handle, size) != platform::DosError::Ok || size > control.capacity) {
     (void)platform::CloseFile(handle);
@@ -97,22 +100,28 @@ LoadResult LoadText(EditorControl& control, std::string_view name) {
       break;
     }
   }
+  control.loaded = stamp;
   length = FromUtf8(control.textStart, length, control.fileFormat);
   control.textLength = static_cast<uint16_t>(length);
   control.textStart[length] = 0;
   return LoadResult::Ok;
 }
 
-SaveResult SaveText(EditorControl& control, bool backup) {
+SaveResult SaveText(EditorControl& control, bool backup, bool overwriteChanged) {
   // The text in the file's encoding, and one ^Z when the file had one.
   const std::string_view text(reinterpret_cast<const char*>(control.textStart), control.textLength);
+  platform::FileStamp stamp;
   const SafeWriteResult written =
       SafeWriteFile(control.fileName, ToFileBytes(text, control.fileFormat, true),
-                    control.fileFormat.endMark ? "\x1A" : "", backup);
+                    control.fileFormat.endMark ? "\x1A" : "", backup,
+                    overwriteChanged ? nullptr : &control.loaded, &stamp);
+  if (stamp.exists) control.loaded = stamp;  // the new content is under the name
   switch (written) {
     case SafeWriteResult::Ok:
       control.changeFlags = static_cast<uint16_t>(control.changeFlags & ~changeModified);
       return SaveResult::Ok;
+    case SafeWriteResult::Changed:
+      return SaveResult::Changed;
     case SafeWriteResult::CreateFailed:
       return SaveResult::CreateFailed;
     case SafeWriteResult::WriteFailed:

@@ -19,17 +19,31 @@ bool WriteAll(platform::FileHandle handle, std::string_view bytes) {
 }  // namespace
 
 SafeWriteResult SafeWriteFile(std::string_view name, std::string_view data, std::string_view tail,
-                              bool keepBackup) {
+                              bool keepBackup, const platform::FileStamp* expected,
+                              platform::FileStamp* written) {
   platform::FileReplace replace;
   if (platform::BeginReplace(name, keepBackup, replace) != DosError::Ok) {
     return SafeWriteResult::CreateFailed;
   }
+  if (expected != nullptr && replace.previous != *expected) {
+    platform::AbandonReplace(replace);
+    return SafeWriteResult::Changed;
+  }
+  replace.checkUnchanged = expected != nullptr;
   if (!WriteAll(replace.handle, data) || !WriteAll(replace.handle, tail)) {
     platform::AbandonReplace(replace);
     return SafeWriteResult::WriteFailed;
   }
-  if (platform::FinishReplace(replace) == DosError::Ok) return SafeWriteResult::Ok;
+  const DosError finished = platform::FinishReplace(replace);
+  // After a failed flush of the directory the new content is under the name all the same.
+  if (written != nullptr &&
+      (finished == DosError::Ok || replace.failedAt == platform::ReplaceStep::DirectoryFlush)) {
+    *written = replace.written;
+  }
+  if (finished == DosError::Ok) return SafeWriteResult::Ok;
   switch (replace.failedAt) {
+    case platform::ReplaceStep::Changed:
+      return SafeWriteResult::Changed;
     case platform::ReplaceStep::Close:
       return SafeWriteResult::CloseFailed;
     case platform::ReplaceStep::Backup:

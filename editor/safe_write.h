@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
+
 namespace editor {
 
 enum class [[nodiscard]] SafeWriteResult : uint8_t{
@@ -14,12 +16,17 @@ enum class [[nodiscard]] SafeWriteResult : uint8_t{
     CreateFailed = 1,  // the temporary file, the backup or the name could not be taken
     WriteFailed = 2,   // a failed or short write, or a flush failed
     CloseFailed = 3,
+    Changed = 4,  // the file at the name is not the one expected: nothing was written
 };
 
 // Writes data and then tail as the new content of the DOS file name. With keepBackup the
-// previous file stays under its .BAK name. On any failure before the final rename the
-// temporary file is removed and the previous content is still under the name.
+// previous file stays under its .BAK name. With expected, the file at the name must still be
+// that one (or, where expected.exists is false, no file may be there) up to the final step,
+// else Changed and nothing is touched. On any failure before the final rename the temporary
+// file is removed and the previous content is still under the name. On success written (when
+// given) is the stamp of the file now under the name.
 SafeWriteResult SafeWriteFile(std::string_view name, std::string_view data, std::string_view tail,
-                              bool keepBackup);
+                              bool keepBackup, const platform::FileStamp* expected = nullptr,
+                              platform::FileStamp* written = nullptr);
 
 }  // namespace editor

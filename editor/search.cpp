@@ -536,8 +536,12 @@ void WriteBlockCommand() {
   for (;;) {
     std::string path;
     if (!BlockFileName("Write block to file", path)) return;
+    // The file the user agrees to overwrite is the one replaced: one that appears, changes or
+    // is replaced after the question is asked about again.
+    platform::FileStamp agreed;
     platform::FileHandle handle = platform::noFile;
     if (platform::OpenFile(path, platform::OpenMode::Read, handle) == platform::DosError::Ok) {
+      (void)platform::StampOpenFile(handle, agreed);
       (void)platform::CloseFile(handle);
       if (!AskYesNo("Overwrite old " + path)) continue;
     }
@@ -547,9 +551,13 @@ void WriteBlockCommand() {
                                  blockEnd - blockBegin);
     // The block is written as the edited file is: its line ends as they are, a ^Z only when
     // the file has one.
-    const SafeWriteResult written =
-        SafeWriteFile(path, ToFileBytes(block, Control().fileFormat, false),
-                      Control().fileFormat.endMark ? "\x1A" : "", false);
+    const std::string bytes = ToFileBytes(block, Control().fileFormat, false);
+    const std::string_view tail = Control().fileFormat.endMark ? "\x1A" : "";
+    SafeWriteResult written = SafeWriteFile(path, bytes, tail, false, &agreed);
+    if (written == SafeWriteResult::Changed) {
+      if (!AskYesNo(" File changed on disk since it was loaded. Overwrite")) return;
+      written = SafeWriteFile(path, bytes, tail, false);
+    }
     if (written == SafeWriteResult::CreateFailed) {
       ShowMessage("Unable to create " + path);
       state.abandon = false;

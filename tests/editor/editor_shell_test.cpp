@@ -272,6 +272,38 @@ TEST_F(EditorShellTest, FailedSaveKeepsTheNeedToSave) {
   EXPECT_EQ(testsupport::ReadHostFile(Host("t.bak")), "old\r\n");
 }
 
+// F2 over a file that another program changed since it was loaded asks first: N (or Esc)
+// leaves the file on disk and the text in the editor as they are, Y overwrites.
+TEST_F(EditorShellTest, SavingOverAFileChangedOnDiskAsksFirst) {
+  const struct {
+    const char* answer;
+    const char* onDisk;
+    bool modified;
+  } cases[] = {
+      {"n", "theirs\r\n", true},
+      {"<Esc>", "theirs\r\n", true},
+      {"y", "xold\r\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ResetShell();
+    testsupport::WriteHostFile(Host("t.hls"), "old\r\n");
+    std::filesystem::remove(Host("t.bak"));
+    Start("t.hls");
+    testsupport::StartKeys("x<A-r>");
+    EXPECT_EQ(RunEditor("", " T "), 39);
+    testsupport::WriteHostFile(Host("t.hls"), "theirs\r\n");
+    testsupport::StartKeys(std::string("<F2><dump>") + c.answer + "<A-r>");
+    EXPECT_EQ(RunEditor("", " T "), 39);
+    const std::string dump = platform::TakeScriptDumps().at(0);
+    EXPECT_NE(dump.find(" File changed on disk since it was loaded. Overwrite (Y/N)? "),
+              std::string::npos);
+    EXPECT_EQ(testsupport::ReadHostFile(Host("t.hls")), c.onDisk);
+    EXPECT_EQ(TextModified(Shell().control), c.modified);
+    EXPECT_EQ(EditorText(Shell().control), "xold\r\n");
+  }
+}
+
 TEST_F(EditorShellTest, LoadingAnotherFileAsksAboutAChangedText) {
   testsupport::WriteHostFile(Host("a.hls"), "first\r\n");
   testsupport::WriteHostFile(Host("b.hls"), "second\r\n");

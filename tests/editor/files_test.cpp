@@ -1,5 +1,7 @@
 // Loading and saving texts: the load results, the ^Z rule, and saves that never lose the
 // previous version of a file, with faults injected at every file call.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -107,6 +109,114 @@ TEST_F(EditorFiles, SaveWritesTheTextAndCtrlZAndKeepsTheBackup) {
   EXPECT_EQ(ReadHostFile(Host("fresh.hls")), "\x1A");
 }
 
+// A save writes only the file that was loaded: one written, replaced or removed on disk since
+// (or one that appeared where none was loaded) is left as it is and the save says Changed, until
+// the caller asks for the overwrite. Then the next save is the plain one again.
+TEST_F(EditorFiles, ASaveLeavesAFileChangedOnDiskSinceItWasLoaded) {
+  const struct {
+    const char* name;
+    bool loadedExists;
+    void (*change)(const std::string& path);
+  } cases[] = {
+      {"written by another program", true,
+       [](const std::string& path) { WriteHostFile(path, "theirs\x1A"); }},
+      {"same size, written later", true,
+       [](const std::string& path) {
+         WriteHostFile(path, "OLD\x1A");
+         struct timespec times[2] = {{0, UTIME_OMIT}, {1700000000, 0}};
+         ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+       }},
+      {"replaced by a rename", true,
+       [](const std::string& path) {
+         WriteHostFile(path + ".new", "old\x1A");
+         std::filesystem::rename(path + ".new", path);
+       }},
+      {"removed", true, [](const std::string& path) { std::filesystem::remove(path); }},
+      {"made where none was", false,
+       [](const std::string& path) { WriteHostFile(path, "theirs\x1A"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"notes.hls", "notes.bak"}) std::filesystem::remove(Host(name));
+    if (c.loadedExists) WriteHostFile(Host("notes.hls"), "old\x1A");
+    ASSERT_EQ(editor::LoadText(control, "NOTES"),
+              c.loadedExists ? editor::LoadResult::Ok : editor::LoadResult::CannotOpen);
+    editor::ResetEditor(control);
+    Run("<C-q><C-c>!");
+    c.change(Host("notes.hls"));
+    const std::string there = Exists("notes.hls") ? ReadHostFile(Host("notes.hls")) : "(none)";
+    EXPECT_EQ(editor::SaveText(control, true), editor::SaveResult::Changed);
+    EXPECT_EQ(Exists("notes.hls") ? ReadHostFile(Host("notes.hls")) : "(none)", there);
+    EXPECT_FALSE(Exists("notes.bak"));
+    EXPECT_TRUE(editor::TextModified(control));
+    EXPECT_EQ(editor::SaveText(control, true, true), editor::SaveResult::Ok);
+    EXPECT_EQ(ReadHostFile(Host("notes.hls")), c.loadedExists ? "old!\x1A" : "!\x1A");
+    SetText("again");
+    EXPECT_EQ(editor::SaveText(control, true), editor::SaveResult::Ok);
+    EXPECT_EQ(ReadHostFile(Host("notes.hls")), "again\x1A");
+  }
+}
+
+// What the block-write test does to the directory while the overwrite question is on screen.
+struct WhileAsked {
+  std::string path;     // the host file to write
+  std::string content;  // what to write there
+  bool done = false;
+};
+WhileAsked whileAsked;
+
+void ChangeWhileAsked(uint8_t, uint8_t) {
+  if (whileAsked.done || whileAsked.path.empty()) return;
+  for (int row = 1; row <= 25; ++row) {
+    if (testsupport::ScreenRowText(row).find("Overwrite old") != std::string::npos) {
+      WriteHostFile(whileAsked.path, whileAsked.content);
+      whileAsked.done = true;
+      return;
+    }
+  }
+}
+
+// The block write replaces the file the user agreed to overwrite. A file that appears while the
+// question is asked and that a fresh listing would give the alias to does not take the block;
+// the agreed file written by another program meanwhile is asked about again, and an N keeps it.
+TEST_F(EditorFiles, ABlockWriteReplacesOnlyTheFileItAskedAbout) {
+  const struct {
+    const char* name;
+    const char* changed;  // the file written while the question is shown
+    const char* answers;  // after the "Overwrite old" question's y
+    const char* mine;     // "my file.hls" afterwards
+    bool asked;           // the changed-on-disk question came
+  } cases[] = {
+      {"a new name before it", "my file 0.hls", "", "block", false},
+      {"the file itself", "my file.hls", "n", "theirs", true},
+      {"the file itself, overwritten", "my file.hls", "y", "block", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& e : std::filesystem::directory_iterator(dir.path)) {
+      std::filesystem::remove(e.path());
+    }
+    WriteHostFile(Host("my file.hls"), "mine");
+    whileAsked = {Host(c.changed), c.changed == std::string("my file.hls") ? "theirs" : "other"};
+    control.idleCallback = ChangeWhileAsked;
+    Load("[block]|");
+    control.fileFormat.endMark = false;
+    dumps.clear();
+    Run("<C-k><C-w>MYFILE~1.HLS<Enter>y<dump>" + std::string(c.answers) + "<Esc>");
+    control.idleCallback = nullptr;
+    EXPECT_TRUE(whileAsked.done);
+    EXPECT_EQ(ReadHostFile(Host("my file.hls")), c.mine);
+    if (std::string(c.changed) != "my file.hls") {
+      EXPECT_EQ(ReadHostFile(Host(c.changed)), "other");
+    }
+    ASSERT_FALSE(dumps.empty());
+    EXPECT_EQ(dumps.back().find(" File changed on disk since it was loaded. Overwrite (Y/N)? ") !=
+                  std::string::npos,
+              c.asked);
+  }
+  whileAsked = {};
+}
+
 TEST_F(EditorFiles, BackupNames) {
   const struct {
     const char* name;
@@ -146,6 +256,7 @@ TEST_F(EditorFiles, SaveNeverLosesThePreviousVersion) {
     SetText(next);
     std::string full = platform::DosPath(dir.path) + "\\" + target.name;
     std::snprintf(control.fileName, editor::fileNameBytes, "%s", full.c_str());
+    ASSERT_EQ(platform::StampFile(full, control.loaded), platform::DosError::Ok);  // as loaded
     platform::SetFileFault({platform::FaultKind::None, 0, false});
     const uint32_t before = platform::FileCallCount();
     ASSERT_EQ(editor::SaveText(control, true), editor::SaveResult::Ok);
@@ -167,6 +278,7 @@ TEST_F(EditorFiles, SaveNeverLosesThePreviousVersion) {
           if (target.exists) WriteHostFile(Host("notes.bak"), "older");
           SetText(next);
           std::snprintf(control.fileName, editor::fileNameBytes, "%s", full.c_str());
+          ASSERT_EQ(platform::StampFile(full, control.loaded), platform::DosError::Ok);
           platform::SetFileFault({kind, call, fromThereOn});
           const editor::SaveResult r = editor::SaveText(control, true);
           platform::SetFileFault({});
