@@ -147,8 +147,8 @@ bool MatchComponent(const std::string& directory, std::string_view name, HostLis
                     bool followLink = true) {
   // An alias handed out in this run leads to its own entry whatever has appeared since (a
   // real file of that name, a name that a fresh listing would number first).
-  if (std::string bound; name.find('~') != std::string_view::npos &&
-                         BoundHostName(directory, name, bound)) {
+  if (std::string bound;
+      name.find('~') != std::string_view::npos && BoundHostName(directory, name, bound)) {
     const std::string path = Join(directory, bound);
     if ((followLink ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0) {
       return false;

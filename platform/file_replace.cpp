@@ -378,8 +378,9 @@ bool OverwriteWithRescue(FileReplace& replace) {
   std::string rescue = replace.backupPath;
   if (rescue.empty()) {
     struct stat info {};
-    rescue = Join(DirectoryOf(replace.targetPath), "." + NameOf(replace.targetPath).substr(0, maxStemBytes) + "." +
-                                                       RandomPart() + ".tmp");
+    rescue = Join(
+        DirectoryOf(replace.targetPath),
+        "." + NameOf(replace.targetPath).substr(0, maxStemBytes) + "." + RandomPart() + ".tmp");
     if (::stat(replace.targetPath.c_str(), &info) != 0 ||
         !CopyToBackup(replace.targetPath, info, rescue)) {
       return false;

@@ -287,24 +287,24 @@ struct FileStamp {
   bool exists = false;
   uint64_t device = 0;
   uint64_t inode = 0;
-  uint64_t size = 0;            // bytes
-  int64_t modifiedNs = 0;       // modification time, nanoseconds since 1970
+  uint64_t size = 0;       // bytes
+  int64_t modifiedNs = 0;  // modification time, nanoseconds since 1970
   bool operator==(const FileStamp&) const = default;
 };
 
 struct FileReplace {
   FileHandle handle = noFile;                // write (and seek) the new content here
   ReplaceStep failedAt = ReplaceStep::None;  // the step of FinishReplace that failed
-  std::string targetPath;     // host file replaced: the name's entry, symbolic links followed
-  std::string temporaryPath;  // the temporary file, in the target's directory
-  std::string backupPath;     // where the previous version stays; empty for none
-  bool targetExists = false;  // a previous version is there
-  bool inPlace = false;       // the target has other hard links: its own inode is overwritten
+  std::string targetPath;       // host file replaced: the name's entry, symbolic links followed
+  std::string temporaryPath;    // the temporary file, in the target's directory
+  std::string backupPath;       // where the previous version stays; empty for none
+  bool targetExists = false;    // a previous version is there
+  bool inPlace = false;         // the target has other hard links: its own inode is overwritten
   bool checkUnchanged = false;  // FinishReplace fails (Changed) when the target is not previous
-  bool flush = true;  // false: the file and its directory are not flushed (the caller flushes)
-  FileStamp previous;           // the target as BeginReplace found it
-  FileStamp written;            // the new file as FinishReplace left it
-  int removeSlot = -1;          // the temporary's slot for removal on an ending signal
+  bool flush = true;    // false: the file and its directory are not flushed (the caller flushes)
+  FileStamp previous;   // the target as BeginReplace found it
+  FileStamp written;    // the new file as FinishReplace left it
+  int removeSlot = -1;  // the temporary's slot for removal on an ending signal
 };
 
 // Starts replacing the DOS file dosName. A file that exists is written under its exact host name,

@@ -226,7 +226,8 @@ TEST_F(FileReplaceTest, AFileChangedUnderTheSaveIsLeftAlone) {
     std::vector<std::string> names = Names();
     const std::string temporary = std::filesystem::path(replace.temporaryPath).filename();
     names.erase(std::find(names.begin(), names.end(), temporary));
-    const std::string there = std::filesystem::exists(Host("doc.hls")) ? ReadHostFile(Host("doc.hls")) : "";
+    const std::string there =
+        std::filesystem::exists(Host("doc.hls")) ? ReadHostFile(Host("doc.hls")) : "";
     EXPECT_NE(platform::FinishReplace(replace), DosError::Ok);
     EXPECT_EQ(replace.failedAt, platform::ReplaceStep::Changed);
     EXPECT_EQ(Names(), names);
