@@ -336,6 +336,11 @@ bool HostDirectoryExists(const std::string& hostPath) {
   return ::stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool HostSymbolicLink(const std::string& hostPath) {
+  struct stat info {};
+  return ::lstat(hostPath.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 bool MakeHostDirectory(const std::string& hostPath, std::string& reason) {
   if (::mkdir(hostPath.c_str(), 0777) == 0 || errno == EEXIST) return true;
   reason = std::strerror(errno);

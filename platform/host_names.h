@@ -41,6 +41,9 @@ std::string ShownText(std::string_view text);
 // True when hostPath names a directory on the host.
 bool HostDirectoryExists(const std::string& hostPath);
 
+// True when the entry hostPath is a symbolic link (a dangling one too).
+bool HostSymbolicLink(const std::string& hostPath);
+
 // Makes the host directory hostPath (its parent must exist), with the mode the umask allows.
 // True when it was made or the name exists already (HostDirectoryExists tells whether as a
 // directory); false with the host's reason in reason.

@@ -302,6 +302,37 @@ TEST_F(Publishing, SiteOfASmallFile) {
   EXPECT_NE(files[1].content.find("\\u003Cscript\\u003Ealert(\\u0022x\\u0022)"), std::string::npos);
 }
 
+// A symbolic link at an output name (the index, a page; dangling or not) is refused with status
+// 1 before anything is written: the file it points to stays as it was or is not made, and the
+// site's other files are not written either.
+TEST_F(Publishing, ASiteNeverWritesThroughALink) {
+  Write("sample.hlp", fixture::Build(SampleFile()));
+  const struct {
+    const char* name;
+    bool dangling;
+  } cases[] = {
+      {"index.html", false}, {"page-1.html", false}, {"page-3.html", true}, {"corvil.css", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all("site");
+    std::filesystem::remove("victim");
+    std::filesystem::create_directory("site");
+    if (!c.dangling) testsupport::WriteHostFile("victim", "theirs");
+    std::filesystem::create_symlink("../victim", std::string("site/") + c.name);
+    ProgramRun r = RunTool("hlp2html", {"sample.hlp", "site"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.error, std::string("hlp2html: site/") + c.name +
+                           ": a symbolic link, not replaced; nothing was written\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("site"), {}), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(std::string("site/") + c.name));
+    if (c.dangling) {
+      EXPECT_FALSE(std::filesystem::exists("victim"));
+    } else {
+      EXPECT_EQ(testsupport::ReadHostFile("victim"), "theirs");
+    }
+  }
+}
+
 // Opens bytes as a help file and publishes it in process as both tools do; false when the file
 // is refused.
 bool PublishInProcess(const std::string& bytes, std::string& problem) {

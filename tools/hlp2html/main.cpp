@@ -28,7 +28,9 @@ constexpr std::string_view usageText =
     "      --help     show this help and exit\n"
     "      --version  show the version and exit\n"
     "\n"
-    "Files of the site that exist in OUTDIR are replaced; nothing else there is touched.\n"
+    "Files of the site that exist in OUTDIR are replaced; nothing else there is touched. A\n"
+    "symbolic link at the name of a file of the site is refused, and then nothing is written.\n"
+    "The files are flushed to the disk once, after all of them are written.\n"
     "Exit status: 0 success, 1 a file that cannot be read as a help file or a site that cannot\n"
     "be written, 2 bad usage.\n";
 
@@ -57,11 +59,14 @@ int ParseOptions(int argc, char** argv, std::vector<std::string>& operands) {
   return -1;
 }
 
-// Writes content as folder/name: into an exclusive temporary file beside it, flushed, then
-// renamed over the name in one step, so that a reader never sees a half-written page and a
-// failure leaves the old file as it was. A new file gets the mode the umask allows.
+// Writes content as folder/name: into an exclusive temporary file beside it, then renamed over
+// the name in one step, so that a reader never sees a half-written page and a failure leaves
+// the old file as it was. A new file gets the mode the umask allows. A symbolic link at the name
+// is refused, never followed out of the folder. Not flushed: the caller flushes the site once.
 bool WriteSiteFile(const std::string& folder, const site::SiteFile& file, std::string& error) {
-  if (platform::ReplaceHostFile(folder + "/" + file.name, file.content) == platform::DosError::Ok) {
+  const platform::HostReplaceOptions options{false, false};
+  if (platform::ReplaceHostFile(folder + "/" + file.name, file.content, options) ==
+      platform::DosError::Ok) {
     return true;
   }
   error = platform::LastErrorText();
@@ -96,8 +101,20 @@ int main(int argc, char** argv) {
 
   if (!platform::MakeHostDirectory(folder, error)) return Failed(folder, error);
   if (!platform::HostDirectoryExists(folder)) return Failed(folder, "not a folder");
-  for (const site::SiteFile& file : site::BuildSite(catalogue)) {
+  const std::vector<site::SiteFile> files = site::BuildSite(catalogue);
+  // A link at any name of the site would lead a write outside the folder: refused before any
+  // file is written.
+  for (const site::SiteFile& file : files) {
+    if (platform::HostSymbolicLink(folder + "/" + file.name)) {
+      return Failed(folder + "/" + file.name, "a symbolic link, not replaced; nothing was written");
+    }
+  }
+  for (const site::SiteFile& file : files) {
     if (!WriteSiteFile(folder, file, error)) return Failed(folder + "/" + file.name, error);
+  }
+  // One flush of the folder's file system for the whole site.
+  if (platform::FlushHostFileSystem(folder) != platform::DosError::Ok) {
+    return Failed(folder, platform::LastErrorText());
   }
   return exitOk;
 }
