@@ -64,6 +64,19 @@ def check_tidy(folder):
             fail("tidy: %s: %s" % (name, run.stderr.strip()[:500]))
 
 
+def check_forms(folder):
+    """Every form has a submit button, as the accessibility rules of HTML checkers ask (the
+    search form searches as one types; Enter or the button then do nothing more)."""
+    for name in sorted(os.listdir(folder)):
+        if not name.endswith(".html"):
+            continue
+        with open(os.path.join(folder, name), encoding="utf-8") as f:
+            page = f.read()
+        for form in re.findall(r"<form\b.*?</form>", page, re.S):
+            if not re.search(r'<(button|input)\b[^>]*\btype="submit"', form):
+                fail("%s: a <form> without a submit button" % name)
+
+
 def crawl(folder):
     shutil.copy(CRAWL, os.path.join(folder, "crawl.html"))
     run = subprocess.run(
@@ -226,6 +239,7 @@ def check_file(help_file, work):
     if read_folder(folder) != read_folder(folder + ".again"):
         fail("%s: two runs gave different sites" % name)
     check_tidy(folder)
+    check_forms(folder)
     page_count = len([n for n in os.listdir(folder) if re.fullmatch(r"page-\d+\.html", n)])
 
     site = crawl(folder)

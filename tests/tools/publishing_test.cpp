@@ -44,9 +44,9 @@ bool StartsWith(std::string_view text, std::string_view start) {
 // Returns what is wrong, empty when nothing is.
 std::string CheckHtml(std::string_view html, bool index) {
   static const std::vector<std::string_view> tags = {
-      "!DOCTYPE", "html", "head", "meta", "title", "link",  "body",
-      "nav",      "a",    "span", "main", "pre",   "h1",    "h2",
-      "section",  "ol",   "li",   "p",    "form",  "label", "input"};
+      "!DOCTYPE", "html", "head", "meta",  "title", "link",  "body",    "nav",
+      "a",        "span", "main", "pre",   "h1",    "h2",    "section", "ol",
+      "li",       "p",    "form", "label", "input", "button"};
   for (std::size_t i = 0; i < html.size(); ++i) {
     const uint8_t c = static_cast<uint8_t>(html[i]);
     if ((c < 0x20 && c != '\n') || c == 0x7F) return "control byte at " + std::to_string(i);

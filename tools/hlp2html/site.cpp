@@ -158,7 +158,8 @@ std::string IndexHtml(const SiteCatalogue& catalogue) {
   out += "<main class=\"index\">\n<h1>" + heading + "</h1>\n";
   out +=
       "<form id=\"search\" role=\"search\" hidden>\n<label for=\"q\">Search the pages</label>\n"
-      "<input type=\"search\" id=\"q\" autocomplete=\"off\">\n</form>\n"
+      "<input type=\"search\" id=\"q\" autocomplete=\"off\">\n"
+      "<button type=\"submit\">Search</button>\n</form>\n"
       "<ol id=\"results\"></ol>\n";
   std::size_t next = 0;
   const int categoryCount = static_cast<int>(catalogue.categoryNames.size()) - 1;
@@ -187,8 +188,13 @@ std::string StyleSheet() {
       "/* Help pages as 80 x 25 text screens in the VGA palette. */\n"
       "body { background-color: #000000; color: #AAAAAA; margin: 1em;"
       " font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", monospace; }\n"
-      ".screen { display: inline-block; margin: 0; font-size: 16px; line-height: 1.15;"
+      ".screen { display: inline-block; margin: 0; font-size: 16px; line-height: normal;"
       " font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", monospace; white-space: pre; }\n"
+      // Each run's background fills its row's line box and no more (an inline box's background
+      // covers the font's whole height, which a shorter line lets the next row paint over: the
+      // lowest pixels of the row above, its underscores). The font's own line height keeps every
+      // glyph inside its row and lets the box-drawing glyphs join from row to row.
+      ".screen span { display: inline-block; vertical-align: top; }\n"
       ".screen a { color: inherit; text-decoration: none; }\n"
       ".screen a:focus { outline: 2px solid #FFFFFF; outline-offset: 0; }\n"
       ".paging { margin-bottom: 0.5em; }\n"
