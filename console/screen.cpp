@@ -345,10 +345,6 @@ std::string ReadWindowRow(int row) {
                                          static_cast<std::size_t>(std::max(count, 0)));
 }
 
-uint8_t ReadAttribute(int column, int row) {
-  return OnScreen(column, row) ? Cell(column, row)[1] : uint8_t{0};
-}
-
 void ParkCursor() {
   int column = 1;
   int row = 1;

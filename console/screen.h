@@ -126,8 +126,6 @@ std::string ReadScreenRow(int row);
 // From a window-relative row, the characters from the window's left column on, as many as the
 // window's width minus one (the right-most column is not included).
 std::string ReadWindowRow(int row);
-// The attribute of the cell at (column, row), 0 off the screen.
-uint8_t ReadAttribute(int column, int row);
 
 // Moves the hardware cursor to row 26, which hides it.
 void ParkCursor();

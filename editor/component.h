@@ -171,7 +171,6 @@ uint32_t SplitLineEndLength(uint32_t start, uint32_t end);
 const uint8_t* LineEndBytesOf(uint32_t length);
 uint32_t PreviousLineStart(uint32_t start);
 uint32_t CountLineFeeds(uint32_t from, uint32_t to);
-uint16_t FreeBytes();  // capacity less the text, counting the edited line as it now stands
 
 // ---- line.cpp: the LineBuffer
 void ReadLine();                         // reads the line at posLineStart

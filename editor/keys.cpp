@@ -32,6 +32,10 @@ uint8_t Converted(uint8_t key) {
   return key;
 }
 
+// The most bytes an exit-key table is read over: the caller's table carries no size, and ends
+// with a zero length byte well before this.
+constexpr std::size_t exitKeyTableLimit = 4096;
+
 // Looks the sequence up in one table; entry is the number of a full match.
 Match LookUp(const uint8_t* table, std::size_t tableBytes, const uint8_t* sequence, int length,
              int& entry) {
@@ -124,7 +128,7 @@ ReadCommandResult ReadCommand(bool showSequence) {
     int entry = 0;
     Match match = Match::None;
     if (control.exitKeyTable) {
-      match = LookUp(control.exitKeyTable, 4096, sequence, length, entry);
+      match = LookUp(control.exitKeyTable, exitKeyTableLimit, sequence, length, entry);
       if (match == Match::Full) {
         result.kind = ReadKind::Exit;
         result.number = entry;

@@ -213,17 +213,6 @@ void RestoreLineImage() {
   state.cover = state.savedCover;
 }
 
-uint16_t FreeBytes() {
-  const EditorState& state = State();
-  long length = state.control->textLength;
-  if (state.lineLoaded) {
-    uint8_t bytes[lineColumns];
-    length += static_cast<long>(LineBytes(bytes, 0)) - state.storedLength;
-  }
-  const long free = static_cast<long>(state.control->capacity) - length;
-  return static_cast<uint16_t>(free < 0 ? 0 : free);
-}
-
 bool LineGrewTooFar() {
   EditorState& state = State();
   uint8_t bytes[lineColumns];

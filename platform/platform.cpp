@@ -47,7 +47,6 @@ struct PlatformState {
 
   uint32_t memoryLimit = conventionalMemory;
   uint32_t memoryClaimed = 0;
-  uint32_t beeps = 0;
   bool exiting = false;
   bool endRegistered = false;
   bool keepScreen = false;  // the final screen stays on the terminal after the program
@@ -102,7 +101,6 @@ void UseScript(ScriptSettings settings, const std::string& dumpFile) {
   state.dumps.clear();
   state.memoryLimit = conventionalMemory;
   state.memoryClaimed = 0;
-  state.beeps = 0;
   ResetDisplay(monochrome);
   ResetDevices();
   std::set_new_handler(NewHandler);
@@ -385,16 +383,6 @@ void GetCursor(int& column, int& row) {
   row = state.cursorRow;
 }
 
-void SetCursorShape(uint8_t startLine, uint8_t endLine) {
-  state.cursorStart = startLine;
-  state.cursorEnd = endLine;
-}
-
-void GetCursorShape(uint8_t& startLine, uint8_t& endLine) {
-  startLine = state.cursorStart;
-  endLine = state.cursorEnd;
-}
-
 uint8_t VideoModeByte() {
   Front();
   return state.videoMode;
@@ -554,12 +542,7 @@ TimeOfDay CurrentTime() {
 }
 
 void Beep(uint16_t, uint16_t) {
-  ++state.beeps;
   Front().Bell();
-}
-
-uint32_t BeepCount() {
-  return state.beeps;
 }
 
 // ---------------------------------------------------------------------------------------------

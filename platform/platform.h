@@ -92,9 +92,6 @@ uint8_t* VideoMemory();
 // Hardware cursor, 1-based. A row beyond 25 hides the cursor.
 void SetCursor(int column, int row);
 void GetCursor(int& column, int& row);
-// Cursor shape as BIOS scan lines (start, end); start with bit 5 set hides it.
-void SetCursorShape(uint8_t startLine, uint8_t endLine);
-void GetCursorShape(uint8_t& startLine, uint8_t& endLine);
 
 // BIOS data area: video mode byte (3 colour, 7 monochrome) and equipment byte (bits 4 and 5
 // both set for a monochrome adapter).
@@ -183,8 +180,6 @@ TimeOfDay CurrentTime();
 
 // A short tone; the terminal bell, rate-limited.
 void Beep(uint16_t frequency, uint16_t ms);
-// Beeps since the last start (tests check that a fault beeps).
-uint32_t BeepCount();
 
 // ---------------------------------------------------------------------------------------------
 // Files (DOS names over host files)
