@@ -84,7 +84,6 @@ LineKind ClassifyLine(std::string_view line);
 // and the keyword in capitals, with the blank that some need ("!IF ", "!DEFINE ").
 std::vector<std::string_view> DirectiveKeywords();
 
-
 // Capitals of a..z; other bytes unchanged.
 std::string Capitals(std::string_view text);
 
