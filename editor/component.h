@@ -107,10 +107,11 @@ struct EditorState {
   bool sequenceShown = false;         // it is on the status row, which must be drawn again
 
   // Keys.
-  uint32_t pendingHead = 0;    // next byte of control->pendingKeys to take
-  uint32_t pendingLength = 0;  // bytes queued there
-  bool heldScan = false;       // the scan code of an extended key still to come
-  uint8_t heldScanCode = 0;    // that scan code (its 0 byte has been read)
+  uint32_t pendingHead = 0;     // next byte of control->pendingKeys to take
+  uint32_t pendingLength = 0;   // bytes queued there
+  bool heldScan = false;        // the scan code of an extended key still to come
+  uint8_t heldScanCode = 0;     // that scan code (its 0 byte has been read)
+  bool waitedForInput = false;  // the idle wait before the next key is done (a paste check)
 
   // The run's fate: a message or ^U abandons the command; an exit key ends the run.
   bool abandon = false;  // the command in progress stops at its next check
@@ -225,6 +226,8 @@ void IdleTick(void*);                // one keyboard poll for the host's idle ca
 bool KeyAvailable();                 // a queued or typed key is waiting (polls)
 uint8_t ReadRawKey(bool fromQueue);  // one key byte
 void WaitKeyAvailable();
+// Waits for input; true, with the text taken, when it is a paste (and no queued key is first).
+bool TakePastedText(std::string& text);
 // What a key sequence read as: a character to insert, a command of the key tables, an entry
 // of the host's exit-key table, or nothing bound (key holds its first byte).
 enum class ReadKind : uint8_t { Plain, Command, Exit, None };
@@ -243,6 +246,11 @@ bool IsDelimiter(uint8_t b);  // one of the installation area's word delimiters
 void RunCommand(int number);
 void CharacterInput(uint8_t ch);  // a typed character at the cursor (inserted or overwriting)
 void PushPrevious();  // remembers the current line as posPrevious0, before a command runs
+
+// ---- paste.cpp
+// Inserts a pasted text at the cursor as one insertion, its line ends as the line's own, every
+// other byte literally; the cursor goes after it.
+void InsertPastedText(std::string_view text);
 
 // ---- search.cpp
 void FindCommand(bool replace);  // ^Q ^F and ^Q ^A: prompts, then the search

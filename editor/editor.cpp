@@ -49,6 +49,12 @@ void CommandLoop() {
     if (state.sequenceShown) state.statusDirty = true;
     if (!KeyAvailable()) DrawStatus();
     PlaceCursor();
+    std::string pasted;
+    if (TakePastedText(pasted)) {
+      PushPrevious();
+      InsertPastedText(pasted);
+      continue;
+    }
     const ReadCommandResult r = ReadCommand(true);
     if (state.sequenceShown) state.statusDirty = true;
     switch (r.kind) {
@@ -167,6 +173,7 @@ int EditText(EditorControl& control, std::string_view keys) {
   state.pendingHead = 0;
   state.pendingLength = static_cast<uint32_t>(n);
   state.heldScan = false;
+  state.waitedForInput = false;
   state.abandon = false;
   state.endRun = false;
   state.exitCode = -1;

@@ -86,6 +86,22 @@ void WaitKeyAvailable() {
   }
 }
 
+// True when the next input is a paste rather than a queued or typed key. It makes the idle
+// wait that the read of the next key would make, so that read does not wait again.
+bool PasteComesNext() {
+  EditorState& state = State();
+  if (QueueHasKey() || state.heldScan) return false;
+  if (!state.waitedForInput) (void)platform::IdleWait(-1, IdleTick, nullptr);
+  state.waitedForInput = true;
+  return platform::PasteWaiting();
+}
+
+bool TakePastedText(std::string& text) {
+  if (!PasteComesNext() || !platform::TakePaste(text)) return false;
+  State().waitedForInput = false;
+  return true;
+}
+
 uint8_t ReadRawKey(bool fromQueue) {
   EditorState& state = State();
   if (state.heldScan) {
@@ -95,7 +111,8 @@ uint8_t ReadRawKey(bool fromQueue) {
   if (fromQueue && QueueHasKey()) {
     return state.control->pendingKeys[state.pendingHead++];
   }
-  (void)platform::IdleWait(-1, IdleTick, nullptr);
+  if (!state.waitedForInput) (void)platform::IdleWait(-1, IdleTick, nullptr);
+  state.waitedForInput = false;
   const platform::KeyCode key = platform::ReadKey();
   if (key.character != 0) return key.character;
   if (key.scanCode == 0) return 3;  // Ctrl-Break reads as ^C
@@ -152,6 +169,8 @@ ReadCommandResult ReadCommand(bool showSequence) {
       state.sequenceLength = length;
       for (int i = 0; i < length; ++i) state.sequence[static_cast<std::size_t>(i)] = sequence[i];
       if (showSequence && !KeyAvailable()) ShowSequence();
+      // A paste never completes a command: the keys so far are dropped, the paste stays.
+      if (PasteComesNext()) return result;
       sequence[length++] = ReadRawKey(true);
       continue;
     }

@@ -33,8 +33,15 @@ class Frontend {
   // True once the input has ended and every further read answers Esc (a test's key script
   // used up). A terminal never says so: it ends the program when its input ends.
   virtual bool InputEnded() const { return false; }
-  // A key-waiting test: fills key and returns true when one is waiting; consumes nothing.
+  // A key-waiting test: fills key and returns true when one is waiting; consumes nothing. A
+  // paste at the front of the input is its characters as keys, to Read and Waiting alike.
   virtual bool Waiting(KeyCode& key) = 0;
+  // True when a pasted text (what is left of it) is at the front of the input; with take, it
+  // is moved there, in code page 437, and taken.
+  virtual bool Paste(std::string* take) {
+    (void)take;
+    return false;
+  }
   // An idle wait (see IdleWait). False at the time limit without a key, and when no key can
   // ever come.
   virtual bool Idle(int32_t timeoutMs, IdleFunction idle, void* context) = 0;

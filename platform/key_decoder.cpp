@@ -85,10 +85,10 @@ uint8_t FlagsFor(uint8_t modifiers) {
 }
 
 DecodedKey Ordinary(uint8_t character, uint8_t scan, uint8_t flags = 0) {
-  return DecodedKey{KeyCode{character, scan}, flags};
+  return DecodedKey{KeyCode{character, scan}, flags, {}};
 }
 DecodedKey Extended(uint8_t scan, uint8_t flags) {
-  return DecodedKey{KeyCode{0, scan}, flags};
+  return DecodedKey{KeyCode{0, scan}, flags, {}};
 }
 
 // Alt with an ASCII byte (a letter, digit, punctuation or Enter/Tab/BS/Esc); false where the PC
@@ -548,7 +548,7 @@ bool ShortForm(std::string_view s) {
 }
 
 void Emit(std::vector<DecodedKey>& keys, DecodedKey key) {
-  keys.push_back(key);
+  keys.push_back(std::move(key));
 }
 
 // Settles a short form (see ShortForm) as the Esc delay does.
@@ -702,6 +702,60 @@ std::size_t Utf8Length(uint8_t lead) {
 
 void FeedByte(KeyDecoder& d, uint8_t b, std::vector<DecodedKey>& keys);
 
+constexpr std::string_view pasteStart = "\x1b[200~";
+constexpr std::string_view pasteEnd = "\x1b[201~";
+
+// The paste so far becomes a paste of its own.
+void EmitPaste(KeyDecoder& d, std::vector<DecodedKey>& keys) {
+  if (d.pasteText.empty()) return;
+  DecodedKey key;
+  key.paste.swap(d.pasteText);
+  keys.push_back(std::move(key));
+}
+
+// One byte of pasted text: UTF-8 characters become their code-page-437 bytes (those the code
+// page lacks, and bytes that are no UTF-8, are dropped, as when typed); every other byte stands
+// for itself.
+void AddPasteByte(KeyDecoder& d, uint8_t b, std::vector<DecodedKey>& keys) {
+  std::string& u = d.pasteUtf8;
+  if (!u.empty() && (b & 0xC0) == 0x80) {
+    u.push_back(static_cast<char>(b));
+    if (u.size() < Utf8Length(static_cast<uint8_t>(u[0]))) return;
+    std::vector<DecodedKey> character;
+    CompleteUtf8(u, character);
+    u.clear();
+    if (character.empty()) return;
+    b = character[0].code.character;
+  } else {
+    u.clear();  // an unfinished character that this byte breaks is dropped
+    if (b >= 0x80) {
+      if (Utf8Length(b) != 0) u.push_back(static_cast<char>(b));
+      return;
+    }
+  }
+  d.pasteText.push_back(static_cast<char>(b));
+  if (d.pasteText.size() >= pastePieceBytes) EmitPaste(d, keys);
+}
+
+// Ends the paste with what has come of it.
+void EndPaste(KeyDecoder& d, std::vector<DecodedKey>& keys) {
+  d.pasteUtf8.clear();
+  d.pasteHeld.clear();
+  EmitPaste(d, keys);
+  d.inPaste = false;
+}
+
+// A byte inside a paste: held while it may be part of the end marker, else text.
+void FeedPasteByte(KeyDecoder& d, uint8_t b, std::vector<DecodedKey>& keys) {
+  std::string& held = d.pasteHeld;
+  held.push_back(static_cast<char>(b));
+  while (!held.empty() && pasteEnd.substr(0, held.size()) != held) {
+    AddPasteByte(d, static_cast<uint8_t>(held[0]), keys);
+    held.erase(0, 1);
+  }
+  if (held == pasteEnd) EndPaste(d, keys);
+}
+
 // Re-examines pending after a byte was added to an escape sequence.
 void AdvanceSequence(KeyDecoder& d, std::vector<DecodedKey>& keys) {
   std::string& s = d.pending;
@@ -731,6 +785,11 @@ void AdvanceSequence(KeyDecoder& d, std::vector<DecodedKey>& keys) {
   if (scan == Scan::Complete) {
     const std::string done(seq.substr(0, end));
     s.clear();
+    if (done == pasteStart) {
+      if (alt) Emit(keys, Ordinary(27, 1));
+      d.inPaste = true;
+      return;
+    }
     if (static_cast<uint8_t>(done[1]) >= 0x80) {  // ESC and a UTF-8 lead: Alt is dropped
       FeedByte(d, static_cast<uint8_t>(done[1]), keys);
       return;
@@ -748,6 +807,10 @@ void AdvanceSequence(KeyDecoder& d, std::vector<DecodedKey>& keys) {
 }
 
 void FeedByte(KeyDecoder& d, uint8_t b, std::vector<DecodedKey>& keys) {
+  if (d.inPaste) {
+    FeedPasteByte(d, b, keys);
+    return;
+  }
   if (d.discarding) {
     if (b >= 0x40 && b <= 0x7E) {
       d.discarding = false;
@@ -821,12 +884,18 @@ void FeedKeyBytes(KeyDecoder& decoder, std::string_view bytes, uint64_t nowMs,
                   std::vector<DecodedKey>& keys) {
   ExpireKeyBytes(decoder, nowMs, keys);
   for (const char ch : bytes) FeedByte(decoder, static_cast<uint8_t>(ch), keys);
-  // Only a byte that came restarts the wait for the rest of a sequence.
-  if (!bytes.empty() && (!decoder.pending.empty() || decoder.discarding))
+  // Only a byte that came restarts the wait for the rest of a sequence or a paste.
+  if (!bytes.empty() && (!decoder.pending.empty() || decoder.discarding || decoder.inPaste))
     decoder.lastByteMs = nowMs;
 }
 
+DecodedKey PastedCharacterKey(uint8_t character) {
+  if (character >= 0x80) return Ordinary(character, 0);
+  return PlainByte(character);
+}
+
 uint64_t KeyDecoderDeadline(const KeyDecoder& decoder) {
+  if (decoder.inPaste) return decoder.lastByteMs + pasteTimeoutMs;
   if (decoder.discarding) return decoder.lastByteMs + PartialTimeout(decoder.options);
   if (decoder.pending.empty()) return 0;
   if (decoder.pending[0] == esc && ShortForm(decoder.pending)) {
@@ -838,6 +907,14 @@ uint64_t KeyDecoderDeadline(const KeyDecoder& decoder) {
 void ExpireKeyBytes(KeyDecoder& decoder, uint64_t nowMs, std::vector<DecodedKey>& keys) {
   const uint64_t deadline = KeyDecoderDeadline(decoder);
   if (deadline == 0 || nowMs < deadline) return;
+  if (decoder.inPaste) {
+    // The end marker never came: what was held for it was text after all.
+    const std::string held = decoder.pasteHeld;
+    decoder.pasteHeld.clear();
+    for (const char ch : held) AddPasteByte(decoder, static_cast<uint8_t>(ch), keys);
+    EndPaste(decoder, keys);
+    return;
+  }
   decoder.discarding = false;
   std::string s;
   s.swap(decoder.pending);

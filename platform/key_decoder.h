@@ -66,21 +66,37 @@ struct KeyDecoderOptions {
   int mouseRowOrigin = 0;
 };
 
+// A key, or a text pasted into the terminal: paste not empty, code left empty.
 struct DecodedKey {
   KeyCode code;
   uint8_t shiftFlags = 0;  // shiftLeftShift | shiftCtrl | shiftAlt as typed
+  std::string paste;       // code page 437, every byte as pasted (CR, LF, Tab, ESC, ...)
   bool operator==(const DecodedKey&) const = default;
 };
+
+// A paste longer than this comes as several pastes of at most this many bytes.
+constexpr std::size_t pastePieceBytes = 65536;
+// A paste whose end marker has not come this long after its last byte ends there.
+constexpr uint64_t pasteTimeoutMs = 2000;
 
 struct KeyDecoder {
   KeyDecoderOptions options;
   std::string pending;      // bytes of an unfinished escape sequence or UTF-8 character
   uint64_t lastByteMs = 0;  // when the last pending byte came
   bool discarding = false;  // inside an over-long sequence: bytes dropped up to its final byte
+  // Bracketed paste: from ESC [ 200 ~ up to ESC [ 201 ~ the bytes are text, not keys.
+  bool inPaste = false;
+  std::string pasteText;  // the paste so far, in code page 437
+  std::string pasteHeld;  // bytes that may be the start of the end marker
+  std::string pasteUtf8;  // an unfinished UTF-8 character of the paste
 };
 
 // Clears the decoder and sets its options.
 void ResetKeyDecoder(KeyDecoder& decoder, KeyDecoderOptions options);
+
+// The key a pasted character stands for when a paste is taken as keys: the key that types
+// that byte (CR is Enter, Tab is Tab, a control byte its Ctrl key, ESC is Esc).
+DecodedKey PastedCharacterKey(uint8_t character);
 
 // Feeds bytes that arrived at nowMs; the keys they complete are appended to keys. A pending
 // sequence that had timed out before these bytes came is settled first (ExpireKeyBytes).
@@ -88,7 +104,8 @@ void FeedKeyBytes(KeyDecoder& decoder, std::string_view bytes, uint64_t nowMs,
                   std::vector<DecodedKey>& keys);
 
 // Settles a pending sequence whose time is up at nowMs: a lone ESC becomes Esc, ESC ESC two Esc
-// keys, ESC [ and ESC O the Alt keys of '[' and 'O'; an unfinished longer sequence is dropped.
+// keys, ESC [ and ESC O the Alt keys of '[' and 'O'; an unfinished longer sequence is dropped; a
+// paste whose end marker did not come ends with what came.
 void ExpireKeyBytes(KeyDecoder& decoder, uint64_t nowMs, std::vector<DecodedKey>& keys);
 
 // The time (ms) at which ExpireKeyBytes would settle what is pending; 0 when nothing is.

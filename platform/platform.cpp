@@ -502,6 +502,17 @@ KeyCode PeekKey() {
   return KeyCode{};
 }
 
+bool PasteWaiting() {
+  Present();
+  return Front().Paste(nullptr);
+}
+
+bool TakePaste(std::string& text) {
+  Present();
+  state.peekValid = false;
+  return Front().Paste(&text);
+}
+
 bool IdleWait(int32_t timeoutMs, IdleFunction idle, void* context) {
   Present();
   IdleCall call{idle, context};

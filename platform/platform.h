@@ -144,6 +144,14 @@ bool KeyWaitingWhileDrawing();
 // The waiting key without taking it; only meaningful when KeyWaiting() is true.
 KeyCode PeekKey();
 
+// A text pasted into the terminal (bracketed paste), when it is what the keyboard gives next:
+// PasteWaiting tells, TakePaste takes it whole into text, in code page 437 with every byte as
+// pasted (line ends, tabs, control bytes), and returns true. Both show video memory first,
+// wait for nothing and, when the next input is a key or nothing waits, return false and take
+// nothing. A read that finds a paste takes its characters one by one as keys.
+bool PasteWaiting();
+bool TakePaste(std::string& text);
+
 // Idle wait: waits for a key for up to timeoutMs milliseconds (negative: for ever), calling
 // idle(context) at least once and then again while it waits. True when a key is waiting then
 // (not consumed). A key script types its next key at an idle wait.

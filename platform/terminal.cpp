@@ -112,6 +112,7 @@ class TerminalFrontend final : public Frontend {
   void NoteScroll(int x1, int y1, int x2, int y2, int lines) override;
   bool Read(KeyCode& key) override;
   bool Waiting(KeyCode& key) override;
+  bool Paste(std::string* take) override;
   bool Idle(int32_t timeoutMs, IdleFunction idle, void* context) override;
   bool Sleep(uint32_t ms, bool endOnKey) override;
   void Flush() override;
@@ -141,6 +142,11 @@ class TerminalFrontend final : public Frontend {
   // Reads what the terminal has sent (waiting up to timeoutMs) into the key queue; true when
   // bytes came.
   bool ReadInput(int timeoutMs);
+  // How many bytes of input the queue takes now.
+  std::size_t InputRoom() const;
+  // The key at the front of the queue (a paste's next character as a key).
+  DecodedKey FrontKey() const;
+  void PopKey();
   bool WaitUntil(uint64_t deadline, bool stopOnKey);
   void ShowAfterChild();
   void ReportMouse(bool on) override;
@@ -157,6 +163,9 @@ class TerminalFrontend final : public Frontend {
   ScreenWriter writer_;
   KeyDecoder decoder_;
   std::deque<DecodedKey> queue_;
+  std::size_t pasteTaken_ = 0;  // characters of the paste at the queue's front read as keys
+  std::string pasteOn_;         // the terminal's bracketed-paste switches; empty without
+  std::string pasteOff_;
   std::array<uint8_t, videoBytes> cells_{};
   ScreenImage image_;
   std::string pending_;  // scroll bytes that go out with the next frame
@@ -232,6 +241,8 @@ bool TerminalFrontend::Open(std::string& error) {
   writer_.deleteCharacters = caps.deleteCharacter;
   writer_.eraseCharacters = caps.eraseCharacters;
   insertCharacter_ = caps.insertCharacter;
+  pasteOn_ = caps.found ? caps.pasteOn : TerminalCaps{}.pasteOn;
+  pasteOff_ = caps.found ? caps.pasteOff : TerminalCaps{}.pasteOff;
 
   for (std::size_t i = 0; i < cells_.size(); i += 2) {
     cells_[i] = ' ';
@@ -245,10 +256,11 @@ bool TerminalFrontend::Open(std::string& error) {
   mouseAllowed_ = EnvironmentText("CORVIL_MOUSE") != "0";
   align_ = EnvironmentText("CORVIL_ALIGN");
   const std::string signalRestore =
-      "\x18" + std::string(mouseOffBytes) + TerminalRestoreBytes(true, cursorShapes_);
-  InstallTerminalSignals(fd_, &saved_, &raw_, sizeof(termios), signalRestore, TerminalSetupBytes());
-  SetNormalScreenRestore(TerminalRestoreOnNormalBytes(cursorShapes_));
-  Send(TerminalSetupBytes());
+      "\x18" + std::string(mouseOffBytes) + pasteOff_ + TerminalRestoreBytes(true, cursorShapes_);
+  InstallTerminalSignals(fd_, &saved_, &raw_, sizeof(termios), signalRestore,
+                         TerminalSetupBytes() + pasteOn_);
+  SetNormalScreenRestore(pasteOff_ + TerminalRestoreOnNormalBytes(cursorShapes_));
+  Send(TerminalSetupBytes() + pasteOn_);
   active_ = true;
   startMs_ = MonotonicMs();
   if (activeTerminal == nullptr) {
@@ -284,12 +296,12 @@ void TerminalFrontend::Release() {
     WriteFrame(fresh, keptImage_, out);
     // The shell goes on at the start of the cursor's line, not inside a centred screen.
     if (fresh.originColumn > 0) out += "\r";
-    Send(out + TerminalRestoreOnNormalBytes(cursorShapes_));
+    Send(out + pasteOff_ + TerminalRestoreOnNormalBytes(cursorShapes_));
   } else {
     // The shell's prompt comes on a line of its own, also after text shown around a child run.
     const std::string restore = onAlternate ? TerminalRestoreBytes(true, cursorShapes_)
                                             : TerminalRestoreOnNormalBytes(cursorShapes_);
-    Send(restore + FreshLine());
+    Send(pasteOff_ + restore + FreshLine());
   }
   ::tcsetattr(fd_, TCSANOW, &saved_);
   ::tcflush(fd_, TCIFLUSH);  // keys typed but never read do not reach the shell
@@ -396,7 +408,7 @@ void TerminalFrontend::Settle() {
   if (phase_ != Phase::AfterChild || !deferred_) return;
   SetPhase(Phase::Ui);
   deferred_ = false;
-  Send(TerminalSetupBytes());
+  Send(TerminalSetupBytes() + pasteOn_);
   CheckSize();
   Redraw();
 }
@@ -437,11 +449,30 @@ void TerminalFrontend::NoteScroll(int x1, int y1, int x2, int y2, int lines) {
   WriteScroll(writer_, x1, y1, x2, y2, lines, pending_);
 }
 
+// No more bytes are read than the queue has room for keys (a queued paste counts one per
+// character): the rest stays in the terminal's input until the program has taken keys, so a
+// burst of any length arrives whole. A paste is read on to its end, up to one piece of it.
+std::size_t TerminalFrontend::InputRoom() const {
+  std::size_t queued = 0;
+  for (const DecodedKey& key : queue_) queued += key.paste.empty() ? 1 : key.paste.size();
+  if (decoder_.inPaste && queued + decoder_.pasteText.size() < pastePieceBytes) return readBytes;
+  return queued < maxQueuedKeys ? std::min(maxQueuedKeys - queued, readBytes) : 0;
+}
+
+DecodedKey TerminalFrontend::FrontKey() const {
+  const DecodedKey& front = queue_.front();
+  if (front.paste.empty()) return front;
+  return PastedCharacterKey(static_cast<uint8_t>(front.paste[pasteTaken_]));
+}
+
+void TerminalFrontend::PopKey() {
+  if (!queue_.front().paste.empty() && ++pasteTaken_ < queue_.front().paste.size()) return;
+  pasteTaken_ = 0;
+  queue_.pop_front();
+}
+
 bool TerminalFrontend::ReadInput(int timeoutMs) {
-  // No more bytes are read than the queue has room for keys: the rest stays in the terminal's
-  // input until the program has taken keys, so a burst of any length arrives whole.
-  std::size_t room = queue_.size() < maxQueuedKeys ? maxQueuedKeys - queue_.size() : 0;
-  room = std::min<std::size_t>(room, readBytes);
+  const std::size_t room = InputRoom();
   pollfd fds[2] = {{room > 0 ? fd_ : -1, POLLIN, 0}, {SignalWakeDescriptor(), POLLIN, 0}};
   const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
   std::vector<DecodedKey> keys;
@@ -458,7 +489,7 @@ bool TerminalFrontend::ReadInput(int timeoutMs) {
     }
   }
   ExpireKeyBytes(decoder_, MonotonicMs(), keys);
-  for (DecodedKey key : keys) {
+  for (DecodedKey& key : keys) {
     KeyCode& code = key.code;
     if (code.mouse != MouseAction::None && !mouseOn_) continue;  // a report sent before off
     if (code.mouse == MouseAction::Click) {
@@ -474,7 +505,7 @@ bool TerminalFrontend::ReadInput(int timeoutMs) {
       lastClickColumn_ = code.column;
       lastClickRow_ = code.row;
     }
-    queue_.push_back(key);
+    queue_.push_back(std::move(key));
   }
   if (hungUp_ && queue_.empty()) {
     // The terminal is gone: end as a hang-up does, through the handler that restores.
@@ -509,8 +540,8 @@ bool TerminalFrontend::Read(KeyCode& key) {
   Settle();
   WaitUntil(0, true);
   if (queue_.empty()) return false;
-  const DecodedKey decoded = queue_.front();
-  queue_.pop_front();
+  const DecodedKey decoded = FrontKey();
+  PopKey();
   shiftFlags_ = static_cast<uint8_t>((shiftFlags_ & shiftInsert) | decoded.shiftFlags);
   if (decoded.code == KeyCode{0, scanIns}) shiftFlags_ ^= shiftInsert;  // Ins toggles the state
   key = decoded.code;
@@ -521,7 +552,19 @@ bool TerminalFrontend::Waiting(KeyCode& key) {
   Settle();
   ReadInput(0);
   if (queue_.empty()) return false;
-  key = queue_.front().code;
+  key = FrontKey().code;
+  return true;
+}
+
+bool TerminalFrontend::Paste(std::string* take) {
+  Settle();
+  ReadInput(0);
+  if (queue_.empty() || queue_.front().paste.empty()) return false;
+  if (take != nullptr) {
+    *take = queue_.front().paste.substr(pasteTaken_);
+    pasteTaken_ = 0;
+    queue_.pop_front();
+  }
   return true;
 }
 
@@ -532,6 +575,7 @@ void TerminalFrontend::Flush() {
   queue_.clear();
   for (int reads = 0; reads < 64 && ReadInput(0); ++reads) queue_.clear();
   queue_.clear();
+  pasteTaken_ = 0;
 }
 
 bool TerminalFrontend::Idle(int32_t timeoutMs, IdleFunction idle, void* context) {
@@ -623,7 +667,7 @@ void TerminalFrontend::SuspendForChild() {
   ReportMouse(false);
   std::string out;
   if (phase_ == Phase::Ui || deferred_) {
-    if (phase_ == Phase::Ui) out = TerminalRestoreBytes(true, cursorShapes_);
+    if (phase_ == Phase::Ui) out = pasteOff_ + TerminalRestoreBytes(true, cursorShapes_);
     CheckSize();
     out += FreshLine() + ChildRunText();
   } else {

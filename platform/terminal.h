@@ -23,6 +23,9 @@ struct TerminalCaps {
   bool insertCharacter = true;  // "ich" or "ich1"
   bool deleteCharacter = true;  // "dch" or "dch1"
   bool eraseCharacters = true;  // "ech" with "bce": erased cells take the background colour
+  // Bracketed paste ("BE" and "BD"); an unknown terminal is taken to have xterm's.
+  std::string pasteOn = "\x1b[?2004h";
+  std::string pasteOff = "\x1b[?2004l";
   std::vector<std::pair<std::string, std::string>> keys;  // capability name, its string
 };
 

@@ -59,6 +59,9 @@ TerminalCaps ReadTerminalCaps(const std::string& term) {
   caps.insertCharacter = has("ich") || has("ich1");
   caps.deleteCharacter = has("dch") || has("dch1");
   caps.eraseCharacters = has("ech") && tigetflag("bce") == 1;
+  // A terminal whose description does not offer bracketed paste is not asked for it.
+  caps.pasteOn = has("BE") && has("BD") ? tigetstr("BE") : "";
+  caps.pasteOff = caps.pasteOn.empty() ? "" : tigetstr("BD");
   for (const std::string& name : KeyCapabilityNames()) {
     const char* value = tigetstr(name.c_str());
     if (!IsStringCapability(value)) continue;

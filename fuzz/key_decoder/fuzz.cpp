@@ -1,7 +1,8 @@
 // Terminal input is whatever the terminal (or a user pasting bytes) sends: any bytes with any
 // gaps between them must decode to real PC keys only, the same keys however the reads split
 // the bytes, a complete control sequence to at most one key, and the decoder must always come
-// back to its ground state once the time it waits for is up.
+// back to its ground state once the time it waits for is up. A bracketed paste gives its text
+// and no key.
 //
 // Input: one byte choosing the terminal and the Esc delay, then records of
 // [gap in units of 3 ms][length 0..15][that many bytes].
@@ -43,8 +44,14 @@ bool RealPcKey(platform::KeyCode code) {
   return code.character != 0 || platform::FindKey(code) != nullptr;
 }
 
+// A paste carries its text and no key.
 void CheckKeys(const std::vector<platform::DecodedKey>& keys) {
   for (const platform::DecodedKey& key : keys) {
+    if (!key.paste.empty()) {
+      if (key.code != platform::KeyCode{} || key.paste.size() > platform::pastePieceBytes)
+        std::abort();
+      continue;
+    }
     if (!RealPcKey(key.code)) std::abort();
   }
 }
@@ -53,8 +60,9 @@ void CheckKeys(const std::vector<platform::DecodedKey>& keys) {
 // anything is held, so that a wait for it cannot spin.
 void CheckState(const platform::KeyDecoder& decoder, uint64_t nowMs) {
   if (decoder.pending.size() > pendingBound) std::abort();
+  if (decoder.pasteText.size() >= platform::pastePieceBytes) std::abort();
   const uint64_t deadline = platform::KeyDecoderDeadline(decoder);
-  const bool holding = !decoder.pending.empty() || decoder.discarding;
+  const bool holding = !decoder.pending.empty() || decoder.discarding || decoder.inPaste;
   if (holding != (deadline != 0)) std::abort();
   if (deadline != 0 && deadline <= nowMs) std::abort();
 }
@@ -64,7 +72,7 @@ void Settle(platform::KeyDecoder& decoder, std::vector<platform::DecodedKey>& ke
   const uint64_t deadline = platform::KeyDecoderDeadline(decoder);
   if (deadline == 0) return;
   platform::ExpireKeyBytes(decoder, deadline, keys);
-  if (!decoder.pending.empty() || decoder.discarding ||
+  if (!decoder.pending.empty() || decoder.discarding || decoder.inPaste ||
       platform::KeyDecoderDeadline(decoder) != 0) {
     std::abort();
   }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,7 +18,8 @@ struct Chunk {
 };
 
 // Runs the decoder over the chunks and settles it at settleMs; returns the keys as text such as
-// "0:59 27:1" (character:scan for each key), without the mouse events.
+// "0:59 27:1" (character:scan for each key), without the mouse events; a paste shows as
+// paste[TEXT] with its bytes outside printable ASCII as \xHH.
 std::string Decode(const std::vector<Chunk>& chunks, uint64_t settleMs,
                    KeyDecoderOptions options = {}) {
   KeyDecoder decoder;
@@ -29,6 +31,17 @@ std::string Decode(const std::vector<Chunk>& chunks, uint64_t settleMs,
   for (const DecodedKey& key : keys) {
     if (key.code.mouse != MouseAction::None) continue;  // not a key (mouse_test.cpp)
     if (!out.empty()) out += ' ';
+    if (!key.paste.empty()) {
+      out += "paste[";
+      for (const char ch : key.paste) {
+        const auto b = static_cast<uint8_t>(ch);
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", b);
+        out += b >= 0x20 && b < 0x7F ? std::string(1, ch) : std::string(hex);
+      }
+      out += "]";
+      continue;
+    }
     out += std::to_string(key.code.character) + ":" + std::to_string(key.code.scanCode);
   }
   return out;
@@ -273,13 +286,29 @@ TEST(KeyDecoder, ExtraSequencesAndShiftFlags) {
 // How reads split the input must not matter while the pieces come within the Esc delay: random
 // streams of key sequences, garbage and text decode the same in one read and in random pieces.
 TEST(KeyDecoder, SplitReadsDecodeAsOneRead) {
-  const std::vector<std::string> pieces = {
-      "\x1b[1;5P",  "\x1b[15~",     "\x1bOP",       "\x1b[A",
-      "\x1bq",      "\x1b\x1b[B",   "\x1b[[C",      "\x1b[7^",
-      "a",          "\xc3\xa9",     "\x1b[99z",     "\x1b[<0;1;2M",
-      "\r",         "\x7f",         "\x1b[27;5;9~", "\x1b[113;3u",
-      "\x1b[?1;2c", "\x03",         "\xe2\x95\x94", "\x1b[5$",
-      "\x1b[M Y%",  "\x1b[32;57;5M"};
+  const std::vector<std::string> pieces = {"\x1b[1;5P",
+                                           "\x1b[15~",
+                                           "\x1bOP",
+                                           "\x1b[A",
+                                           "\x1bq",
+                                           "\x1b\x1b[B",
+                                           "\x1b[[C",
+                                           "\x1b[7^",
+                                           "a",
+                                           "\xc3\xa9",
+                                           "\x1b[99z",
+                                           "\x1b[<0;1;2M",
+                                           "\r",
+                                           "\x7f",
+                                           "\x1b[27;5;9~",
+                                           "\x1b[113;3u",
+                                           "\x1b[?1;2c",
+                                           "\x03",
+                                           "\xe2\x95\x94",
+                                           "\x1b[5$",
+                                           "\x1b[M Y%",
+                                           "\x1b[32;57;5M",
+                                           "\x1b[200~a\x1b[A\r\xc3\xa9\x1b[201~"};
   std::mt19937 random(7);
   for (int round = 0; round < 300; ++round) {
     std::string stream;
@@ -298,6 +327,55 @@ TEST(KeyDecoder, SplitReadsDecodeAsOneRead) {
     }
     SCOPED_TRACE("round " + std::to_string(round));
     EXPECT_EQ(Decode(chunks, 10000), whole);
+  }
+}
+
+// Between ESC [ 200 ~ and ESC [ 201 ~ the bytes are a pasted text: no byte of it is a key or
+// starts a sequence; UTF-8 becomes code page 437 as when typed.
+TEST(KeyDecoder, BracketedPasteIsTextNotKeys) {
+  const std::vector<Case> cases = {
+      {"plain text", "\x1b[200~hello\x1b[201~", "paste[hello]"},
+      {"line ends, tabs and control bytes as they are", "\x1b[200~a\rb\n\tc\x0b\x19\x03\x1b[201~",
+       "paste[a\\x0Db\\x0A\\x09c\\x0B\\x19\\x03]"},
+      {"escape sequences inside, and a start of the end marker", "\x1b[200~\x1b[A\x1b[20x\x1b[201~",
+       "paste[\\x1B[A\\x1B[20x]"},
+      {"the end marker after an ESC", "\x1b[200~\x1b\x1b[201~", "paste[\\x1B]"},
+      {"UTF-8 and what the code page lacks",
+       "\x1b[200~\xc3\xa9\xe2\x95\x94\xe2\x82\xac\xff!\x1b[201~", "paste[\\x82\\xC9!]"},
+      {"keys around it", "a\x1b[200~p\x1b[201~b", "97:30 paste[p] 98:48"},
+      {"an empty paste", "\x1b[200~\x1b[201~x", "120:45"},
+      {"an end marker outside a paste", "\x1b[201~x", "120:45"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Decode({{c.bytes, 0}}, 1), c.want);
+  }
+  EXPECT_EQ(Decode({{"\x1b[200~abc\x1b[20", 0}, {"x", 5000}}, 6000), "paste[abc\\x1B[20] 120:45")
+      << "a paste whose end never comes ends after a while with what came";
+  EXPECT_EQ(Decode({{"\x1b[200~ab", 0}, {"c\x1b[2", 1500}, {"01~", 3000}}, 6000), "paste[abc]")
+      << "each byte that comes restarts that wait";
+
+  const std::string big(pastePieceBytes + 10, 'q');
+  KeyDecoder decoder;
+  ResetKeyDecoder(decoder, {});
+  std::vector<DecodedKey> keys;
+  FeedKeyBytes(decoder, "\x1b[200~" + big + "\x1b[201~", 0, keys);
+  ASSERT_EQ(keys.size(), 2u) << "a paste longer than a piece comes in pieces";
+  EXPECT_EQ(keys[0].paste.size(), pastePieceBytes);
+  EXPECT_EQ(keys[1].paste, "qqqqqqqqqq");
+
+  struct KeyCase {
+    uint8_t character;
+    DecodedKey want;
+  };
+  for (const KeyCase& c : std::vector<KeyCase>{{'a', {{'a', 30}, 0, {}}},
+                                               {'\r', {{13, 28}, 0, {}}},
+                                               {'\t', {{9, 15}, 0, {}}},
+                                               {0x1b, {{27, 1}, shiftCtrl, {}}},
+                                               {0x0b, {{11, 37}, shiftCtrl, {}}},
+                                               {0x82, {{0x82, 0}, 0, {}}}}) {
+    SCOPED_TRACE(c.character);
+    EXPECT_EQ(PastedCharacterKey(c.character), c.want) << "a pasted character as the key typing it";
   }
 }
 

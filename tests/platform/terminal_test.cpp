@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/frontend.h"
@@ -106,6 +107,9 @@ TEST(Terminal, TerminfoEntriesAndDecoderOptions) {
   EXPECT_TRUE(xterm.lineEdits && xterm.insertCharacter && xterm.deleteCharacter &&
               xterm.eraseCharacters);
   EXPECT_FALSE(ReadTerminalCaps("screen").eraseCharacters) << "erases in the default colour";
+  EXPECT_EQ(xterm.pasteOn, "\x1b[?2004h");
+  EXPECT_EQ(xterm.pasteOff, "\x1b[?2004l");
+  EXPECT_EQ(linuxCaps.pasteOn, "") << "the Linux console offers no bracketed paste";
   const TerminalCaps dumb = ReadTerminalCaps("dumb");  // a printing terminal edits nothing
   ASSERT_TRUE(dumb.found);
   EXPECT_FALSE(dumb.lineEdits || dumb.insertCharacter || dumb.deleteCharacter ||
@@ -237,6 +241,7 @@ class TerminalOverPty : public ::testing::Test {
 
 TEST_F(TerminalOverPty, SetsUpDrawsInOneWritePerFrameAndRestores) {
   const std::string setup = Output();
+  EXPECT_NE(setup.find("\x1b[?2004h"), std::string::npos) << "bracketed paste";
   EXPECT_NE(setup.find("\x1b[?1049h"), std::string::npos) << "alternate screen";
   EXPECT_NE(setup.find("\x1b[?7l"), std::string::npos) << "autowrap off";
   EXPECT_NE(setup.find("\x1b[?1036h"), std::string::npos) << "Alt sends an Esc prefix";
@@ -262,6 +267,7 @@ TEST_F(TerminalOverPty, SetsUpDrawsInOneWritePerFrameAndRestores) {
   EXPECT_NE(restore.find("\x1b[?1049l"), std::string::npos);
   EXPECT_NE(restore.find("\x1b[?25h"), std::string::npos);
   EXPECT_NE(restore.find("\x1b[?7h"), std::string::npos);
+  EXPECT_NE(restore.find("\x1b[?2004l"), std::string::npos);
   termios after{};
   ASSERT_EQ(::tcgetattr(slave_, &after), 0);
   EXPECT_EQ(after.c_lflag, before_.c_lflag);
@@ -368,6 +374,34 @@ TEST_F(TerminalOverPty, ABurstOfKeysArrivesWhole) {
   }
   EXPECT_EQ(got, want.size());
   EXPECT_FALSE(frontend_->Waiting(key)) << "nothing more than was typed";
+}
+
+// A paste is one item of the input however long it is (20 KB here, more than the terminal's
+// input buffer holds at once): taken whole, or character by character as keys by a read.
+TEST_F(TerminalOverPty, APasteArrivesWholeAsOneItem) {
+  Output();
+  std::string text;
+  for (int i = 0; text.size() < 20000; ++i) text += "line " + std::to_string(i) + "\t\x0b\x19\r";
+  std::thread writer([&] { Type("\x1b[200~" + text + "\x1b[201~k\x1b[200~xy\x1b[201~"); });
+  std::string got;
+  KeyCode key;
+  for (int tries = 0; tries < 500 && !frontend_->Paste(&got); ++tries) {
+    (void)frontend_->Sleep(10, true);
+  }
+  writer.join();
+  EXPECT_EQ(got.size(), text.size());
+  EXPECT_TRUE(got == text) << "the paste is the text, byte for byte";
+  ASSERT_TRUE(frontend_->Read(key));
+  EXPECT_EQ(key.character, 'k') << "the key typed after the paste";
+  ASSERT_TRUE(frontend_->Sleep(500, true));
+  EXPECT_TRUE(frontend_->Paste(nullptr)) << "telling takes nothing";
+  ASSERT_TRUE(frontend_->Waiting(key));
+  EXPECT_EQ(key.character, 'x');
+  ASSERT_TRUE(frontend_->Read(key)) << "a read takes the paste's characters as keys";
+  EXPECT_EQ(key.character, 'x');
+  ASSERT_TRUE(frontend_->Paste(&got));
+  EXPECT_EQ(got, "y") << "what is left of it";
+  EXPECT_FALSE(frontend_->Paste(nullptr));
 }
 
 TEST_F(TerminalOverPty, ResizeShowsANoticeUntilLargeEnough) {
