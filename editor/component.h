@@ -190,6 +190,9 @@ void RestoreLineImage();  // puts them back
 bool LineGrewTooFar();    // checks the edited line against the capacity; may warn or abandon
 
 // ---- screen.cpp
+// Waits (a bounded number of status reads) until the display is out of its blanking time; the
+// writes made with snow avoidance on call it first, so that they do not show as snow.
+void WaitForDisplayTime();
 void SetupRunWindow();  // window and cursor row from the control record, fitted to the screen
 uint8_t Attribute(int which);  // attrText, attrHeader, attrBlock or attrHighlight of the table
 void MarkAllRows();            // every text row is drawn again

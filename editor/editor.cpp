@@ -265,10 +265,7 @@ void EditorWrite(int column, int row, std::string_view text) {
     }
     if (x < 1 || y < 1 || y > platform::screenRows) break;
     if (x > platform::screenColumns) break;
-    if (state.snow) {
-      for (int guard = 0; guard < 64 && (platform::DisplayStatus() & 0x01) != 0; ++guard) {
-      }
-    }
+    if (state.snow) WaitForDisplayTime();
     uint8_t* cell = platform::VideoMemory() + ((y - 1) * platform::screenColumns + (x - 1)) * 2;
     cell[0] = b;
     cell[1] = attr;

@@ -14,16 +14,23 @@ namespace {
 constexpr int statusLineColumn = 6, lineField = 11, lineFieldWidth = 5;
 constexpr int statusColColumn = 16, colField = 20, colFieldWidth = 3;
 
+}  // namespace
+
+void WaitForDisplayTime() {
+  // Bounded, so that a status port stuck in blanking cannot hang the editor.
+  for (int guard = 0; guard < 64 && (platform::DisplayStatus() & 0x01) != 0; ++guard) {
+  }
+}
+
+namespace {
+
 // One cell of the window row (0-based window row and column).
 void PutCell(int row, int column, uint8_t ch, uint8_t attr) {
   const EditorState& state = State();
   if (column < 0 || column >= state.width || row < 0 || row >= state.height) return;
   const int x = state.left + column, y = state.top + row;
   if (x >= platform::screenColumns || y >= platform::screenRows) return;
-  if (state.snow) {
-    for (int guard = 0; guard < 64 && (platform::DisplayStatus() & 0x01) != 0; ++guard) {
-    }
-  }
+  if (state.snow) WaitForDisplayTime();
   uint8_t* cell = platform::VideoMemory() + (y * platform::screenColumns + x) * 2;
   cell[0] = ch;
   cell[1] = attr;
@@ -70,8 +77,7 @@ void CopyImage(int row) {
     return;
   }
   for (int x = 0; x < width; ++x) {
-    for (int guard = 0; guard < 64 && (platform::DisplayStatus() & 0x01) != 0; ++guard) {
-    }
+    WaitForDisplayTime();
     cells[x * 2] = state.rowImage[static_cast<std::size_t>(x) * 2];
     cells[x * 2 + 1] = state.rowImage[static_cast<std::size_t>(x) * 2 + 1];
   }
