@@ -108,6 +108,12 @@ Json Json::Array() {
   return made;
 }
 
+Json Json::Copy(JsonView view) {
+  Json made;
+  if (view.node_ != nullptr) *made.value_ = *view.node_;
+  return made;
+}
+
 bool Json::Parse(std::string_view text, Json& out) {
   nlohmann::json parsed = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
   if (parsed.is_discarded()) {

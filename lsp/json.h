@@ -41,6 +41,7 @@ class JsonView {
   std::string Dump() const;
 
  private:
+  friend class Json;
   const nlohmann::json* node_ = nullptr;
 };
 
@@ -64,6 +65,8 @@ class Json {
 
   static Json Object();
   static Json Array();
+  // A copy of what a view shows (null for a missing value).
+  static Json Copy(JsonView view);
   // Parses text; false (out left null) for anything that is not one whole JSON value.
   static bool Parse(std::string_view text, Json& out);
 
