@@ -570,12 +570,12 @@ Json Hover(const AnalysisContext& context, const std::string& path, Position pos
   const std::string_view line = LineAt(*text, position.line);
   const auto column =
       static_cast<uint32_t>(BytesOfUnits(line, position.character, context.encoding));
-  const auto hover = [&](std::string value, uint32_t from, uint32_t to) {
+  const auto hover = [&](const std::string& value, uint32_t from, uint32_t to) {
     SourceSpot spot;
     spot.hostPath = path;
     spot.line = position.line + 1, spot.column = from, spot.endColumn = to;
     return Json::Object()
-        .Set("contents", Json::Object().Set("kind", "plaintext").Set("value", std::move(value)))
+        .Set("contents", Json::Object().Set("kind", "plaintext").Set("value", value))
         .Set("range", RangeJson(RangeOfSpot(context, spot)));
   };
   // Colour values and directive keywords are read from the line itself.

@@ -2,7 +2,7 @@
 # The dependency graph of the kit's own libraries and programs as CMake sees it (cmake
 # --graphviz on a configured build), as plain text: one line per target, "target -> deps" in
 # the order of the layers, then the outside libraries once. Checks that every edge points down
-# the layers (platform <- console <- format <- viewer, editor, compiler <- author <- programs;
+# the layers (platform <- console <- format <- viewer, editor, compiler <- author, lsp <- programs;
 # the compiler uses the file format, never the viewer) and exits with 1, naming the edge, when one
 # does not.
 # Usage: tools/deps_graph.sh [BUILD_DIR]   (build by default; `make deps` runs it)
@@ -15,9 +15,10 @@ cmake --graphviz="$work/deps.dot" "$build" >/dev/null
 awk '
   BEGIN {
     # Layer of each of our targets: a dependency must be on a lower layer.
-    split("platform console format viewer editor compiler author", libraries, " ")
+    split("platform console format viewer editor compiler author lsp", libraries, " ")
     layer["platform"] = 0; layer["console"] = 1; layer["format"] = 2; layer["viewer"] = 3
     layer["editor"] = 3; layer["compiler"] = 4; layer["author"] = 5
+    layer["lsp"] = 5
     split("runview corvil keyview corvilc hlp2hls hlp2txt hlp2html", programs, " ")
     for (i in programs) layer[programs[i]] = 6
     n = 0
@@ -38,13 +39,13 @@ awk '
   # The dependencies of target, from the top layer down.
   function listed(target,    i, text) {
     text = ""
-    for (i = 7; i >= 1; --i) {
+    for (i = 8; i >= 1; --i) {
       if (index(deps[target] " ", " " libraries[i] " ") > 0) text = text " " libraries[i]
     }
     return text
   }
   END {
-    for (i = 1; i <= 7; ++i) print libraries[i] " ->" listed(libraries[i])
+    for (i = 1; i <= 8; ++i) print libraries[i] " ->" listed(libraries[i])
     for (i = 1; i <= 7; ++i) print programs[i] " ->" listed(programs[i])
     print "(outside libraries:" outsideList ")"
     if (bad != "") { printf "%s", bad > "/dev/stderr"; exit 1 }

@@ -105,8 +105,10 @@ TEST(Json, BuildsAndDumpsEvenBytesThatAreNotUtf8) {
   made.Set("list", Json::Array().Push(1).Push("two"));
   EXPECT_EQ(made.Dump(), R"({"b":true,"list":[1,"two"],"n":-3,"null":null,"s":"�"})");
   Json moved = std::move(made);
-  Json holder = Json::Object().Set("x", std::move(made));  // a moved-from value reads as null
+  // A moved-from value must still be safe to use: it reads as null.
+  Json holder = Json::Object().Set("x", std::move(made));  // NOLINT(bugprone-use-after-move)
   EXPECT_EQ(holder.Dump(), R"({"x":null})");
+  EXPECT_EQ(moved.View()["n"].IntegerOr(0), -3);
 }
 
 }  // namespace
