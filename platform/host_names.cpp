@@ -303,7 +303,10 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string ShownText(std::string_view text) {
+namespace {
+
+// ShownText, with the line feed and the bidirectional controls escaped where names asks.
+std::string Shown(std::string_view text, bool names) {
   static constexpr char hex[] = "0123456789abcdef";
   std::string out;
   out.reserve(text.size());
@@ -320,7 +323,9 @@ std::string ShownText(std::string_view text) {
       ++i;
       continue;
     }
-    const bool control = (c < 0x20 && c != '\n') || (c >= 0x7F && c <= 0x9F);
+    const bool bidi = (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    const bool control =
+        (c < 0x20 && (c != '\n' || names)) || (c >= 0x7F && c <= 0x9F) || (names && bidi);
     if (control) {
       for (std::size_t k = 0; k < length; ++k) escape(static_cast<uint8_t>(text[i + k]));
     } else {
@@ -329,6 +334,16 @@ std::string ShownText(std::string_view text) {
     i += length;
   }
   return out;
+}
+
+}  // namespace
+
+std::string ShownText(std::string_view text) {
+  return Shown(text, false);
+}
+
+std::string ShownName(std::string_view name) {
+  return Shown(name, true);
 }
 
 bool HostDirectoryExists(const std::string& hostPath) {

@@ -38,6 +38,11 @@ std::string HostCurrentPath();
 // reaches the terminal as a control.
 std::string ShownText(std::string_view text);
 
+// A name (a file, an option) inside a message: as ShownText, and the line feed and the
+// bidirectional controls (U+202A..U+202E, U+2066..U+2069, which would reorder the message
+// around the name) escaped too, so that a name can neither start a line nor turn text about.
+std::string ShownName(std::string_view name);
+
 // True when hostPath names a directory on the host.
 bool HostDirectoryExists(const std::string& hostPath);
 

@@ -206,6 +206,30 @@ TEST(ShownText, ControlBytesBecomeVisibleEscapes) {
   }
 }
 
+// A name in a message escapes the line feed too, and the bidirectional controls that would
+// turn the message about around it; other text keeps them.
+TEST(ShownText, NamesEscapeLineFeedsAndBidirectionalControls) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"line feed", "a\nb", "a\\x0ab"},
+      {"right-to-left override", "x\xE2\x80\xAEslh.exe", "x\\xe2\\x80\\xaeslh.exe"},
+      {"embedding and pop", "\xE2\x80\xAA\xE2\x80\xAC", "\\xe2\\x80\\xaa\\xe2\\x80\\xac"},
+      {"isolates", "\xE2\x81\xA6\xE2\x81\xA9", "\\xe2\\x81\\xa6\\xe2\\x81\\xa9"},
+      {"neighbours pass", "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA",
+       "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA"},
+      {"controls as in text", "a\x1b[m", "a\\x1b[m"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(platform::ShownName(c.text), c.shown);
+  }
+  EXPECT_EQ(platform::ShownText("a\nb"), "a\nb");
+  EXPECT_EQ(platform::ShownText("\xE2\x80\xAE"), "\xE2\x80\xAE");
+}
+
 // Whatever the bytes, the shown text is valid UTF-8 holding no control character but the line
 // feed: every string of one and two bytes, and each of them before a three-byte lead.
 TEST(ShownText, NoBytesLeaveAControl) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
+#include "make_rule.h"
 #include "platform/codepage.h"
 #include "platform/host_names.h"
 #include "platform/platform.h"
@@ -276,30 +277,22 @@ void PrintReport(const compiler::CompileReport& report, const Options& options,
   }
 }
 
-// A file name as make reads it in a rule: blanks and "#" escaped with a backslash, "$" doubled.
-std::string MakeWord(std::string_view name) {
-  std::string out;
-  for (char c : name) {
-    if (c == ' ' || c == '\t' || c == '#') out.push_back('\\');
-    if (c == '$') out.push_back('$');
-    out.push_back(c);
-  }
-  return out;
-}
-
-// Writes "OUTPUT: SOURCE INCLUDES..." and an empty rule for each include (so that make goes on
-// when one is removed), through an exclusive temporary beside it that is renamed into place;
-// false after a message.
+// Writes the make rule of the files read (see make_rule.h) through an exclusive temporary beside
+// it that is renamed into place; false after a message. A name make cannot express is refused
+// with no rule written.
 bool WriteDependencies(const Options& options, const std::vector<std::string>& filesRead,
                        const std::string& cwd) {
-  std::string rule = MakeWord(options.dependencyTarget) + ":";
-  std::string phony;
+  std::vector<std::string> names;
   for (std::size_t i = 0; i < filesRead.size(); ++i) {
-    const std::string name = i == 0 ? options.source : platform::UserPath(filesRead[i], cwd);
-    rule += " " + MakeWord(name);
-    if (i > 0) phony += "\n" + MakeWord(name) + ":\n";
+    names.push_back(i == 0 ? options.source : platform::UserPath(filesRead[i], cwd));
   }
-  rule += "\n" + phony;
+  std::string rule, refused;
+  if (!makerule::Rule(options.dependencyTarget, names, rule, refused)) {
+    Error("corvilc: error: " + platform::ShownName(refused) +
+          ": make cannot read this name in a rule; no rule written to " +
+          platform::ShownName(options.dependencyFile) + "\n");
+    return false;
+  }
   const bool ok = platform::ReplaceHostFile(options.dependencyHost, rule) == platform::DosError::Ok;
   if (!ok) Error("corvilc: error: cannot write " + options.dependencyFile + "\n");
   return ok;
