@@ -120,6 +120,13 @@ TEST_F(Hlp2hlsTest, CommandLine) {
        2,
        "hlp2hls: option '-o' needs an argument\nTry 'hlp2hls --help' for more "
        "information.\n"},
+      {{"--output=", "a.hlp"},
+       2,
+       "hlp2hls: option '--output' needs a file name\nTry 'hlp2hls --help' for more "
+       "information.\n"},
+      {{"-o", "", "a.hlp"},
+       2,
+       "hlp2hls: option '-o' needs a file name\nTry 'hlp2hls --help' for more information.\n"},
       {{"missing.hlp"}, 1, "hlp2hls: error: missing.hlp: cannot be read\n"},
       {{"not.hlp"}, 1, "hlp2hls: error: not.hlp: not a help file\n"},
   };

@@ -74,6 +74,11 @@ int main(int argc, char** argv) {
     const std::string given = previous < argc ? argv[previous] : "";
     switch (c) {
       case 'o':
+        // An empty name would quietly mean standard output.
+        if (*optarg == '\0') {
+          return Usage(std::string("option '") + (given.starts_with("--") ? "--output" : "-o") +
+                       "' needs a file name");
+        }
         output = optarg;
         break;
       case 'h':
