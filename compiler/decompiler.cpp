@@ -143,15 +143,52 @@ std::string PlainText(Decompiler& d, std::string_view text, bool inLine) {
   return source;
 }
 
-// One stored line (its bytes after the CR) as source text, the link closed explicitly.
-std::string LineSource(Decompiler& d, std::string_view bytes) {
+// Text memories that hold the plain text of a line whose escapes would make it longer than a
+// source line may be; they are defined just before the line (a definition replaces the one of
+// the same name, so every such line uses the names L1, L2, ...).
+struct LineChunks {
+  std::vector<std::string> texts;    // what each memory holds
+  std::vector<std::string> written;  // the same as its definition writes it
+};
+constexpr std::size_t maxChunks = 48;  // with the escapes, within the 64 memories
+constexpr std::size_t maxChunkText = maxTextMemoryEntry - 4;  // "L48=" and the text
+
+std::string ChunkName(std::size_t i) {
+  return "L" + std::to_string(i + 1);
+}
+
+// Plain text as references to chunk memories. A double quote, which would end a definition,
+// stays in the line, as does the first character of a line, since a line that begins with "!"
+// is a directive; a tilde in a memory is no link mark, nor is a C after it a colour.
+std::string ChunkedText(Decompiler& d, std::string_view text, bool lineStart, LineChunks& chunks) {
+  std::string source;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '"' || (lineStart && i == 0 && text[0] != '~' && text[0] != '!')) {
+      source.push_back(text[i]);
+      ++i;
+      continue;
+    }
+    const std::size_t end = std::min({text.find('"', i), text.size(), i + maxChunkText});
+    source += "!!(" + ChunkName(chunks.texts.size()) + ")";
+    chunks.texts.emplace_back(text.substr(i, end - i));
+    chunks.written.push_back(PlainText(d, text.substr(i, end - i), false));
+    i = end;
+  }
+  return source;
+}
+
+// One stored line (its bytes after the CR) as source text, the link closed explicitly; its
+// plain text through chunk memories when chunks is given.
+std::string LineSource(Decompiler& d, std::string_view bytes, LineChunks* chunks = nullptr) {
   std::string source;
   std::string plain;
   bool afterTilde = false;
   auto flush = [&] {
     if (plain.empty()) return;
-    std::string text = PlainText(d, plain, true);
-    if (afterTilde && (text[0] == 'C' || text[0] == 'c')) {
+    std::string text = chunks != nullptr ? ChunkedText(d, plain, source.empty(), *chunks)
+                                         : PlainText(d, plain, true);
+    if (chunks == nullptr && afterTilde && (text[0] == 'C' || text[0] == 'c')) {
       text.replace(0, 1, Reference(d, text[0] == 'C' ? 2 : 3));
     }
     source += text;
@@ -237,22 +274,35 @@ void SetWindow(Decompiler& d, const Window& w) {
 void WriteTextLine(Decompiler& d, std::string_view stored, const Window& pageWindow,
                    int stageLines) {
   const std::string_view bytes = stored.substr(1);
+  const std::array<bool, escapes.size()> escapesBefore = d.set.escapeUsed;
   std::string full = LineSource(d, bytes);
+  LineChunks chunks;
+  if (full.size() > maxLineLength) {
+    // Too long with an escape for each character: the plain text goes through memories.
+    d.set.escapeUsed = escapesBefore;
+    full = LineSource(d, bytes, &chunks);
+    if (chunks.texts.size() > maxChunks) chunks = LineChunks{};
+    for (std::size_t i = 0; i < chunks.texts.size(); ++i) {
+      d.memories.entries[escapes.size() + i] = TextMemory{ChunkName(i), chunks.texts[i]};
+    }
+  }
   // A padded line (coloured, or a link left open) may have been written without its padding
-  // and closing tilde: try the shorter forms too.
-  std::vector<std::string> candidates{full};
+  // and closing tilde: the shortest form that gives the same bytes is written, as an author
+  // writes it, so that its padding is no text of its own (which could be wider than a window).
+  std::vector<std::string> candidates;
   const bool padded =
       bytes.find('\x02') != std::string_view::npos || (!bytes.empty() && bytes.back() == '\x01');
   if (padded) {
     std::string base = full;
     const bool closed = !base.empty() && base.back() == '~';
     if (closed) base.pop_back();
-    for (std::size_t end = base.size();; --end) {
+    const std::size_t trimmed = base.find_last_not_of(' ') + 1;  // 0 when all blanks
+    for (std::size_t end = trimmed; end <= base.size(); ++end) {
       candidates.push_back(base.substr(0, end));
       if (closed) candidates.push_back(base.substr(0, end) + "~");
-      if (end == 0 || base[end - 1] != ' ') break;
     }
   }
+  candidates.push_back(full);
   Window window = pageWindow;
   // A stage taller than the page's window was laid out in a taller one.
   if (stageLines > window.y2 - window.y1 - 1) {
@@ -271,6 +321,9 @@ void WriteTextLine(Decompiler& d, std::string_view stored, const Window& pageWin
       if (!Encodes(d, source, w, stored)) continue;
       if (!source.empty() && source[0] == '!') break;  // it would be a directive
       SetWindow(d, w);
+      for (std::size_t i = 0; i < chunks.texts.size(); ++i) {
+        Line(d, "!!" + ChunkName(i) + "=\"" + chunks.written[i] + "\"");
+      }
       Line(d, source);
       return;
     }
@@ -344,16 +397,18 @@ std::string TitlePart(Decompiler& d, std::string_view title) {
   return part;
 }
 
-// Where the title of a record may end: before the first CR, less any number of the StageEnds
-// (0, 0, X) of stages without a line that may stand just before it; the most StageEnds first.
-// (A title may hold zero bytes of its own, so more than one reading can be right.)
+// Where the title of a record may end: at its first CR, or where a StageEnd (0, 0, X) of a
+// stage without a line begins before that CR, within the 80 bytes a title may take; the
+// earliest first. (A title may hold zero bytes of its own, and a StageEnd's delay may be 13, so
+// more than one reading can be right.)
 std::vector<std::size_t> TitleEnds(std::string_view text) {
-  std::size_t end = std::min(text.find('\r', 1), text.size());  // byte 0 is the effect
-  std::vector<std::size_t> ends{end};
-  while (end >= 4 && text[end - 3] == '\0' && text[end - 2] == '\0') {
-    end -= 3;
-    ends.insert(ends.begin(), end);
+  const std::size_t limit = std::min<std::size_t>(text.size(), viewer::maxTitle);
+  std::vector<std::size_t> ends;
+  std::size_t i = 1;  // byte 0 is the effect
+  for (; i < limit && text[i] != '\r'; ++i) {
+    if (text[i] == '\0' && i + 2 < text.size() && text[i + 1] == '\0') ends.push_back(i);
   }
+  ends.push_back(i < limit ? i : std::min(text.find('\r', 1), text.size()));
   return ends;
 }
 
@@ -399,14 +454,16 @@ void WritePageAs(Decompiler& d, int p, std::string_view record, bool firstOfCate
   }
   const std::string_view title = text.substr(0, titleEnd);
   const int number = p - d.table.firstPage[static_cast<std::size_t>(d.category)] + 1;
-  if (d.set.pageDue) {
+  if (d.set.pageDue && !firstOfCategory) {
     // The page a full stage left due begins with the next text, under the title in force.
     d.set.pageDue = false;
-    if (firstOfCategory || title != d.set.title) {
+    if (title != d.set.title) {
       Problem(d, DecompileProblemKind::AfterFullStage,
               PageText(d) + "a page after a full stage under !AUTOPAGE");
     }
   } else if (firstOfCategory) {
+    // A !CATEGORY line begins its own page, also after a full stage left one due.
+    d.set.pageDue = false;
     Line(d, "!CATEGORY=" + std::string(CategoryNameOf(d, d.category)) + TitlePart(d, title));
     d.set.title = std::string(title);
   } else if (title == d.set.title) {
