@@ -159,9 +159,17 @@ std::string ChunkName(std::size_t i) {
 
 // Plain text as references to chunk memories. A double quote, which would end a definition,
 // stays in the line, as does the first character of a line, since a line that begins with "!"
-// is a directive; a tilde in a memory is no link mark, nor is a C after it a colour.
-std::string ChunkedText(Decompiler& d, std::string_view text, bool lineStart, LineChunks& chunks) {
+// is a directive, and the blanks that end it, which may be padding; a tilde in a memory is no
+// link mark, nor is a C after it a colour.
+std::string ChunkedText(Decompiler& d, std::string_view text, bool lineStart, bool lineEnd,
+                        LineChunks& chunks) {
   std::string source;
+  std::string_view blanks;
+  if (lineEnd) {
+    const std::size_t kept = text.find_last_not_of(' ') + 1;
+    blanks = text.substr(kept);
+    text = text.substr(0, kept);
+  }
   std::size_t i = 0;
   while (i < text.size()) {
     if (text[i] == '"' || (lineStart && i == 0 && text[0] != '~' && text[0] != '!')) {
@@ -175,6 +183,7 @@ std::string ChunkedText(Decompiler& d, std::string_view text, bool lineStart, Li
     chunks.written.push_back(PlainText(d, text.substr(i, end - i), false));
     i = end;
   }
+  source += blanks;
   return source;
 }
 
@@ -184,9 +193,9 @@ std::string LineSource(Decompiler& d, std::string_view bytes, LineChunks* chunks
   std::string source;
   std::string plain;
   bool afterTilde = false;
-  auto flush = [&] {
+  auto flush = [&](bool lineEnd) {
     if (plain.empty()) return;
-    std::string text = chunks != nullptr ? ChunkedText(d, plain, source.empty(), *chunks)
+    std::string text = chunks != nullptr ? ChunkedText(d, plain, source.empty(), lineEnd, *chunks)
                                          : PlainText(d, plain, true);
     if (chunks == nullptr && afterTilde && (text[0] == 'C' || text[0] == 'c')) {
       text.replace(0, 1, Reference(d, text[0] == 'C' ? 2 : 3));
@@ -202,7 +211,7 @@ std::string LineSource(Decompiler& d, std::string_view bytes, LineChunks* chunks
       plain.append(static_cast<uint8_t>(bytes[i + 1]), bytes[i + 2]);
       i += 3;
     } else if (b == 2 && i + 2 < bytes.size()) {
-      flush();
+      flush(false);
       const auto colour = static_cast<uint8_t>(bytes[i + 1]);
       const auto mono = static_cast<uint8_t>(bytes[i + 2]);
       source += "~C(" + std::to_string(colour);
@@ -210,7 +219,9 @@ std::string LineSource(Decompiler& d, std::string_view bytes, LineChunks* chunks
       source += ")";
       i += 3;
     } else if (b == 1) {
-      flush();
+      // Blanks before the closing mark that ends the line may be the padding of a link left
+      // open.
+      flush(inLink && i + 1 == bytes.size());
       if (inLink) {
         source += "~";
         afterTilde = true;
@@ -241,7 +252,7 @@ std::string LineSource(Decompiler& d, std::string_view bytes, LineChunks* chunks
       ++i;
     }
   }
-  flush();
+  flush(true);
   return source;
 }
 
@@ -316,10 +327,12 @@ void WriteTextLine(Decompiler& d, std::string_view stored, const Window& pageWin
     other.x2 = static_cast<uint8_t>(interior + 2);
     windows.push_back(other);
   }
-  for (const Window& w : windows) {
-    for (const std::string& source : candidates) {
+  // The shortest form first, in any window, so that padding the encoder gives is never
+  // written as blanks of the text.
+  for (const std::string& source : candidates) {
+    if (!source.empty() && source[0] == '!') break;  // it would be a directive
+    for (const Window& w : windows) {
       if (!Encodes(d, source, w, stored)) continue;
-      if (!source.empty() && source[0] == '!') break;  // it would be a directive
       SetWindow(d, w);
       for (std::size_t i = 0; i < chunks.texts.size(); ++i) {
         Line(d, "!!" + ChunkName(i) + "=\"" + chunks.written[i] + "\"");

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "compiler/compiler.h"
@@ -169,6 +171,252 @@ TEST_F(DecompilerTest, FuzzCorpusSourcesComeBack) {
     if (HasFailure()) return;
   }
   EXPECT_GT(compiled, 0);
+}
+
+// Random help sources over every directive and in-text form: categories with titles and
+// effects, numbered pages, windows, colours, borders, delays (those of delay byte 13 too),
+// overlays, !AUTOPAGE, text memories, defines and conditions, an include, comments and !END; text
+// with links of every kind (left open too), colour changes, tildes and "!!(" through memories,
+// runs and code page 437 bytes. Each source is a seed's, so a failure names the seed that gives it.
+class RandomSource {
+ public:
+  explicit RandomSource(uint32_t seed) : rng_(seed) {}
+  std::string include;  // the text of INC.HLS, when the source includes it
+
+  std::string Make() {
+    categories_ = 1 + Below(5);
+    std::string s;
+    s += "!!T=\"~\"\r\n!!B=\"!\"\r\n!!W=\"word\"\r\n!!C=\"C\"\r\n";
+    if (Chance(3)) s += "!DEFINE ON\r\n";
+    if (Chance(3)) s += Settings();
+    for (int k = 1; k <= categories_; ++k) {
+      s += "!CATEGORY=C" + std::to_string(k) + Title() + "\r\n";
+      stage_ = 0;
+      page_ = 1;
+      const int pages = 1 + Below(3);
+      for (int p = 1; p <= pages; ++p) {
+        if (p > 1) {
+          if (autoPage_) break;  // the pages !AUTOPAGE adds would change the numbers
+          ++page_;
+          s += "!PAGE " + std::to_string(page_) + (Chance(2) ? Title() : "") + "\r\n";
+          stage_ = 0;
+        }
+        s += Body();
+      }
+    }
+    if (Chance(8)) s += "!END.\r\nanything after the end ~(\r\n";
+    return s;
+  }
+
+ private:
+  int Below(int n) { return static_cast<int>(rng_() % static_cast<uint32_t>(n)); }
+  bool Chance(int n) { return Below(n) == 0; }
+  std::string Number(int n) { return std::to_string(Below(n)); }
+
+  std::string Title() {
+    std::string t;
+    switch (Below(5)) {
+      case 0:
+        break;
+      case 1:
+        t = " \"\"";
+        break;
+      case 2:
+        t = " \"" + Words(1 + Below(78), true) + "\"";
+        break;
+      case 3:
+        t = " \"a !!(W) and !!(B)!(x) ~ " + Words(Below(20), true) + "\"";
+        break;
+      default:
+        t = " \"Title " + Number(100) + "\"";
+        break;
+    }
+    if (Chance(3)) t += std::string(" DISPLAY=") + static_cast<char>('A' + Below(26));
+    return t;
+  }
+
+  // Plain characters; in a title also "!(" after a "!", which a text line cannot hold as it is.
+  std::string Words(int width, bool title) {
+    static constexpr std::string_view pieces[] = {
+        "a",        "word", " ", "  ", "C", "c", "x!", "\"", "!(", "----",
+        "\xB0\xB1", "\xDB", "(", ")",  "[", "]", ",",  "+",  "+-", "  "};
+    std::string w;
+    while (static_cast<int>(w.size()) < width) {
+      const std::string_view piece = pieces[Below(std::size(pieces))];
+      // "!(" after a "!" would begin a reference; a double quote would end a title.
+      if (piece == "!(" || (!title && (piece == "x!" || piece == "\""))) continue;
+      w += piece;
+    }
+    w.resize(static_cast<std::size_t>(width));
+    return w;
+  }
+
+  std::string Settings() {
+    std::string s;
+    switch (Below(6)) {
+      case 0: {
+        const int x1 = 1 + Below(40), y1 = 1 + Below(10);
+        const int x2 = std::min(80, x1 + 3 + Below(60)), y2 = std::min(25, y1 + 3 + Below(20));
+        s += "!WINDOW " + std::to_string(x1) + " " + std::to_string(y1) + " " + std::to_string(x2) +
+             " " + std::to_string(y2) + "\r\n";
+        height_ = y2 - y1 - 1;
+        width_ = x2 - x1 - 1;
+        stage_ = std::min(stage_, height_);
+        if (!autoPage_ && stage_ >= height_) stage_ = height_;
+        break;
+      }
+      case 1:
+        s += "!COLORS";
+        for (int i = 0; i < 8; ++i) s += " " + std::to_string(Chance(4) ? 0 : 1 + Below(255));
+        s += "\r\n";
+        break;
+      case 2:
+        s += "!BORDER " + Number(3) + "\r\n";
+        break;
+      case 3:
+        s += "!DELAY " + (Chance(2) ? std::to_string(157 + Below(26)) : Number(60001)) + "\r\n";
+        break;
+      case 4:
+        s += Chance(2) ? "!REM a remark ~(\r\n" : "!. a comment\r\n";
+        break;
+      default:
+        s += "!!M" + Number(3) + "=\"" + (Chance(2) ? "~~" : "text") + "\"\r\n";
+        break;
+    }
+    return s;
+  }
+
+  std::string Link() {
+    const std::string target = "C" + std::to_string(1 + Below(categories_));
+    switch (Below(7)) {
+      case 0:
+        return "~(" + target + ")" + Words(1 + Below(8), false) + "~";
+      case 1:
+        return "~(" + target + "," + std::to_string(1 + Below(3)) + ")go~";
+      case 2:
+        return "~(" + target + "+)kept~";
+      case 3:
+        return "~(" + target + "," + std::to_string(1 + Below(3)) + "+)both~";
+      case 4:
+        return "~(SPECIAL," + std::to_string(246 + Below(4)) + ")[echo " + Number(10) + "]run~";
+      case 5:
+        return "~(SPECIAL," + std::to_string(Chance(2) ? 0 : 250 + Below(5)) + ")special~";
+      default:
+        return "~(" + target + "," + std::to_string(1 + Below(2)) + ")here~";
+    }
+  }
+
+  // A text line of at most the window's width of visible characters.
+  std::string TextLine() {
+    std::string line;
+    int room = width_;
+    const int parts = 1 + Below(6);
+    for (int i = 0; i < parts && room > 12; ++i) {
+      // A C right after a closing tilde would begin a colour change.
+      if (!line.empty() && line.back() == '~') line += "x";
+      switch (Below(9)) {
+        case 0:
+          line += Link();
+          room -= 12;
+          break;
+        case 1:
+          line += "~C(" + Number(256) + (Chance(2) ? "," + Number(256) : "") + ")";
+          break;
+        case 2:
+          line += Chance(2) ? "!!(T)" : "!!(W)";
+          room -= 4;
+          break;
+        case 3:
+          line += "~(C1)x~!!(C)ancel";
+          room -= 7;
+          break;
+        case 4: {
+          const int n = 1 + Below(12);
+          line += std::string(static_cast<std::size_t>(n), "- ="[Below(3)]);
+          room -= n;
+          break;
+        }
+        case 5:
+          for (int t = Below(room / 2); t > 0; --t, room -= 2)
+            line += Chance(2) ? "!!(T)" : "a!!(T)";
+          break;
+        default: {
+          const int n = 1 + Below(std::min(room, 12));
+          line += Words(n, false);
+          room -= n;
+          break;
+        }
+      }
+    }
+    if (line.empty() || line[0] == '!') line.insert(0, "x");
+    if (Chance(6) && room > 12) line += "~(C1)left open";
+    if (Chance(10) && room > 3) line += "   ";
+    return line;
+  }
+
+  std::string Body() {
+    std::string s;
+    const int lines = Below(12);
+    for (int i = 0; i < lines; ++i) {
+      if (Chance(5)) s += Settings();
+      if (Chance(12)) {
+        s += "!OVERLAY\r\n";
+        stage_ = 0;
+      }
+      if (Chance(15) && !autoPage_) {
+        s += "!AUTOPAGE\r\n";
+        autoPage_ = true;
+      }
+      if (Chance(15)) {
+        s += Chance(2) ? "!IF ON\r\n" + TextLine() + "\r\n!ELSE\r\n" + TextLine() + "\r\n!ENDIF\r\n"
+                       : "!IF OFF\r\n" + TextLine() + "\r\n!ENDIF\r\n";
+        ++stage_;
+      }
+      if (Chance(30) && include.empty()) {
+        include = TextLine() + "\r\n";
+        s += "!INCLUDE inc.hls\r\n";
+        ++stage_;
+      }
+      if (!autoPage_ && stage_ >= height_) {
+        s += "!OVERLAY\r\n";
+        stage_ = 0;
+      }
+      s += TextLine() + "\r\n";
+      ++stage_;
+      if (autoPage_ && stage_ >= height_) stage_ = 0;
+    }
+    if (Chance(10)) s += "!OVERLAY\r\n";
+    return s;
+  }
+
+  std::mt19937 rng_;
+  int categories_ = 1;
+  int page_ = 1;
+  int stage_ = 0;  // lines in the current stage
+  int height_ = 23;
+  int width_ = 78;
+  bool autoPage_ = false;
+};
+
+// A few hundred random sources; CORVIL_RANDOM_SOURCES sets another count (a run at scale).
+TEST_F(DecompilerTest, RandomSourcesOverEveryDirectiveComeBack) {
+  int count = 300;
+  if (const char* given = std::getenv("CORVIL_RANDOM_SOURCES")) count = std::atoi(given);
+  int compiled = 0;
+  for (int seed = 1; seed <= count; ++seed) {
+    RandomSource random(static_cast<uint32_t>(seed));
+    const std::string source = random.Make();
+    Write("r.hls", source);
+    Write("inc.hls", random.include);
+    const std::string bytes = Compile("R");
+    if (bytes.empty()) continue;
+    ++compiled;
+    SCOPED_TRACE("seed " + std::to_string(seed) + ":\n" + source);
+    ExpectRoundTrip(bytes, true);
+    if (HasFailure()) return;
+  }
+  std::printf("%d of %d random sources compiled and came back\n", compiled, count);
+  EXPECT_GE(compiled, count / 2);
 }
 
 TEST_F(DecompilerTest, WhatNoSourceGivesIsReportedWithItsPage) {
