@@ -1,5 +1,6 @@
 // The text in the work block as a gap buffer: edits near the cursor move only the bytes between
 // the gap and the edit. Every insertion and deletion keeps the position table correct.
+#include <algorithm>
 #include <cstring>
 
 #include "editor/component.h"
@@ -65,6 +66,13 @@ bool ReplaceBytes(uint32_t p, uint32_t del, const uint8_t* src, uint32_t ins, bo
   control.textLength = static_cast<uint16_t>(newLength);
 
   const long diff = static_cast<long>(ins) - static_cast<long>(del);
+  std::vector<uint16_t>& crs = state.literalCrs;
+  std::size_t kept = 0;
+  for (const uint16_t c : crs) {
+    if (c >= p && c < p + del) continue;  // deleted
+    crs[kept++] = static_cast<uint16_t>(c < p ? c : static_cast<long>(c) + diff);
+  }
+  crs.resize(kept);
   for (int i = 0; i < posCount; ++i) {
     uint16_t& position = state.pos[static_cast<std::size_t>(i)];
     if (position < p) continue;
@@ -139,9 +147,23 @@ uint32_t NextLineStart(uint32_t p) {
   return lf < n ? lf + 1 : n;
 }
 
+bool IsLiteralCr(uint32_t p) {
+  const std::vector<uint16_t>& crs = State().literalCrs;
+  return !crs.empty() && std::binary_search(crs.begin(), crs.end(), p);
+}
+
+void NoteLiteralCrs(uint32_t from, uint32_t to) {
+  std::vector<uint16_t>& crs = State().literalCrs;
+  const uint32_t n = LogicalLength();
+  for (uint32_t p = from; p < to && p + 1 < n; ++p) {
+    if (At(p) != '\r' || At(p + 1) != '\n' || IsLiteralCr(p)) continue;
+    crs.insert(std::upper_bound(crs.begin(), crs.end(), p), static_cast<uint16_t>(p));
+  }
+}
+
 uint32_t LineContentEnd(uint32_t start) {
   const uint32_t p = FindLineFeed(start);
-  if (p < LogicalLength() && p > start && At(p - 1) == '\r') return p - 1;
+  if (p < LogicalLength() && p > start && At(p - 1) == '\r' && !IsLiteralCr(p - 1)) return p - 1;
   return p;
 }
 

@@ -203,7 +203,9 @@ void NewLine() {
   SetModified();
   const uint32_t second = SplitLine();
   if (second == UINT32_MAX) return;
-  GoToLine(second, 1);
+  // Counted, not one line down: a line feed typed into the line before the cursor has made a
+  // line of its own in between.
+  GoToLine(second, LONG_MIN);
   state.column = 1;
   state.hOffset = 0;
   MarkAllRows();
@@ -480,11 +482,6 @@ void CopyBlock(bool move) {
   const uint32_t cursor = CursorOffset();
   if (cursor > blockBegin && cursor < blockEnd) return;
   SetModified();
-  if (move) {
-    const uint32_t first = state.pos[posFirstShown];
-    if (first > blockBegin && first < blockEnd)
-      state.pos[posFirstShown] = static_cast<uint16_t>(blockEnd);
-  }
   uint32_t place = 0;
   if (!FillToCursor(place)) {
     ReadLine();
@@ -511,6 +508,11 @@ void CopyBlock(bool move) {
   uint32_t newBegin = place;
   if (move) {
     const uint32_t oldStart = place <= blockBegin ? blockBegin + n : blockBegin;
+    // A first shown line inside the old block moves to its end first, once the copy is in (a
+    // copy that does not fit leaves the window as it was).
+    const uint32_t first = state.pos[posFirstShown];
+    if (first > oldStart && first < oldStart + n)
+      state.pos[posFirstShown] = static_cast<uint16_t>(oldStart + n);
     DeleteBytes(oldStart, n);
     if (place > blockBegin) newBegin = place - n;
   }
@@ -534,9 +536,11 @@ void DeleteBlock() {
   const int column = state.column;
   GoToLine(LineStartOf(state.pos[posBlockBegin]), LONG_MIN);
   state.column = column;
-  const uint32_t blockBegin = state.pos[posBlockBegin], blockEnd = state.pos[posBlockEnd];
-  if (blockBegin > blockEnd) return;
+  if (state.pos[posBlockBegin] > state.pos[posBlockEnd]) return;
+  // Storing the line back may drop its trailing blanks and move the block: its ends are taken
+  // after that.
   if (!StoreLine()) return;
+  const uint32_t blockBegin = state.pos[posBlockBegin], blockEnd = state.pos[posBlockEnd];
   const uint32_t lineStart = state.pos[posLineStart];
   for (int i : {posPrevious0, posPrevious1}) {
     uint16_t& remembered = state.pos[Index(i)];

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editor/editor.h"
 
@@ -72,7 +73,11 @@ struct EditorState {
   uint32_t gapLength = textAreaBytes;  // bytes of the gap
   bool inRun = false;  // an edit run is in progress: the text has the appended CR and LF sentinel
 
-  std::array<uint16_t, posCount> pos{};          // text offsets, indexed by Pos
+  std::array<uint16_t, posCount> pos{};  // text offsets, indexed by Pos
+  // Text offsets, in order, of CR bytes typed into lines (and stored with them) that stand
+  // before an LF: text of their line, not a CR LF line end, until the text is loaded again.
+  // They move with every insertion and deletion as the positions do.
+  std::vector<uint16_t> literalCrs;
   std::array<uint16_t, 2> previousColumn{1, 1};  // cursor columns of posPrevious0 and posPrevious1
 
   // The current line.
@@ -159,8 +164,10 @@ bool InsertBytes(uint32_t p, const uint8_t* src, uint32_t n, bool moveAtPlace = 
 void DeleteBytes(uint32_t p, uint32_t n);
 void CloseGap();  // the gap to the end: the text becomes contiguous
 uint32_t LineStartOf(uint32_t p);
-uint32_t NextLineStart(uint32_t p);       // after the LF ending p's line (or the end)
-uint32_t LineContentEnd(uint32_t start);  // offset of the line end (its CR, or a lone LF)
+uint32_t NextLineStart(uint32_t p);               // after the LF ending p's line (or the end)
+uint32_t LineContentEnd(uint32_t start);          // offset of the line end (its CR, or a lone LF)
+bool IsLiteralCr(uint32_t p);                     // byte p is a CR typed into its line (literalCrs)
+void NoteLiteralCrs(uint32_t from, uint32_t to);  // the CRs before an LF in [from, to) are text
 bool IsLastLine(uint32_t start);
 // Bytes of the line end after the line at start: 2 for CR LF, 1 for a lone LF, 0 at the end.
 uint32_t LineEndLength(uint32_t start);

@@ -31,6 +31,11 @@ void ClampPositions() {
   state.pos[posLineStart] = static_cast<uint16_t>(LineStartOf(state.pos[posLineStart]));
   state.pos[posPrevious0] = static_cast<uint16_t>(LineStartOf(state.pos[posPrevious0]));
   state.pos[posPrevious1] = static_cast<uint16_t>(LineStartOf(state.pos[posPrevious1]));
+  // The host may have changed the text since: typed CRs count only where one still stands
+  // before an LF.
+  std::erase_if(state.literalCrs, [](uint16_t c) {
+    return c + 1u >= LogicalLength() || At(c) != '\r' || At(c + 1u) != '\n';
+  });
 }
 
 void CommandLoop() {
@@ -210,10 +215,16 @@ int EditText(EditorControl& control, std::string_view keys) {
 
   // End of the run: the line goes back into the text, the window is brought up to date.
   (void)StoreLine();
+  // The cursor settles where the next run will put it (a column past the end of its line comes
+  // back to the end; a line feed typed into the line has moved what follows to a line of its
+  // own; an over-long line that no line end fits into is edited in the part that fits) before
+  // the window and the status row are drawn.
   uint32_t inLine = BytesBeforeColumn(state.column);
   if (inLine > state.storedLength) inLine = state.storedLength;
+  GoToOffset(state.pos[posLineStart] + inLine);
+  inLine = BytesBeforeColumn(state.column);
+  if (inLine > state.storedLength) inLine = state.storedLength;
   const uint32_t cursor = state.pos[posLineStart] + inLine;
-  ReadLine();
   const bool endRun = state.endRun;
   state.endRun = true;  // draw everything, waiting keys or not, the status row too
   DrawPending();

@@ -167,6 +167,9 @@ bool StoreLine(int keepBlanksTo) {
       MarkAllRows();
   }
   state.storedLength = static_cast<uint16_t>(n);
+  // A CR in the line is its text, also one that now stands before the LF of the line's end or
+  // of a line feed typed into it.
+  if (std::memchr(bytes, '\r', n) != nullptr) NoteLiteralCrs(start, start + n);
   if (state.blockBeginColumn > 0) {
     uint32_t bytesBefore = BytesBeforeColumn(state.blockBeginColumn);
     state.pos[posBlockBegin] = static_cast<uint16_t>(start + (bytesBefore < n ? bytesBefore : n));

@@ -541,6 +541,7 @@ bool WindowStillShown() {
 
 void ForgetShownWindow() {
   State().shown.valid = false;
+  State().literalCrs.clear();  // the CRs before LFs of a new text are line ends
 }
 
 }  // namespace editor

@@ -159,6 +159,8 @@ TEST_F(EditorCommands, BlocksAndMarkers) {
       {"45 ^K ^Y deletes the block; the cursor keeps its column on the block's line",
        "a[bc\r\nd]e\r\nf|g", "<C-k><C-y>", "[]a|e\r\nfg"},
       {"45 ^K ^Y with the block hidden", "a[b]c|", "<C-k><C-h><C-k><C-y>", "abc|"},
+      {"45 ^K ^Y: the block's line loses its trailing blanks first, and only the block goes",
+       "ab [ \r\ncd]ef\r\ng|h", "<C-k><C-y>", "[]a|bef\r\ngh"},
       {"21 ^Q ^B goes to the block begin", "a[bc]d|", "<C-q><C-b>", "a[|bc]d"},
       {"22 ^Q ^K goes to the block end", "|a[bc]d", "<C-q><C-k>", "a[bc]|d"},
       {"21 ^Q ^B after typing above the block", "|ab\r\n[cd]", "XY<C-q><C-b>", "XYab\r\n[|cd]"},
