@@ -1,6 +1,9 @@
 // Fuzz target for the editor component: a random text up to the capacity and random key
 // sequences, drawn from both key tables, the host's exit keys and plain characters, run through
-// EditText; after every edit run the control record must still describe a sound text.
+// EditText in edit runs that the input cuts where it likes. At every keyboard poll (so between
+// any two commands) every position lies inside the text; after every edit run the control
+// record describes a sound text, the status row shows the cursor's line and column, and the
+// window shows what a full redraw of it shows.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "editor/component.h"
 #include "editor/editor.h"
 #include "platform/platform.h"
+#include "tests/editor/editor_invariants.h"
 
 namespace {
 
@@ -35,10 +40,30 @@ std::string Entry(const std::array<uint8_t, 300>& table, int n) {
   return {};
 }
 
-void Check(bool ok, const char* what) {
+void Check(bool ok, const std::string& what) {
   if (!ok) {
-    std::fprintf(stderr, "editor invariant broken: %s\n", what);
+    std::fprintf(stderr, "editor invariant broken: %s\n", what.c_str());
     std::abort();
+  }
+}
+
+// The idle callback, called at every keyboard poll of an edit run: the text with its appended
+// line end, and every position inside it, the lines' ones at line starts.
+void CheckWhileRunning(uint8_t, uint8_t) {
+  const editor::EditorState& state = editor::State();
+  const editor::EditorControl& control = *state.control;
+  Check(control.textLength <= control.capacity + 1u, "length within the capacity, running");
+  Check(editor::At(control.textLength - 1u) == '\r' && editor::At(control.textLength) == '\n',
+        "the run's appended line end");
+  for (int i = 0; i < editor::posCount; ++i) {
+    const uint16_t p = state.pos[static_cast<std::size_t>(i)];
+    Check(p < control.textLength, "position " + std::to_string(i) + " inside the text, running");
+  }
+  for (int i :
+       {editor::posFirstShown, editor::posLineStart, editor::posPrevious0, editor::posPrevious1}) {
+    const uint16_t p = state.pos[static_cast<std::size_t>(i)];
+    Check(p == 0 || editor::At(p - 1u) == '\n',
+          "position " + std::to_string(i) + " at a line start, running");
   }
 }
 
@@ -56,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 5) return 0;
   editor::EditorControl control;
   if (editor::InitEditor(control, editor::workBlockBytes, 1, 1, 80, 24, 255, 3, ".HLS",
-                         exitKeys.data(), nullptr) != editor::InitResult::Ok) {
+                         exitKeys.data(), CheckWhileRunning) != editor::InitResult::Ok) {
     std::abort();
   }
   // The text: a seed from the input repeated up to a length of up to the capacity.
@@ -84,8 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   control.cursorOffset = static_cast<uint16_t>(wanted / 2);
 
   // The keys: each input byte picks a plain character or a table entry; the block file commands
-  // (46, 47) are left out, as random names would read and write anywhere on the disk.
+  // (46, 47) are left out, as random names would read and write anywhere on the disk. A pick of
+  // the unbound command 48 ends the edit run there instead (at most 200 keys make one anyway).
   std::string keys;
+  std::vector<std::size_t> cuts;
   for (std::size_t i = seedEnd; i + 1 < size; i += 2) {
     const uint8_t kind = data[i] % 8, pick = data[i + 1];
     if (kind < 3) {
@@ -93,6 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       continue;
     }
     const int n = pick % editor::commandCount;
+    if (n == 48) {
+      cuts.push_back(keys.size());
+      continue;
+    }
     if (n == 46 || n == 47) continue;
     const auto& area = editor::installationArea;
     keys += Entry(kind < 6 ? area.firstKeyTable : area.secondKeyTable, n);
@@ -104,50 +135,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     while (i + 1 < keys.size() &&
            std::string_view("WwRrPp\x17\x12\x10").find(keys[i + 1]) != std::string_view::npos) {
       keys.erase(i + 1, 1);
+      for (std::size_t& cut : cuts) cut -= cut > i + 1 ? 1 : 0;
     }
   }
-  for (std::size_t at = 0; at < keys.size() || at == 0; at += 200) {
-    (void)editor::EditText(control, std::string_view(keys).substr(at < keys.size() ? at : 0, 200));
-    Check(control.textLength <= control.capacity, "length within the capacity");
-    Check(control.cursorOffset <= control.textLength, "cursor inside the text");
-    Check(control.blockBegin <= control.textLength, "block begin inside the text");
-    Check(control.blockEnd <= control.textLength, "block end inside the text");
-    for (int m = 0; m < 4; ++m) {
-      Check(editor::EditorMarker(m) <= control.textLength, "markers inside the text");
+  cuts.push_back(keys.size());
+  std::size_t from = 0;
+  for (const std::size_t cut : cuts) {
+    if (cut < from) continue;
+    // The runs up to this cut: at most 200 keys each, and one run without keys at the start.
+    for (std::size_t at = from; at < cut || at == 0; at += 200) {
+      const std::size_t n = cut - at < 200 ? cut - at : 200;
+      (void)editor::EditText(control, std::string_view(keys).substr(at, n));
+      Check(editortest::BrokenInvariant(control).empty(), editortest::BrokenInvariant(control));
+      std::string what;
+      Check(editortest::ShownAsRedrawn(control, what),
+            "the window as a full redraw shows it: " + what);
+      Check(editortest::BrokenInvariant(control).empty(),
+            "after a redraw: " + editortest::BrokenInvariant(control));
+      if (n == 0) break;
     }
-    Check(control.textStart[control.textLength] == 0x1A, "the text followed by ^Z");
-    if (keys.empty()) break;
+    from = cut;
   }
-  // What the last run left on the screen is what a full redraw shows: a run without keys on the
-  // screen as it stands, and the same on a wiped window, give the same window.
-  (void)editor::EditText(control, "");
-  const std::size_t rowBytes = platform::screenColumns * 2u;
-  const std::size_t rows = static_cast<std::size_t>(control.windowBottom - control.windowTop + 1);
-  const std::size_t cellBytes =
-      static_cast<std::size_t>(control.windowRight - control.windowLeft + 1) * 2u;
-  auto cells = [&](std::size_t r) {
-    return platform::VideoMemory() + (control.windowTop + r) * rowBytes + control.windowLeft * 2u;
-  };
-  std::string kept;
-  for (std::size_t r = 0; r < rows; ++r)
-    kept.append(reinterpret_cast<const char*>(cells(r)), cellBytes);
-  for (std::size_t r = 0; r < rows; ++r) std::memset(cells(r), 0, cellBytes);
-  (void)editor::EditText(control, "");
-  bool same = true;
-  for (std::size_t r = 0; r < rows; ++r) {
-    const char* a = kept.data() + r * cellBytes;
-    const char* b = reinterpret_cast<const char*>(cells(r));
-    if (std::memcmp(a, b, cellBytes) == 0) continue;
-    same = false;
-    std::string ta, tb;
-    for (std::size_t x = 0; x < cellBytes; x += 2) {
-      ta += a[x] >= 32 && a[x] < 127 ? a[x] : '.';
-      tb += b[x] >= 32 && b[x] < 127 ? b[x] : '.';
-    }
-    std::fprintf(stderr, "row %zu kept    |%s|\nrow %zu redrawn |%s|\n", r, ta.c_str(), r,
-                 tb.c_str());
-  }
-  Check(same, "the window as a full redraw shows it");
   editor::ReleaseEditor(control);
   return 0;
 }
