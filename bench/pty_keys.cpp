@@ -3,7 +3,9 @@
 // Usage: pty_keys SETUP MEASURE -- PROGRAM [ARGUMENTS...]
 // SETUP and MEASURE are keys separated by '|', each sent once the program has gone quiet after
 // the one before; \e, \r, \n, \t, \\, \| and \xHH stand for those bytes.
-// Prints: bytes=N glyphs=N moves=N colours=N other=N reads=N
+// Prints: bytes=N glyphs=N moves=N colours=N other=N reads=N first_us=N, the last being the
+// microseconds from the start of the program to the last byte of its first frame (what it wrote
+// before it first went quiet).
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -60,18 +62,24 @@ std::vector<std::string> Keys(const char* text) {
   return keys;
 }
 
-long long NowMs() {
+long long NowUs() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
+  return t.tv_sec * 1000000LL + t.tv_nsec / 1000;
+}
+
+long long NowMs() {
+  return NowUs() / 1000;
 }
 
 struct Counts {
   std::size_t bytes = 0, glyphs = 0, moves = 0, colours = 0, other = 0, reads = 0;
 };
 
-// Reads until the program has written nothing for quietMs (at most limitMs in all).
-std::string Settle(int fd, int quietMs, int limitMs, std::size_t& reads) {
+// Reads until the program has written nothing for quietMs (at most limitMs in all); lastUs is
+// when the last bytes came.
+std::string Settle(int fd, int quietMs, int limitMs, std::size_t& reads,
+                   long long* lastUs = nullptr) {
   std::string got;
   const long long end = NowMs() + limitMs;
   while (NowMs() < end) {
@@ -82,6 +90,7 @@ std::string Settle(int fd, int quietMs, int limitMs, std::size_t& reads) {
     if (n <= 0) break;
     got.append(buffer, static_cast<std::size_t>(n));
     ++reads;
+    if (lastUs != nullptr) *lastUs = NowUs();
   }
   return got;
 }
@@ -138,6 +147,7 @@ int main(int argc, char** argv) {
   size.ws_row = 25;
   size.ws_col = 80;
   int master = -1;
+  const long long startUs = NowUs();
   const pid_t child = forkpty(&master, nullptr, nullptr, &size);
   if (child < 0) {
     std::perror("forkpty");
@@ -151,7 +161,8 @@ int main(int argc, char** argv) {
   }
   constexpr int quietMs = 400;
   std::size_t reads = 0;
-  Settle(master, 1000, 8000, reads);
+  long long firstUs = startUs;
+  Settle(master, 1000, 8000, reads, &firstUs);
   for (const std::string& key : setup) {
     if (write(master, key.data(), key.size()) < 0) break;
     Settle(master, quietMs, 5000, reads);
@@ -169,7 +180,8 @@ int main(int argc, char** argv) {
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
   }
-  std::printf("bytes=%zu glyphs=%zu moves=%zu colours=%zu other=%zu reads=%zu\n", counts.bytes,
-              counts.glyphs, counts.moves, counts.colours, counts.other, counts.reads);
+  std::printf("bytes=%zu glyphs=%zu moves=%zu colours=%zu other=%zu reads=%zu first_us=%lld\n",
+              counts.bytes, counts.glyphs, counts.moves, counts.colours, counts.other, counts.reads,
+              firstUs - startUs);
   return 0;
 }

@@ -5,13 +5,15 @@
 # Alt-X arrives as Esc and x in one write, so it is a key at once; a lone Esc is a key only
 # after the terminal front end's Esc delay, which is timed too, for comparison.
 # Medians of several runs.
+# Then, in a pseudo-terminal of its own (bench/pty_keys, TERM=xterm-256color): the microseconds
+# from the start of runview, less and info to the last byte of their first frame, in interleaved
+# rounds, and runview against less (goal: at most 1).
 # Usage: bench/viewer_startup_vs_info.sh BUILD_DIR [RUNS]
 set -euo pipefail
 build=$(cd "${1:?build directory}" && pwd)
 runs=${2:-7}
-if ! command -v info >/dev/null || ! command -v tmux >/dev/null; then
-  echo "SKIP: the info reader or tmux is not installed"; exit 0
-fi
+have_info=yes
+command -v info >/dev/null && command -v tmux >/dev/null || have_info=no
 runview=$build/runview
 gen=$build/bench/viewer_search_bench
 [ -x "$gen" ] || gen=$build/viewer_search_bench
@@ -28,6 +30,10 @@ T() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
 trap 'T kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 "$gen" --write-help="$work/big.hlp"
 "$gen" --write-info="$work/big.info"
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+if [ "$have_info" = no ]; then
+  echo "SKIP: the info reader or tmux is not installed: no start-to-quit times beside info"
+else
 T new-session -d -s keep -x 80 -y 25 'sleep 100000'
 
 now() { date +%s%N; }
@@ -49,8 +55,6 @@ once() {
   echo "$(( (first - start) / 1000 )) $(( (end - start) / 1000 ))"
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-
 series() {
   local out="$work/series"
   : > "$out"
@@ -71,3 +75,32 @@ printf 'info:    %d bytes, first frame %d us, quit %d us after start\n' \
 awk -v a="$rv_first" -v b="$in_first" -v c="$rv_total" -v d="$in_total" -v e="$re_total" 'BEGIN {
   printf "runview / info: first frame %.2f, start to quit %.2f (aim: at most 1); quitting with Esc %.2f\n",
          a / b, c / d, e / d }'
+fi
+
+pty=$build/bench/pty_keys
+[ -x "$pty" ] || pty=$build/pty_keys
+if [ ! -x "$pty" ] || ! command -v less >/dev/null; then
+  echo "SKIP: the first frame in a pty needs pty_keys and less"; exit 0
+fi
+# first COMMAND...: the microseconds to the first frame of one run.
+first() {
+  local line
+  line=$(LESSHISTFILE=- "$pty" '' '' -- "$@")
+  line=${line##*first_us=}
+  echo "${line%% *}"
+}
+: > "$work/rv"; : > "$work/less"; : > "$work/info"
+for _ in $(seq "$runs"); do
+  first "$runview" "$work/big.hlp" >> "$work/rv"
+  first less "$work/big.info" >> "$work/less"
+  [ "$have_info" = no ] || first info -f "$work/big.info" >> "$work/info"
+done
+rv=$(median < "$work/rv"); ls=$(median < "$work/less")
+least() { sort -n | head -1; }
+printf 'first frame in a pty, %d interleaved rounds: runview median %d us (least %d), less %d us (least %d)\n' \
+  "$runs" "$rv" "$(least < "$work/rv")" "$ls" "$(least < "$work/less")"
+awk -v a="$rv" -v b="$ls" 'BEGIN { printf "runview / less: %.2f (aim: at most 1)\n", a / b }'
+if [ "$have_info" = yes ]; then
+  inf=$(median < "$work/info")
+  awk -v a="$rv" -v c="$inf" 'BEGIN { printf "runview / info: %.2f (info %d us)\n", a / c, c }'
+fi
