@@ -342,12 +342,24 @@ int AutoPages(std::size_t lines, bool pageFollows) {
   return full + 1;
 }
 
-// Numbers the pages of every category; false when the file would hold too many.
+// Numbers the pages of every category. A section that would begin beyond the last page a link
+// can name (254) begins a category of its own instead; true when one did, so that the
+// categories are named again and the pages numbered again.
 bool NumberPages(Converter& c, std::size_t contentsLines) {
   int total = AutoPages(contentsLines, false);
   std::vector<int> pagesIn(c.categoryNames.size(), 0);
   for (std::size_t i = 0; i < c.sections.size(); ++i) {
     Section& s = c.sections[i];
+    if (!s.startsCategory && pagesIn[s.category] + 1 > viewer::maxPagesPerLinkByte) {
+      Warn(c, s.file, s.heading != nullptr ? s.heading->line : 1, 1,
+           "category " + c.categoryNames[s.category] + " would have more than the " +
+               std::to_string(viewer::maxPagesPerLinkByte) +
+               " pages a link can reach: the section \"" + s.title +
+               "\" begins a category of its own",
+           "split");
+      s.startsCategory = true;
+      return true;
+    }
     const std::size_t n = s.lines.size();
     // A !PAGE line ends !AUTOPAGE, so a section it begins can be paged by !PAGE lines of its
     // own and never leaves an empty page behind.
@@ -359,7 +371,7 @@ bool NumberPages(Converter& c, std::size_t contentsLines) {
     total += s.pages;
   }
   c.result.pages = total;
-  return total <= viewer::maxPages;
+  return false;
 }
 
 using Colour = std::pair<int, int>;  // colour and mono attribute; {0, 0}: the page's text colour
@@ -577,19 +589,12 @@ std::vector<Line> ContentsLines(Converter& c, std::vector<std::string>& links) {
 }
 
 // "NAME" or "NAME,page" for a target "S" number.
-std::string LinkText(Converter& c, const std::string& target, std::size_t file) {
+std::string LinkText(const Converter& c, const std::string& target) {
   std::size_t index = 0;
   std::from_chars(target.data() + 1, target.data() + target.size(), index);
   const Section& s = c.sections[index];
   const std::string& name = c.categoryNames[s.category];
   if (s.startsCategory) return name;
-  if (s.firstPage > viewer::maxPagesPerLinkByte) {
-    Warn(c, file, s.heading != nullptr ? s.heading->line : 0, 1,
-         "the section \"" + s.title + "\" starts on page " + std::to_string(s.firstPage) +
-             " of its category, beyond the 254 a link can name: links to it open the category",
-         "link-page");
-    return name;
-  }
   return name + "," + std::to_string(s.firstPage);
 }
 
@@ -600,7 +605,7 @@ void Write(Converter& c) {
   body += "!CATEGORY=" + std::string(contentsName) + " " + TitlePart(c.title) + "\n!AUTOPAGE\n";
   std::vector<std::string> contentsLinks;
   for (const std::string& target : contentsTargets) {
-    contentsLinks.push_back(LinkText(c, target, 0));
+    contentsLinks.push_back(LinkText(c, target));
   }
   WriteLines(c, body, contents, contentsLinks, nullptr, false, 1);
   for (Section& s : c.sections) {
@@ -611,7 +616,7 @@ void Write(Converter& c) {
     }
     if (!s.explicitPages) body += "!AUTOPAGE\n";
     std::vector<std::string> links;
-    for (const std::string& target : s.targets) links.push_back(LinkText(c, target, s.file));
+    for (const std::string& target : s.targets) links.push_back(LinkText(c, target));
     WriteLines(c, body, s.lines, links, &s, s.explicitPages, s.firstPage);
   }
 
@@ -691,10 +696,17 @@ ConvertResult ConvertMarkdown(const ConvertRequest& request) {
     return result;
   }
   result.split = split;
-  result.categories = categories;
   NameCategories(c);
   LayOut(c);
-  if (!NumberPages(c, c.sections.size() + 2)) {
+  while (NumberPages(c, c.sections.size() + 2)) NameCategories(c);
+  result.categories = static_cast<int>(c.categoryNames.size());
+  if (result.categories > viewer::maxCategories) {
+    result.error = "the text needs " + std::to_string(result.categories) +
+                   " categories to keep every section within reach of a link, more than the " +
+                   std::to_string(viewer::maxCategories) + " a help file holds";
+    return result;
+  }
+  if (result.pages > viewer::maxPages) {
     result.error = "the text needs " + std::to_string(result.pages) + " pages, more than the " +
                    std::to_string(viewer::maxPages) + " a help file holds";
     return result;

@@ -30,7 +30,7 @@ struct ConvertWarning {
   int line = 0;      // 1-based
   int column = 0;    // 1-based
   std::string message;
-  std::string name;  // the kind: html, code-cut, characters, link, split, link-count, link-page
+  std::string name;  // the kind: html, code-cut, characters, link, split, link-count
   bool operator==(const ConvertWarning&) const = default;
 };
 
@@ -50,7 +50,6 @@ struct ConvertResult {
 ConvertResult ConvertMarkdown(const ConvertRequest& request);
 
 // The names of the warning kinds, for --help.
-inline constexpr const char* warningKindList =
-    "html code-cut characters link split link-count link-page";
+inline constexpr const char* warningKindList = "html code-cut characters link split link-count";
 
 }  // namespace md2hls

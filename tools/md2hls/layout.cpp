@@ -162,14 +162,6 @@ int Width(const Cells& cells) {
   return static_cast<int>(cells.size());
 }
 
-// The blank between two words: part of a link or a style when both sides are.
-Cell Blank(const Cell& before, const Cell& after) {
-  Cell blank{' ', Style::Plain, noLink};
-  if (before.style == after.style) blank.style = before.style;
-  if (before.link == after.link) blank.link = before.link;
-  return blank;
-}
-
 // Wraps cells into lines of at most width characters: the first behind first, the others behind
 // rest. A word longer than a line is cut where the line ends.
 void Wrap(const Cells& cells, int width, const Cells& first, const Cells& rest, Style fill,
@@ -183,22 +175,29 @@ void Wrap(const Cells& cells, int width, const Cells& first, const Cells& rest, 
     empty = true;
   };
   std::size_t i = 0;
+  Cell blank{' ', Style::Plain, noLink};  // the first blank before the next word, as written
+  bool blankSeen = false;
   while (i < cells.size()) {
     if (cells[i].ch == lineBreakCell) {
       breakLine();
+      blankSeen = false;
       ++i;
       continue;
     }
     if (cells[i].ch == ' ') {
+      if (!blankSeen) blank = cells[i];
+      blankSeen = true;
       ++i;
       continue;
     }
+    if (!blankSeen) blank = {' ', Style::Plain, noLink};
+    blankSeen = false;
     std::size_t end = i;
     while (end < cells.size() && cells[end].ch != ' ' && cells[end].ch != lineBreakCell) ++end;
     const int length = static_cast<int>(end - i);
     const int room = width - Width(line.cells);
     if (!empty && length + 1 <= room) {
-      line.cells.push_back(Blank(line.cells.back(), cells[i]));
+      line.cells.push_back(blank);
     } else if (!empty) {
       breakLine();
     }
@@ -249,7 +248,6 @@ void LayoutCode(const MarkdownNode& node, const Cells& first, const Cells& rest,
     const std::size_t end = text.find('\n');
     const std::string_view sourceLine = text.substr(0, end);
     Line line{firstLine ? first : rest, Style::CodeBlock};
-    line.cells.push_back({' ', Style::CodeBlock, noLink});
     // Tabs are expanded to the stops of the line as written.
     std::string expanded;
     std::string_view remaining = sourceLine;
@@ -448,7 +446,7 @@ void LayoutBlock(const MarkdownNode& node, const Cells& first, const Cells& rest
     }
     case NodeKind::BlockQuote: {
       Cells quoteFirst = first, quoteRest = rest;
-      const Cells bar = {{quoteBar, Style::Bar, noLink}, {' ', Style::Plain, noLink}};
+      const Cells bar = {{quoteBar, Style::Bar, noLink}, {' ', Style::Bar, noLink}};
       Append(quoteFirst, bar);
       Append(quoteRest, bar);
       LayoutChildren(node.children, quoteFirst, quoteRest, true, context, lines);

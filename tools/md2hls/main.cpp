@@ -38,7 +38,7 @@ constexpr std::string_view usageText =
     "\n"
     "A FILE of - reads standard input. Warnings (FILE:LINE:COLUMN: warning: MESSAGE [NAME]) go\n"
     "to standard error; their names:\n"
-    "  html code-cut characters link split link-count link-page\n"
+    "  html code-cut characters link split link-count\n"
     "Exit status: 0 success (with or without warnings), 1 a file that cannot be read or text\n"
     "beyond what a help file holds, 2 bad usage.\n";
 
