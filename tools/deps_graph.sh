@@ -15,11 +15,13 @@ cmake --graphviz="$work/deps.dot" "$build" >/dev/null
 awk '
   BEGIN {
     # Layer of each of our targets: a dependency must be on a lower layer.
-    split("platform console format viewer editor compiler author lsp", libraries, " ")
+    libraryCount = split("platform console format viewer editor compiler md2hls_convert author lsp",
+                         libraries, " ")
     layer["platform"] = 0; layer["console"] = 1; layer["format"] = 2; layer["viewer"] = 3
-    layer["editor"] = 3; layer["compiler"] = 4; layer["author"] = 5
+    layer["editor"] = 3; layer["compiler"] = 4; layer["md2hls_convert"] = 4; layer["author"] = 5
     layer["lsp"] = 5
-    split("runview corvil keyview corvilc hlp2hls hlp2txt hlp2html", programs, " ")
+    programCount = split("runview corvil keyview corvilc hlp2hls hlp2txt hlp2html md2hls",
+                         programs, " ")
     for (i in programs) layer[programs[i]] = 6
     n = 0
   }
@@ -39,14 +41,14 @@ awk '
   # The dependencies of target, from the top layer down.
   function listed(target,    i, text) {
     text = ""
-    for (i = 8; i >= 1; --i) {
+    for (i = libraryCount; i >= 1; --i) {
       if (index(deps[target] " ", " " libraries[i] " ") > 0) text = text " " libraries[i]
     }
     return text
   }
   END {
-    for (i = 1; i <= 8; ++i) print libraries[i] " ->" listed(libraries[i])
-    for (i = 1; i <= 7; ++i) print programs[i] " ->" listed(programs[i])
+    for (i = 1; i <= libraryCount; ++i) print libraries[i] " ->" listed(libraries[i])
+    for (i = 1; i <= programCount; ++i) print programs[i] " ->" listed(programs[i])
     print "(outside libraries:" outsideList ")"
     if (bad != "") { printf "%s", bad > "/dev/stderr"; exit 1 }
   }

@@ -42,6 +42,20 @@ packages=(
   attr
   acl
   hyperfine
+  # documents for md2hls's real-document test (tests/install/md2hls_real_docs.sh)
+  zstd
+  psmisc
+  procps
+  t1utils
+  shared-mime-info
+  python3-pip
+  tcl8.6
+  openssl
+  pkgconf-bin
+  pkgconf
+  entr
+  rsync
+  iso-codes
 )
 
 say() { printf 'setup: %s\n' "$*" >&2; }

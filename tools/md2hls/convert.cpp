@@ -603,9 +603,9 @@ void Write(Converter& c) {
   std::vector<Line> contents = ContentsLines(c, contentsTargets);
   std::string body;
   body += "!CATEGORY=" + std::string(contentsName) + " " + TitlePart(c.title) + "\n!AUTOPAGE\n";
-  std::vector<std::string> contentsLinks;
-  for (const std::string& target : contentsTargets) {
-    contentsLinks.push_back(LinkText(c, target));
+  std::vector<std::string> contentsLinks(contentsTargets.size());
+  for (std::size_t i = 0; i < contentsTargets.size(); ++i) {
+    contentsLinks[i] = LinkText(c, contentsTargets[i]);
   }
   WriteLines(c, body, contents, contentsLinks, nullptr, false, 1);
   for (Section& s : c.sections) {
@@ -615,13 +615,18 @@ void Write(Converter& c) {
       body += "!PAGE " + std::to_string(s.firstPage) + " " + TitlePart(s.title) + "\n";
     }
     if (!s.explicitPages) body += "!AUTOPAGE\n";
-    std::vector<std::string> links;
-    for (const std::string& target : s.targets) links.push_back(LinkText(c, target));
+    std::vector<std::string> links(s.targets.size());
+    for (std::size_t i = 0; i < s.targets.size(); ++i) links[i] = LinkText(c, s.targets[i]);
     WriteLines(c, body, s.lines, links, &s, s.explicitPages, s.firstPage);
   }
 
   std::string head = "!. Help source made by md2hls from";
-  for (const FileInfo& f : c.files) head += " " + f.name;
+  // A file name is any bytes: in code page 437, with no control byte to end the comment.
+  CharacterUses ignored{};
+  for (const FileInfo& f : c.files) {
+    head += " ";
+    AppendCp437(f.name, head, ignored, 0, 0);
+  }
   head += "\n!. Categories:\n";
   for (std::size_t i = 0; i < c.categoryNames.size(); ++i) {
     std::string name = c.categoryNames[i];
