@@ -8,17 +8,17 @@
 #include <map>
 #include <string_view>
 
+#include "format/help_format.h"
 #include "platform/codepage.h"
 #include "tools/md2hls/layout.h"
 #include "tools/md2hls/markdown.h"
-#include "viewer/help_format.h"
 
 namespace md2hls {
 
 namespace {
 
-constexpr int windowWidth = viewer::maxInteriorColumns;  // the default window, 1 1 80 25
-constexpr int windowHeight = viewer::maxInteriorRows;
+constexpr int windowWidth = format::maxInteriorColumns;  // the default window, 1 1 80 25
+constexpr int windowHeight = format::maxInteriorRows;
 constexpr std::size_t maxSourceLine = 255;  // characters of a source line, and of its expansion
 constexpr std::size_t maxTitleText = 70;    // the title between its blanks, within the frame
 constexpr std::string_view contentsName = "CONTENTS";
@@ -199,7 +199,7 @@ std::string CategoryName(std::string_view title, const std::vector<std::string>&
   }
   if (base.empty()) base = "SECTION";
   if (base == "SPECIAL") base = "SPECIAL1";
-  base.resize(std::min<std::size_t>(base.size(), viewer::maxCategoryName));
+  base.resize(std::min<std::size_t>(base.size(), format::maxCategoryName));
   auto free = [&](const std::string& name) {
     return std::find(taken.begin(), taken.end(), name) == taken.end();
   };
@@ -207,7 +207,7 @@ std::string CategoryName(std::string_view title, const std::vector<std::string>&
   for (int n = 2;; ++n) {
     const std::string suffix = std::to_string(n);
     std::string name =
-        base.substr(0, std::min(base.size(), viewer::maxCategoryName - suffix.size())) + suffix;
+        base.substr(0, std::min(base.size(), format::maxCategoryName - suffix.size())) + suffix;
     if (free(name)) return name;
   }
 }
@@ -350,10 +350,10 @@ bool NumberPages(Converter& c, std::size_t contentsLines) {
   std::vector<int> pagesIn(c.categoryNames.size(), 0);
   for (std::size_t i = 0; i < c.sections.size(); ++i) {
     Section& s = c.sections[i];
-    if (!s.startsCategory && pagesIn[s.category] + 1 > viewer::maxPagesPerLinkByte) {
+    if (!s.startsCategory && pagesIn[s.category] + 1 > format::maxPagesPerLinkByte) {
       Warn(c, s.file, s.heading != nullptr ? s.heading->line : 1, 1,
            "category " + c.categoryNames[s.category] + " would have more than the " +
-               std::to_string(viewer::maxPagesPerLinkByte) +
+               std::to_string(format::maxPagesPerLinkByte) +
                " pages a link can reach: the section \"" + s.title +
                "\" begins a category of its own",
            "split");
@@ -521,7 +521,7 @@ void WriteLines(Converter& c, std::string& out, std::vector<Line>& lines,
       for (Cell& cell : lines[k].cells) {
         if (cell.link != noLink && cell.link != previous) ++count;
         previous = cell.link;
-        if (cell.link != noLink && count > viewer::maxLinks) {
+        if (cell.link != noLink && count > format::maxLinks) {
           if (!warned) {
             const std::size_t file = section != nullptr ? section->file : 0;
             const int line =
@@ -530,7 +530,7 @@ void WriteLines(Converter& c, std::string& out, std::vector<Line>& lines,
                  "page " + std::to_string(firstPage + static_cast<int>(start / windowHeight)) +
                      " of the section \"" +
                      (section != nullptr ? section->title : std::string(contentsName)) +
-                     "\" would have more than " + std::to_string(viewer::maxLinks) +
+                     "\" would have more than " + std::to_string(format::maxLinks) +
                      " links: the others are text",
                  "link-count");
             warned = true;
@@ -630,7 +630,7 @@ void Write(Converter& c) {
   head += "\n!. Categories:\n";
   for (std::size_t i = 0; i < c.categoryNames.size(); ++i) {
     std::string name = c.categoryNames[i];
-    name.resize(viewer::maxCategoryName + 2, ' ');
+    name.resize(format::maxCategoryName + 2, ' ');
     head += "!.   " + name + c.categoryTitles[i].substr(0, windowWidth) + "\n";
   }
   // The markup characters of the help language shown as themselves come from text memories.
@@ -681,22 +681,22 @@ ConvertResult ConvertMarkdown(const ConvertRequest& request) {
 
   int split = std::clamp(request.split, 0, 6);
   int categories = PlanCategories(c, split);
-  while (categories > viewer::maxCategories && split > 0) {
+  while (categories > format::maxCategories && split > 0) {
     const int shallower = split - 1;
     const int fewer = PlanCategories(c, shallower);
     Warn(c, 0, 1, 1,
          "headings down to level " + std::to_string(split) + " would give " +
              std::to_string(categories) + " categories, more than the " +
-             std::to_string(viewer::maxCategories) + " a help file holds: categories begin at " +
+             std::to_string(format::maxCategories) + " a help file holds: categories begin at " +
              (shallower == 0 ? std::string("each file") : "level " + std::to_string(shallower)) +
              " instead",
          "split");
     split = shallower;
     categories = fewer;
   }
-  if (categories > viewer::maxCategories) {
+  if (categories > format::maxCategories) {
     result.error = std::to_string(c.files.size()) + " files need " + std::to_string(categories) +
-                   " categories, more than the " + std::to_string(viewer::maxCategories) +
+                   " categories, more than the " + std::to_string(format::maxCategories) +
                    " a help file holds";
     return result;
   }
@@ -705,15 +705,15 @@ ConvertResult ConvertMarkdown(const ConvertRequest& request) {
   LayOut(c);
   while (NumberPages(c, c.sections.size() + 2)) NameCategories(c);
   result.categories = static_cast<int>(c.categoryNames.size());
-  if (result.categories > viewer::maxCategories) {
+  if (result.categories > format::maxCategories) {
     result.error = "the text needs " + std::to_string(result.categories) +
                    " categories to keep every section within reach of a link, more than the " +
-                   std::to_string(viewer::maxCategories) + " a help file holds";
+                   std::to_string(format::maxCategories) + " a help file holds";
     return result;
   }
-  if (result.pages > viewer::maxPages) {
+  if (result.pages > format::maxPages) {
     result.error = "the text needs " + std::to_string(result.pages) + " pages, more than the " +
-                   std::to_string(viewer::maxPages) + " a help file holds";
+                   std::to_string(format::maxPages) + " a help file holds";
     return result;
   }
   Write(c);
