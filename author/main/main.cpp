@@ -39,13 +39,30 @@ constexpr std::string_view helpText =
     "cannot be edited or a bad key script.\n"
     "\n";
 
-// A parameter names a host file when it holds no "/" (a plain name) or is a path whose
-// directory exists ("docs/a.hls", "/home/ann/a.hls"); "/c1:2", "/h..\x" and "/mono" are
-// options.
+// A parameter names a host file when it holds no "/" (a plain name), is a relative path
+// ("docs/a.hls", "nodir/a.hls": options start with "/"), is a directory ("/tmp", refused as
+// such) or is an absolute path ("/home/ann/a.hls", "/nodir/a.hls"; one that could be /hFILE only
+// where its directory exists); "/c1:2", "/h..\x", "/hdocs/x.hlp" and "/mono" are options.
 bool IsHostFile(const std::string& parameter) {
   const std::size_t slash = parameter.rfind('/');
-  if (slash == std::string::npos) return true;
-  return slash > 0 && platform::HostDirectoryExists(parameter.substr(0, slash));
+  if (slash == std::string::npos || parameter[0] != '/') return true;
+  if (platform::HostDirectoryExists(parameter)) return true;
+  if (slash == 0) return false;
+  // Of the options only /hFILE holds a further "/": "/nodir/a.hls" is a path.
+  const bool helpOption = parameter[1] == 'h' || parameter[1] == 'H';
+  return !helpOption || platform::HostDirectoryExists(parameter.substr(0, slash));
+}
+
+// Why the host file argument names nothing the editor can edit (a directory, or a file in a
+// directory that does not exist, which would otherwise become a new file here); empty when it
+// can be edited.
+std::string WhyNotEditable(const std::string& argument) {
+  if (platform::HostDirectoryExists(argument)) return "it is a directory";
+  const std::size_t slash = argument.rfind('/');
+  if (slash == std::string::npos || slash == 0) return {};
+  const std::string directory = argument.substr(0, slash);
+  if (platform::HostDirectoryExists(directory)) return {};
+  return "the directory '" + platform::ShownName(directory) + "' does not exist";
 }
 
 bool StartsWithUsage(const std::string& parameter) {
@@ -80,7 +97,7 @@ bool FileParameter(const std::string& argument, std::string& parameter) {
     }
   }
   platform::WriteStandardError(
-      "corvil: cannot edit '" + argument +
+      "corvil: cannot edit '" + platform::ShownName(argument) +
       "': a new file's name may hold no blank, control character or any of \"+,;<=>[]|, and "
       "only letters of code page 437\n");
   return false;
@@ -102,7 +119,7 @@ int main(int argc, char** argv) {
       platform::WriteStandardOutput(platform::VersionLine("corvil"));
       return 0;
     } else if (!names && argument.size() > 2 && argument.starts_with("--")) {
-      platform::WriteStandardError("corvil: unknown option '" + argument +
+      platform::WriteStandardError("corvil: unknown option '" + platform::ShownName(argument) +
                                    "'\nTry 'corvil --help' for more information.\n");
       return exitUsage;
     } else if (!names && StartsWithUsage(argument)) {
@@ -114,6 +131,11 @@ int main(int argc, char** argv) {
       platform::WriteStandardOutput(usage);
       return 0;
     } else if (names || IsHostFile(argument)) {
+      if (const std::string why = WhyNotEditable(argument); !why.empty()) {
+        platform::WriteStandardError("corvil: cannot edit '" + platform::ShownName(argument) +
+                                     "': " + why + "\n");
+        return exitUsage;
+      }
       std::string parameter;
       if (!FileParameter(argument, parameter)) return exitUsage;
       parameters.push_back(parameter);

@@ -15,6 +15,7 @@
 #include "editor/editor_shell.h"
 #include "platform/platform.h"
 #include "support/golden.h"
+#include "support/run_program.h"
 
 namespace author {
 namespace {
@@ -131,6 +132,44 @@ TEST_F(StartupTest, UsageEndsTheProgramWithZero) {
         (void)StartAuthor({"/?x"}, "");
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// A name corvil cannot edit never becomes another file: a directory, or a file in a directory
+// that does not exist, stops the program with a message naming what is wrong and status 2, and
+// nothing is written (the keys would save NONAME.HLS here).
+TEST_F(StartupTest, ANameThatCannotBeEditedStopsTheProgram) {
+  const std::string corvil = testsupport::BuiltProgram("corvil");
+  if (!std::filesystem::exists(corvil)) GTEST_SKIP() << "corvil not built";
+  std::filesystem::create_directory("docs");
+  const struct {
+    const char* argument;
+    const char* error;
+  } cases[] = {
+      {"nodir/guide.hls",
+       "corvil: cannot edit 'nodir/guide.hls': the directory 'nodir' does not exist\n"},
+      {"docs/no/guide.hls",
+       "corvil: cannot edit 'docs/no/guide.hls': the directory 'docs/no' does not exist\n"},
+      {"/nodir-corvil/guide.hls",
+       "corvil: cannot edit '/nodir-corvil/guide.hls': the directory '/nodir-corvil' does not "
+       "exist\n"},
+      {"/tmp", "corvil: cannot edit '/tmp': it is a directory\n"},
+      {"docs", "corvil: cannot edit 'docs': it is a directory\n"},
+      {"docs/", "corvil: cannot edit 'docs/': it is a directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argument);
+    testsupport::ProgramOptions options;
+    options.keys = "Text<F2><A-x>";
+    for (const bool afterDashes : {false, true}) {
+      std::vector<std::string> argv = {corvil};
+      if (afterDashes) argv.push_back("--");
+      argv.push_back(c.argument);
+      const testsupport::ProgramRun r = testsupport::RunProgram(argv, options);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.error, c.error);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);  // docs only
+    }
+  }
 }
 
 }  // namespace
