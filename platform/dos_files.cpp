@@ -280,10 +280,12 @@ std::string_view WithoutFinalDot(std::string_view component) {
   return component;
 }
 
-// The host name a new entry of directory gets for the DOS name component: the name an alias
-// handed out for it stands for, else the component in lower case.
+// The host name a new entry of directory gets for the DOS name component: the name given for it
+// on the command line, else the name an alias handed out for it stands for, else the component
+// in lower case.
 std::string NewEntryName(const std::string& directory, std::string_view component) {
   std::string issued;
+  if (GivenHostName(directory, component, issued)) return issued;
   if (IssuedHostName(directory, component, issued)) return issued;
   std::string lower(component);
   for (char& c : lower) c = LowerAscii(c);
@@ -329,7 +331,8 @@ DosError LocateEntry(std::string_view dosName, HostListing& listing, std::string
   } else {
     const std::string dirName = std::string(drive) + std::string(name.substr(0, cut + 1));
     if (DosError mapped = HostPath(dirName, false, directory); mapped != DosError::Ok) {
-      files.lastErrno = ENOENT;
+      // HostPath noted why: a name missing, or a file where a directory is named.
+      if (mapped == DosError::FileNotFound) files.lastErrno = ENOENT;
       return mapped == DosError::FileNotFound ? DosError::PathNotFound : mapped;
     }
   }
@@ -423,6 +426,7 @@ DosError HostPath(std::string_view dosName, bool forCreate, std::string& hostPat
     std::string found;
     bool isDirectory = false;
     if (!MatchComponent(path, component, found, isDirectory)) {
+      files.lastErrno = ENOENT;
       if (!last) return DosError::PathNotFound;
       if (!IsHostDirectory(path)) return DosError::PathNotFound;
       if (!forCreate) return DosError::FileNotFound;
@@ -430,7 +434,10 @@ DosError HostPath(std::string_view dosName, bool forCreate, std::string& hostPat
       break;
     }
     path = Join(path, found);
-    if (!last && !isDirectory) return DosError::PathNotFound;
+    if (!last && !isDirectory) {
+      files.lastErrno = ENOTDIR;  // a file where a directory is named
+      return DosError::PathNotFound;
+    }
     if (last) break;
   }
   hostPath = path;

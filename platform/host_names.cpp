@@ -83,8 +83,18 @@ struct IssuedAlias {
   std::string directory;
   NameAlias alias;
 };
+// A name given on the command line for a file that did not exist yet, or one that is not UTF-8:
+// the file created under its DOS name takes the host name as given (wholeName), and one created
+// under its stem with another extension (the compiled file of a source) takes the host stem.
+struct GivenName {
+  std::string directory;
+  std::string hostName;
+  std::string dosName;
+  bool wholeName = false;
+};
 struct HostNamesState {
   std::vector<IssuedAlias> issued;
+  std::vector<GivenName> given;
 };
 HostNamesState hostNames;
 
@@ -119,6 +129,32 @@ std::string StemOf(std::string_view name) {
 
 void ForgetIssuedAliases() {
   hostNames.issued.clear();
+  hostNames.given.clear();
+}
+
+bool GivenHostName(const std::string& directory, std::string_view dosName, std::string& hostName) {
+  for (const GivenName& g : hostNames.given) {
+    if (g.directory == directory && g.wholeName && SameIgnoringCase(g.dosName, dosName)) {
+      hostName = g.hostName;
+      return true;
+    }
+  }
+  const std::string stem = StemOf(dosName);
+  for (const GivenName& g : hostNames.given) {
+    if (g.directory != directory || g.wholeName || !SameIgnoringCase(StemOf(g.dosName), stem)) {
+      continue;
+    }
+    hostName = StemOf(g.hostName);
+    const std::size_t dot = dosName.rfind('.');
+    if (dot != std::string_view::npos && dot > 0) {
+      hostName += '.';
+      for (const char c : dosName.substr(dot + 1)) {
+        hostName.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c);
+      }
+    }
+    return true;
+  }
+  return false;
 }
 
 std::string HostNameToCp437(std::string_view utf8) {
@@ -236,6 +272,20 @@ bool DosNameOfArgument(std::string_view argument, std::string& dosName) {
       out += alias;  // the short alias leads back to this very entry
     } else if (converts) {
       out += cp437;  // as it is, or a new name: whoever creates it decides whether it can be
+      // A new last name is created as given, its case kept; a name that is not UTF-8 keeps
+      // its bytes, also in the name of a file made from its stem.
+      const bool last = start > path.size();
+      const std::string entryPath =
+          (directory.back() == '/' ? directory : directory + "/") + component;
+      struct stat info {};
+      const bool isNew = last && ::lstat(entryPath.c_str(), &info) != 0;
+      std::string converted;
+      const bool notUtf8 = Cp437FromUtf8(component, converted).status == Utf8Status::Invalid;
+      if (isNew || notUtf8) {
+        hostNames.given.push_back(GivenName{directory, component, cp437, isNew});
+        if (isNew && notUtf8)
+          hostNames.given.push_back(GivenName{directory, component, cp437, false});
+      }
     } else {
       return false;
     }

@@ -37,6 +37,11 @@ std::vector<NameAlias> AliasesIn(const std::string& directory, std::vector<std::
 // The host name the alias dosName was handed out for in the host directory during this run;
 // false when it was not handed out there.
 bool BoundHostName(const std::string& directory, std::string_view dosName, std::string& hostName);
+// For a new name in the host directory: the host name a name given on the command line stands
+// for (a new name as given, its case kept), or, for the stem of a given name that is not UTF-8
+// with another extension, its host stem (bytes as given) with the extension in lower case.
+// False when none was given.
+bool GivenHostName(const std::string& directory, std::string_view dosName, std::string& hostName);
 // For a new name in the host directory: the host name an alias handed out for it stands for,
 // or, for the alias stem with another extension, that host name's stem with the extension in
 // lower case ("MYNOTE~1.BAK" for "my notes.hls" is "my notes.bak"). False when none was.

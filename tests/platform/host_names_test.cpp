@@ -149,6 +149,48 @@ TEST_F(HostNames, AnAliasStaysBoundToItsFileForTheWholeRun) {
   }
 }
 
+// A name given on the command line is used as given: a new name keeps its case, and a name that
+// is not UTF-8 keeps its bytes, also in the file made from its stem (a compiled file). A failed
+// create through a file where a directory is named says so.
+TEST_F(HostNames, NamesGivenOnTheCommandLineAreCreatedAsGiven) {
+  Write("\xFF.hls", "source");
+  Write("doc.hls", "a file");
+  const struct {
+    const char* argument;  // given on the command line
+    const char* create;    // the DOS name created, "" for the argument's own
+    const char* host;      // the host file made
+  } cases[] = {
+      {"README.hlp", "", "README.hlp"},       {"New Notes.HLS", "", "New Notes.HLS"},
+      {"\xFF.hls", "\xFF.HLP", "\xFF.hlp"},   {"\xFEnew.hlp", "", "\xFEnew.hlp"},
+      {"sub/Mixed.Hlp", "", "sub/Mixed.Hlp"},
+  };
+  std::filesystem::create_directory(dir.path + "/sub");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argument);
+    std::string dosName;
+    ASSERT_TRUE(platform::DosNameOfArgument(c.argument, dosName));
+    const std::string created = *c.create != 0 ? std::string(c.create) : dosName;
+    platform::FileHandle handle = platform::noFile;
+    ASSERT_EQ(platform::CreateFile(created, handle), platform::DosError::Ok);
+    EXPECT_EQ(platform::CloseFile(handle), platform::DosError::Ok);
+    EXPECT_TRUE(std::filesystem::exists(dir.path + "/" + c.host));
+    EXPECT_EQ(Opens(created), c.host);
+  }
+  // Names not given keep the rule for new names: lower case.
+  platform::FileHandle handle = platform::noFile;
+  ASSERT_EQ(platform::CreateFile("OTHER.HLP", handle), platform::DosError::Ok);
+  EXPECT_EQ(platform::CloseFile(handle), platform::DosError::Ok);
+  EXPECT_TRUE(std::filesystem::exists(dir.path + "/other.hlp"));
+
+  platform::FileReplace replace;
+  EXPECT_EQ(platform::BeginReplace("doc.hls\\x.hlp", false, replace),
+            platform::DosError::PathNotFound);
+  EXPECT_EQ(platform::LastErrorText(), "Not a directory");
+  EXPECT_EQ(platform::BeginReplace("nodir\\x.hlp", false, replace),
+            platform::DosError::PathNotFound);
+  EXPECT_EQ(platform::LastErrorText(), "No such file or directory");
+}
+
 TEST_F(HostNames, AFinalFullStopMeansNoExtension) {
   Write("NOTES");
   Write("readme");

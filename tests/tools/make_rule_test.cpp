@@ -139,4 +139,38 @@ TEST_F(MakeRuleWithMake, MakeReadsTheNamesAsWritten) {
   }
 }
 
+// Names as given: -o README.hlp writes README.hlp; the compiled file of a source whose name is not
+// UTF-8 has the source's bytes with the extension changed, as the rule names it; a failed create
+// says the host's reason; names in messages show line feeds and bidirectional controls escaped.
+TEST_F(MakeRuleWithMake, CorvilcUsesNamesAsGiven) {
+  testsupport::WriteHostFile("a.hls", "!CATEGORY=A\r\n");
+  testsupport::WriteHostFile("\xFF.hls", "!CATEGORY=A\r\n");
+  testsupport::WriteHostFile("doc.hls", "!CATEGORY=A\r\n");
+  ProgramRun r = testsupport::RunProgram({corvilc, "-o", "README.hlp", "a.hls"});
+  EXPECT_EQ(r.status, 0) << r.error;
+  EXPECT_EQ(r.output, "README.hlp: 1 category, 1 page, 70 bytes written\n");
+  EXPECT_TRUE(std::filesystem::exists("README.hlp"));
+  EXPECT_FALSE(std::filesystem::exists("readme.hlp"));
+
+  r = testsupport::RunProgram({corvilc, "-q", "-MD", "\xFF.hls"});
+  EXPECT_EQ(r.status, 0) << r.error;
+  EXPECT_TRUE(std::filesystem::exists("\xFF.hlp"));
+  EXPECT_FALSE(std::filesystem::exists("\xC2\xA0.hlp"));
+  EXPECT_EQ(testsupport::ReadHostFile("\xFF.hlp.d"), "\xFF.hlp: \xFF.hls\n");
+
+  r = testsupport::RunProgram({corvilc, "-o", "doc.hls/x.hlp", "a.hls"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.error, "corvilc: error: Unable to create file doc.hls/x.hlp: Not a directory\n");
+
+  r = testsupport::RunProgram({corvilc, "no\nsuch\xE2\x80\xAEslh.hls"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.error,
+            "corvilc: error: no\\x0asuch\\xe2\\x80\\xaeslh.hls: the name holds a "
+            "character that code page 437 does not have\n");
+  testsupport::WriteHostFile("new\nline.hls", "!CATEGORY=A\r\n");
+  r = testsupport::RunProgram({corvilc, "new\nline.hls"});
+  EXPECT_EQ(r.status, 0) << r.error;
+  EXPECT_EQ(r.output, "new\\x0aline.hlp: 1 category, 1 page, 70 bytes written\n");
+}
+
 }  // namespace

@@ -204,7 +204,7 @@ int ParseOptions(int argc, char** argv, Options& options) {
 // character no DOS name can hold.
 bool DosName(const std::string& hostPath, std::string& dosName) {
   if (platform::DosNameOfArgument(hostPath, dosName)) return true;
-  Error("corvilc: error: " + hostPath +
+  Error("corvilc: error: " + platform::ShownName(hostPath) +
         ": the name holds a character that code page 437 does not have\n");
   return false;
 }
@@ -223,8 +223,8 @@ std::string OneLine(std::string_view message) {
 // where corvilc runs.
 std::string ShownName(const compiler::SourcePlace& place, const Options& options,
                       const std::string& cwd) {
-  if (place.inMainSource || place.fileName.empty()) return options.source;
-  return platform::UserPath(place.fileName, cwd);
+  if (place.inMainSource || place.fileName.empty()) return platform::ShownName(options.source);
+  return platform::ShownName(platform::UserPath(place.fileName, cwd));
 }
 
 void PrintWarnings(const std::vector<compiler::CompileWarning>& warnings, const Options& options,
@@ -244,11 +244,12 @@ void PrintReport(const compiler::CompileReport& report, const Options& options,
     // The message ends with the output's DOS name: show the host name instead.
     std::string message = OneLine(report.message);
     const std::string& output = report.fileName;
-    std::string shown = options.output.empty() ? platform::UserPath(output, cwd) : options.output;
+    std::string shown = platform::ShownName(options.output.empty() ? platform::UserPath(output, cwd)
+                                                                   : options.output);
     if (report.overwritesSource) {
       const bool main = report.sourceName == compiler::Compiler().sourceName;
       const std::string source = main ? options.source : platform::UserPath(report.sourceName, cwd);
-      Error("corvilc: error: " + shown + " would overwrite " + source + "\n");
+      Error("corvilc: error: " + shown + " would overwrite " + platform::ShownName(source) + "\n");
       return;
     }
     std::size_t at = message.rfind(output);
@@ -258,19 +259,20 @@ void PrintReport(const compiler::CompileReport& report, const Options& options,
     return;
   }
   if (report.line == 0) {  // the main source could not be found
-    Error("corvilc: error: File not found: " + options.source + "\n");
+    Error("corvilc: error: File not found: " + platform::ShownName(options.source) + "\n");
     return;
   }
   for (std::size_t i = 0; i < report.includedFrom.size(); ++i) {
     const compiler::IncludeNote& note = report.includedFrom[i];
     std::string name = i == 0 ? options.source : platform::UserPath(note.name, cwd);
-    Error(name + ":" + std::to_string(note.line) + ": note: included from here\n");
+    Error(platform::ShownName(name) + ":" + std::to_string(note.line) +
+          ": note: included from here\n");
   }
   std::string name = report.fileName.empty() || report.includedFrom.empty()
                          ? options.source
                          : platform::UserPath(report.fileName, cwd);
-  const std::string place =
-      name + ":" + std::to_string(report.line) + ":" + std::to_string(report.column + 1);
+  const std::string place = platform::ShownName(name) + ":" + std::to_string(report.line) + ":" +
+                            std::to_string(report.column + 1);
   Error(place + ": error: " + OneLine(report.message) + "\n");
   for (const compiler::CompileNote& note : report.notes) {
     Error(place + ": note: " + OneLine(note.message) + "\n");
@@ -294,7 +296,8 @@ bool WriteDependencies(const Options& options, const std::vector<std::string>& f
     return false;
   }
   const bool ok = platform::ReplaceHostFile(options.dependencyHost, rule) == platform::DosError::Ok;
-  if (!ok) Error("corvilc: error: cannot write " + options.dependencyFile + "\n");
+  if (!ok)
+    Error("corvilc: error: cannot write " + platform::ShownName(options.dependencyFile) + "\n");
   return ok;
 }
 
@@ -328,7 +331,7 @@ int main(int argc, char** argv) {
     const bool root = slash == 0 || source[slash] == ':' || source[slash - 1] == ':';
     std::string directory = source.substr(0, root ? slash + 1 : slash);
     if (platform::ChangeDirectory(directory) != platform::DosError::Ok) {
-      Error("corvilc: error: File not found: " + options.source + "\n");
+      Error("corvilc: error: File not found: " + platform::ShownName(options.source) + "\n");
       return exitCompileError;
     }
     source.erase(0, slash + 1);
@@ -369,10 +372,12 @@ int main(int argc, char** argv) {
                          (s.categories == 1 ? " category, " : " categories, ") +
                          std::to_string(s.pages) + (s.pages == 1 ? " page" : " pages");
     if (options.check) {
-      platform::WriteStandardOutput(options.source + ": syntax OK: " + counts + "\n");
+      platform::WriteStandardOutput(platform::ShownName(options.source) + ": syntax OK: " + counts +
+                                    "\n");
     } else {
-      platform::WriteStandardOutput(platform::UserPath(state.runFileName, cwd) + ": " + counts +
-                                    ", " + std::to_string(s.bytesWritten) + " bytes written\n");
+      platform::WriteStandardOutput(
+          platform::ShownName(platform::UserPath(state.runFileName, cwd)) + ": " + counts + ", " +
+          std::to_string(s.bytesWritten) + " bytes written\n");
     }
   }
   return exitOk;

@@ -36,7 +36,7 @@ constexpr std::string_view usageText =
 
 // Writes "hlp2html: NAME: WHY" to standard error; returns the exit status of a failed run.
 int Failed(std::string_view name, std::string_view why) {
-  tools::WriteError("hlp2html: " + platform::ShownText(name) + ": " + std::string(why) + "\n");
+  tools::WriteError("hlp2html: " + platform::ShownName(name) + ": " + std::string(why) + "\n");
   return exitFailed;
 }
 
@@ -47,7 +47,7 @@ int ParseOptions(int argc, char** argv, std::vector<std::string>& operands) {
   if (status >= 0) return status;
   if (!words.options.empty()) {
     return tools::UsageError("hlp2html",
-                             "unknown option '" + platform::ShownText(words.options[0]) + "'");
+                             "unknown option '" + platform::ShownName(words.options[0]) + "'");
   }
   if (words.operands.size() < 2) {
     return tools::UsageError("hlp2html", "a help file and an output folder are needed");
