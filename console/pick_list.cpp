@@ -76,29 +76,42 @@ struct ListRun {
   }
 };
 
-void DrawList(const ListRun& run, std::string_view title, std::string_view header,
-              const ListPlace& place, const ListColours& colours) {
-  const bool upMark = run.first != 1;
-  const bool downMark = run.count >= run.first + run.rows;
+// The run as a list window shows it.
+ListView ViewOf(const ListRun& run) {
+  return ListView{&run.entries, run.rows, run.selected - 1, run.first - 1, true};
+}
+
+}  // namespace
+
+void DrawListWindow(const ListView& view, std::string_view title, std::string_view header,
+                    const ListPlace& place, const ListColours& colours) {
+  const int count = static_cast<int>(view.entries->size());
+  const bool upMark = view.first > 0;
+  const bool downMark = view.first + view.rows < count;
   int thumb = 0;
-  if (run.rows < run.count) {
-    // (selected - 1) / count * height, rounded with halves going up, plus 1.
-    thumb = ((run.selected - 1) * place.height * 2 + run.count) / (2 * run.count) + 1;
+  if (view.rows < count) {
+    // selected / count * height, rounded with halves going up, plus 1.
+    thumb = (view.selected * place.height * 2 + count) / (2 * count) + 1;
   }
   console::DrawWindow(title, 0, 2, colours.frame, place.x, place.y, place.width, place.height,
                       static_cast<uint8_t>((upMark ? 1 : 0) + (downMark ? 2 : 0)), thumb);
   console::WriteInWindow(colours.header, 1, 1, Fit(header, place.width));
-  for (int r = 0; r < run.rows; ++r) {
-    const int n = run.first + r;
+  for (int r = 0; r < view.rows; ++r) {
+    const int n = view.first + r;
     std::string text;
-    if (n >= 1 && n <= run.count) text = run.entries[static_cast<std::size_t>(n - 1)];
-    if (!text.empty() && text[0] == separatorMark) text[0] = ' ';
-    console::WriteInWindow(n == run.selected ? colours.selected : colours.entries, 1, r + 2,
+    if (n >= 0 && n < count) text = (*view.entries)[static_cast<std::size_t>(n)];
+    if (view.separators && !text.empty() && text[0] == separatorMark) text[0] = ' ';
+    console::WriteInWindow(n == view.selected ? colours.selected : colours.entries, 1, r + 2,
                            Fit(text, place.width));
   }
 }
 
-}  // namespace
+int ListEntryAt(const ListView& view, const ListPlace& place, int column, int row) {
+  // The entries' cells: under the frame's top row and the header, inside the frame's sides.
+  const int entry = row - (place.y + 2), inside = column - (place.x + 1);
+  if (entry < 0 || entry >= view.rows || inside < 0 || inside >= place.width) return -1;
+  return view.first + entry;
+}
 
 bool IsWordCharacter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -116,7 +129,7 @@ int PickList(int16_t& selected, int16_t& firstShown, bool firstLetter, std::stri
   int result = 0;
   for (;;) {
     run.Clamp();
-    DrawList(run, title, header, place, colours);
+    DrawListWindow(ViewOf(run), title, header, place, colours);
     console::ParkCursor();
     const uint8_t key = console::ReadKeyCode();
     if (key == 0) {
@@ -177,7 +190,7 @@ int PickList(int16_t& selected, int16_t& firstShown, bool firstLetter, std::stri
     }
   }
   run.Clamp();
-  DrawList(run, title, header, place, colours);
+  DrawListWindow(ViewOf(run), title, header, place, colours);
   selected = static_cast<int16_t>(run.selected);
   firstShown = static_cast<int16_t>(run.first);
   return result;

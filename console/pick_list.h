@@ -28,6 +28,25 @@ struct ListPlace {
   int x = 1, y = 1, width = 10, height = 2;
 };
 
+// What a list window shows: entries from first on, rows of them under the header line, with
+// selected drawn in the selected colour. Indices are 0-based.
+struct ListView {
+  const std::vector<std::string>* entries = nullptr;
+  int rows = 1;
+  int selected = 0;
+  int first = 0;
+  bool separators = false;  // an entry that starts with separatorMark shows a blank there
+};
+
+// Draws the list window at place (its height is rows + 1): the double frame with title, the
+// scroll marks and the scroll-bar mark, the header line and the shown entries, each cut or
+// padded to the width.
+void DrawListWindow(const ListView& view, std::string_view title, std::string_view header,
+                    const ListPlace& place, const ListColours& colours);
+
+// The 0-based entry shown at the screen cell (column, row), 1-based; -1 beside the entries.
+int ListEntryAt(const ListView& view, const ListPlace& place, int column, int row);
+
 // Shows entries (at least one; height - 1 must not exceed their number) in a framed list and
 // lets the author choose. selected and firstShown (1-based) are read and left where the list
 // ended. Returns 0 for Enter (selected holds the choice), -1 for Esc, k > 0 for the k-th scan

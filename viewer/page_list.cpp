@@ -1,10 +1,12 @@
-// The index of the file's pages and the list picker that shows it and the search's hit list.
+// The index of the file's pages and the search's hit list, and their picker: type-ahead that
+// finds the start of any word and the mouse, in console's list window.
 #include "viewer/page_list.h"
 
 #include <algorithm>
 #include <map>
 
 #include "console/input.h"
+#include "console/pick_list.h"
 #include "console/screen.h"
 #include "platform/key_codes.h"
 #include "viewer/help_format.h"
@@ -59,6 +61,7 @@ std::string Fit(std::string_view text, std::size_t width) {
 // One run of the picker.
 struct ListRun {
   const std::vector<PageEntry>& entries;
+  std::vector<std::string> texts;  // what each entry shows
   int count = 0;
   int rows = 0;
   int selected = 0;  // 0-based
@@ -81,6 +84,8 @@ struct ListRun {
     }
     return false;
   }
+  console::ListView View() const { return console::ListView{&texts, rows, selected, first, false}; }
+  console::ListPlace Place() const { return console::ListPlace{listX, listY, listWidth, rows + 1}; }
 };
 
 // A mouse event on the list: the wheel scrolls it, wherever it turns; a click on an entry
@@ -95,10 +100,8 @@ bool MouseOnList(ListRun& run, const platform::KeyCode& event) {
     run.typed.clear();
     return false;
   }
-  // The entries' cells: under the frame's top row and the header, inside the frame's sides.
-  const int entry = event.row - (listY + 2), column = event.column - (listX + 1);
-  if (entry < 0 || entry >= run.rows || column < 0 || column >= listWidth) return false;
-  const int clicked = run.first + entry;
+  const int clicked = console::ListEntryAt(run.View(), run.Place(), event.column, event.row);
+  if (clicked < 0) return false;
   run.typed.clear();
   if (clicked == run.selected || event.mouse == platform::MouseAction::DoubleClick) {
     run.selected = clicked;
@@ -113,23 +116,10 @@ bool MouseOnList(ListRun& run, const platform::KeyCode& event) {
 
 void DrawList(const ListRun& run, std::string_view title, std::string_view header,
               const PageListColours& colours) {
-  const bool upMark = run.first > 0;
-  const bool downMark = run.first + run.rows < run.count;
-  const int height = run.rows + 1;
-  int thumb = 0;
-  if (run.rows < run.count) {
-    // selected / count * height, rounded with halves going up, plus 1.
-    thumb = (run.selected * height * 2 + run.count) / (2 * run.count) + 1;
-  }
-  console::DrawWindow(title, 0, 2, colours.frame, listX, listY, listWidth, height,
-                      static_cast<uint8_t>((upMark ? 1 : 0) + (downMark ? 2 : 0)), thumb);
   const std::string top = run.typed.empty() ? std::string(header) : " Find: " + run.typed;
-  console::WriteInWindow(colours.header, 1, 1, Fit(top, pageEntryWidth));
-  for (int r = 0; r < run.rows; ++r) {
-    const int n = run.first + r;
-    console::WriteInWindow(n == run.selected ? colours.selected : colours.entries, 1, r + 2,
-                           Fit(run.entries[static_cast<std::size_t>(n)].text, pageEntryWidth));
-  }
+  console::DrawListWindow(
+      run.View(), title, top, run.Place(),
+      console::ListColours{colours.frame, colours.entries, colours.header, colours.selected});
 }
 
 }  // namespace
@@ -259,7 +249,9 @@ PageListColours PageColours() {
 
 int PickPage(std::string_view title, std::string_view header, const std::vector<PageEntry>& entries,
              int selected, const PageListColours& colours) {
-  ListRun run{entries, static_cast<int>(entries.size()), 0, selected, 0, {}};
+  ListRun run{entries, {}, static_cast<int>(entries.size()), 0, selected, 0, {}};
+  run.texts.reserve(entries.size());
+  for (const PageEntry& entry : entries) run.texts.push_back(entry.text);
   if (run.count < 1) return -1;
   run.rows = std::min(listRows, run.count);
   run.first = selected - run.rows / 2;
