@@ -132,6 +132,7 @@ BENCHMARK(BM_Decompile)->Arg(2000)->Arg(250)->Unit(benchmark::kMillisecond)->Min
 // each round come from runs made side by side, and the median of the rounds is reported.
 void BM_DecompilerRatios(benchmark::State& state) {
   std::vector<Workspace> spaces;
+  spaces.reserve(sizes.size());
   for (int pages : sizes) spaces.push_back(Prepare(pages));
   std::array<std::vector<double>, sizes.size() - 1> growth;
   std::vector<double> vsCompile;

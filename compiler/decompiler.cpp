@@ -10,7 +10,7 @@
 
 #include "compiler/encoder.h"
 #include "compiler/language.h"
-#include "viewer/help_format.h"
+#include "format/help_format.h"
 
 namespace compiler {
 
@@ -34,7 +34,7 @@ static_assert(escapes.size() == 4);
 // What the source written so far has set, as the compiler will hold it: what a page's trial
 // saves and puts back when another reading of the page is tried.
 struct SourceSettings {
-  viewer::PageAttributes attributes = viewer::defaultPageAttributes;
+  format::PageAttributes attributes = format::defaultPageAttributes;
   uint8_t delay = 0;
   std::string title;  // effect byte and text
   int page = 0;
@@ -49,8 +49,8 @@ constexpr int remarksPerKind = 10;
 
 struct Decompiler {
   std::string_view file;
-  viewer::HelpFileHeader header;
-  viewer::CategoryTable table;
+  format::HelpFileHeader header;
+  format::CategoryTable table;
   TextMemoryTable memories;  // the escapes, for encoding lines again
   std::string out;
   std::vector<DecompileProblem> problems;  // the first of each kind, with its count
@@ -109,7 +109,7 @@ std::string PageText(const Decompiler& d) {
 
 uint8_t LookUp(std::string_view name, const void* context) {
   const auto& d = *static_cast<const Decompiler*>(context);
-  if (name == "SPECIAL") return viewer::specialCategory;
+  if (name == "SPECIAL") return format::specialCategory;
   for (int k = 1; k <= d.header.categoryCount; ++k) {
     if (CategoryNameOf(d, k) == name) return static_cast<uint8_t>(k);
   }
@@ -238,7 +238,7 @@ std::string LineSource(Decompiler& d, std::string_view bytes, LineChunks* chunks
         ++j;
       }
       const auto pageByte = j < bytes.size() ? static_cast<uint8_t>(bytes[j++]) : 0;
-      std::string name = category == viewer::specialCategory ? "SPECIAL"
+      std::string name = category == format::specialCategory ? "SPECIAL"
                          : category >= 1 && category <= d.header.categoryCount
                              ? std::string(CategoryNameOf(d, category))
                              : "?";
@@ -266,7 +266,7 @@ bool Encodes(Decompiler& d, std::string_view source, const Window& window,
 }
 
 void SetWindow(Decompiler& d, const Window& w) {
-  viewer::PageAttributes& a = d.set.attributes;
+  format::PageAttributes& a = d.set.attributes;
   if (a.x1 == w.x1 && a.y1 == w.y1 && a.x2 == w.x2 && a.y2 == w.y2) return;
   a.x1 = w.x1;
   a.y1 = w.y1;
@@ -360,12 +360,12 @@ void SetDelay(Decompiler& d, uint8_t x) {
               (x == 0 ? "none, after a delay" : "below 2") + ")");
 }
 
-void SetAttributes(Decompiler& d, const viewer::PageAttributes& a) {
+void SetAttributes(Decompiler& d, const format::PageAttributes& a) {
   SetWindow(d, Window{a.x1, a.y1, a.x2, a.y2});
   const std::array<uint8_t, 8> want = {
       a.frameColour,     a.textColour,     a.linkColour,     a.currentLinkColour,
       a.monoFrameColour, a.monoTextColour, a.monoLinkColour, a.monoCurrentLinkColour};
-  viewer::PageAttributes& c = d.set.attributes;
+  format::PageAttributes& c = d.set.attributes;
   std::array<uint8_t*, 8> have = {&c.frameColour,       &c.textColour,           &c.linkColour,
                                   &c.currentLinkColour, &c.monoFrameColour,      &c.monoTextColour,
                                   &c.monoLinkColour,    &c.monoCurrentLinkColour};
@@ -415,7 +415,7 @@ std::string TitlePart(Decompiler& d, std::string_view title) {
 // earliest first. (A title may hold zero bytes of its own, and a StageEnd's delay may be 13, so
 // more than one reading can be right.)
 std::vector<std::size_t> TitleEnds(std::string_view text) {
-  const std::size_t limit = std::min<std::size_t>(text.size(), viewer::maxTitle);
+  const std::size_t limit = std::min<std::size_t>(text.size(), format::maxTitle);
   std::vector<std::size_t> ends;
   std::size_t i = 1;  // byte 0 is the effect
   for (; i < limit && text[i] != '\r'; ++i) {
@@ -457,10 +457,10 @@ std::size_t LineEnd(std::string_view body, std::size_t i) {
 void WritePageAs(Decompiler& d, int p, std::string_view record, bool firstOfCategory,
                  std::size_t titleEnd) {
   d.set.page = p;
-  const std::string_view text = record.substr(0, record.size() - viewer::attributesSize);
+  const std::string_view text = record.substr(0, record.size() - format::attributesSize);
   const auto* attributeBytes =
-      reinterpret_cast<const uint8_t*>(record.data() + record.size() - viewer::attributesSize);
-  const viewer::PageAttributes attributes = viewer::DecodePageAttributes(attributeBytes);
+      reinterpret_cast<const uint8_t*>(record.data() + record.size() - format::attributesSize);
+  const format::PageAttributes attributes = format::DecodePageAttributes(attributeBytes);
   if (text.empty()) {
     Problem(d, DecompileProblemKind::NoTitle, PageText(d) + "a record without its title");
     return;
@@ -561,7 +561,7 @@ void WritePageAs(Decompiler& d, int p, std::string_view record, bool firstOfCate
 // A reading that fails is undone by going back to what was written before it, so a trial costs
 // what the page costs.
 void WritePage(Decompiler& d, int p, std::string_view record, bool firstOfCategory) {
-  const std::string_view text = record.substr(0, record.size() - viewer::attributesSize);
+  const std::string_view text = record.substr(0, record.size() - format::attributesSize);
   const std::vector<std::size_t> ends =
       text.empty() ? std::vector<std::size_t>{0} : TitleEnds(text);
   for (std::size_t end : ends) {
@@ -580,19 +580,62 @@ void WritePage(Decompiler& d, int p, std::string_view record, bool firstOfCatego
   }
 }
 
-// Page p's record: from its page index entry to the next record or the category table. False
-// when that lies outside the file or is shorter than its attributes.
+// Page p's record, through the format's one bounds check of a page record. False when it does
+// not lie inside the file.
 bool RecordOf(const Decompiler& d, int p, std::string_view& record) {
-  const viewer::HelpFileHeader& h = d.header;
-  const auto* data = reinterpret_cast<const uint8_t*>(d.file.data());
-  const uint64_t entry = viewer::PageIndexEntryOffset(h.pageIndexOffset, p);
-  const uint64_t entries = p < h.pageCount ? 8 : 4;
-  if (p < 1 || p > h.pageCount || entry + entries > d.file.size()) return false;
-  const uint32_t start = viewer::GetU32(data + entry);
-  const uint32_t end = p == h.pageCount ? h.categoryTableOffset : viewer::GetU32(data + entry + 4);
-  if (start > end || end > d.file.size() || end - start < viewer::attributesSize) return false;
-  record = d.file.substr(start, end - start);
+  const std::span<const uint8_t> file(reinterpret_cast<const uint8_t*>(d.file.data()),
+                                      d.file.size());
+  std::span<const uint8_t> bytes;
+  format::PageRecord parts;
+  if (format::ReadPageRecord(file, d.header, p, bytes, parts) != format::RecordCheck::Ok) {
+    return false;
+  }
+  record = std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   return true;
+}
+
+// The parts of the file outside the page records, against what a compile writes there: the
+// first record at 34, the reserved block's copies of the page index offset and its colours,
+// the category table's names and padding, and the page index at the file's end.
+void CheckLayout(Decompiler& d) {
+  const format::HelpFileHeader& h = d.header;
+  const auto* data = reinterpret_cast<const uint8_t*>(d.file.data());
+  const uint64_t size = d.file.size();
+  auto problem = [&](std::string what) {
+    Problem(d, DecompileProblemKind::Layout, std::move(what) + " other than a compile writes it");
+  };
+  if (size < format::firstRecordOffset ||
+      format::GetU32(data + format::PageIndexEntryOffset(h.pageIndexOffset, 1)) !=
+          format::firstRecordOffset) {
+    problem("the start of the first page");
+    return;
+  }
+  const format::ReservedBlock reserved = format::DecodeReservedBlock(data + format::reservedOffset);
+  const format::PageAttributes& a = reserved.startAttributes;
+  const bool coloured = a.textColour != 0 && a.linkColour != 0 && a.currentLinkColour != 0 &&
+                        a.monoFrameColour != 0 && a.monoTextColour != 0 && a.monoLinkColour != 0 &&
+                        a.monoCurrentLinkColour != 0;
+  if (reserved.pageIndexCopies[0] != h.pageIndexOffset ||
+      reserved.pageIndexCopies[1] != h.pageIndexOffset || !coloured) {
+    problem("the reserved block");
+  }
+  const uint64_t tableSize = format::CategoryTableSize(h.categoryCount, h.categoryCount);
+  if (uint64_t{h.pageIndexOffset} != h.categoryTableOffset + tableSize ||
+      size != h.pageIndexOffset + uint64_t{format::pageIndexEntrySize} * h.pageCount) {
+    problem("the place of the page index");
+  }
+  const uint8_t* names = data + h.categoryTableOffset + 2 * uint32_t{h.categoryCount};
+  for (int k = 0; k < h.categoryCount; ++k) {
+    const uint8_t* record = names + format::categoryNameRecordSize * static_cast<uint32_t>(k);
+    bool padded = record[0] <= format::maxCategoryName;
+    for (uint32_t i = 1u + record[0]; padded && i < format::categoryNameRecordSize; ++i) {
+      padded = record[i] == 0;
+    }
+    if (!padded) {
+      problem("the name record of category " + std::to_string(k + 1));
+      break;
+    }
+  }
 }
 
 }  // namespace
@@ -603,37 +646,40 @@ DecompileResult DecompileHelpFile(std::string_view bytes) {
   d.file = bytes;
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   const auto size = static_cast<uint32_t>(std::min<std::size_t>(bytes.size(), UINT32_MAX));
-  if (viewer::DecodeHelpFileHeader(data, size, d.header) != viewer::HeaderCheck::Ok ||
-      viewer::CheckHelpFileHeader(d.header, size) != viewer::HeaderCheck::Ok) {
+  if (format::DecodeHelpFileHeader(data, size, d.header) != format::HeaderCheck::Ok ||
+      format::CheckHelpFileHeader(d.header, size) != format::HeaderCheck::Ok) {
     result.error = "not a help file";
     return result;
   }
-  const viewer::HelpFileHeader& h = d.header;
-  viewer::DecodeCategoryTable(data + h.categoryTableOffset, h.categoryCount, d.table.firstPage,
+  const format::HelpFileHeader& h = d.header;
+  format::DecodeCategoryTable(data + h.categoryTableOffset, h.categoryCount, d.table.firstPage,
                               d.table.names);
   result.helpFile = true;
   for (std::size_t e = 0; e < escapes.size(); ++e) {
     d.memories.entries[e] = TextMemory{std::string(escapes[e].name), std::string(escapes[e].text)};
   }
 
+  CheckLayout(d);
+
   // Before the first category: the window and the colours that the file's header and
   // reserved block hold from the first page start.
   SetWindow(d, Window{h.x1, h.y1, h.x2, h.y2});
-  if (bytes.size() >= viewer::firstRecordOffset) {
-    // A 0 there is no colour a source gives: the colour in force stands for it, and the round
-    // trip check tells the difference.
-    const viewer::PageAttributes& have = d.set.attributes;
-    const auto* reserved = data + viewer::firstRecordOffset - 8;
-    auto colour = [&](int i, uint8_t inForce) { return reserved[i] != 0 ? reserved[i] : inForce; };
-    viewer::PageAttributes first = have;
-    first.textColour = colour(0, have.textColour);
-    first.linkColour = colour(1, have.linkColour);
-    first.currentLinkColour = colour(2, have.currentLinkColour);
-    first.monoFrameColour = colour(3, have.monoFrameColour);
-    first.monoTextColour = colour(4, have.monoTextColour);
-    first.monoLinkColour = colour(5, have.monoLinkColour);
-    first.monoCurrentLinkColour = colour(6, have.monoCurrentLinkColour);
-    first.borderStyle = reserved[7];
+  if (bytes.size() >= format::firstRecordOffset) {
+    // A 0 there is no colour a source gives (a layout problem): the colour in force stands
+    // for it.
+    const format::PageAttributes& have = d.set.attributes;
+    const format::PageAttributes start =
+        format::DecodeReservedBlock(data + format::reservedOffset).startAttributes;
+    auto colour = [](uint8_t stored, uint8_t inForce) { return stored != 0 ? stored : inForce; };
+    format::PageAttributes first = have;
+    first.textColour = colour(start.textColour, have.textColour);
+    first.linkColour = colour(start.linkColour, have.linkColour);
+    first.currentLinkColour = colour(start.currentLinkColour, have.currentLinkColour);
+    first.monoFrameColour = colour(start.monoFrameColour, have.monoFrameColour);
+    first.monoTextColour = colour(start.monoTextColour, have.monoTextColour);
+    first.monoLinkColour = colour(start.monoLinkColour, have.monoLinkColour);
+    first.monoCurrentLinkColour = colour(start.monoCurrentLinkColour, have.monoCurrentLinkColour);
+    first.borderStyle = start.borderStyle;
     SetAttributes(d, first);
   }
 
@@ -644,7 +690,7 @@ DecompileResult DecompileHelpFile(std::string_view bytes) {
     const std::string_view name = CategoryNameOf(d, k);
     const int firstPage = d.table.firstPage[static_cast<std::size_t>(k)];
     const int lastPage = std::min<int>(
-        viewer::LastPageOfCategory(d.table.firstPage, h.categoryCount, h.pageCount, k),
+        format::LastPageOfCategory(d.table.firstPage, h.categoryCount, h.pageCount, k),
         h.pageCount);
     bool validName = !name.empty() && name != "SPECIAL" && LookUp(name, &d) == k;
     for (char c : name) validName = validName && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));

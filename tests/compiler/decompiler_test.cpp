@@ -15,6 +15,7 @@
 
 #include "compiler/compiler.h"
 #include "console/screen.h"
+#include "format/help_format.h"
 #include "tests/support/golden.h"
 #include "viewer/viewer.h"
 
@@ -455,6 +456,48 @@ TEST_F(DecompilerTest, CategoriesBeyondTheLastPageAreReportedNotRead) {
   EXPECT_EQ(result.problems[0].what, "category B: pages out of order or none");
   EXPECT_EQ(result.problems[0].count, 2);
   EXPECT_NE(result.source.find("!CATEGORY=A\r\none\r\n"), std::string::npos) << result.source;
+}
+
+// Bytes outside the page records that no compile writes so: each is a problem, since the source
+// would compile to other bytes (the corpus file had a reserved block of its own).
+TEST_F(DecompilerTest, ALayoutNoCompileWritesIsAProblem) {
+  Write("t.hls", "!CATEGORY=A\r\none\r\n!CATEGORY=B\r\ntwo\r\n");
+  const std::string good = Compile("T");
+  ASSERT_FALSE(good.empty());
+  const uint32_t table = format::GetU32(reinterpret_cast<const uint8_t*>(good.data()) + 10);
+  struct Case {
+    const char* name;
+    std::size_t at;  // the byte set, or past the end for a byte added
+    char value;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"a copy of the page index offset", 19, 'x',
+       "the reserved block other than a compile writes it"},
+      {"a start colour of 0", 27, '\0', "the reserved block other than a compile writes it"},
+      {"a category name's padding", table + 4 + 2, 'x',
+       "the name record of category 1 other than a compile writes it"},
+      {"a byte after the page index", good.size(), 'x',
+       "the place of the page index other than a compile writes it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = good;
+    if (c.at < bytes.size()) {
+      bytes[c.at] = c.value;
+    } else {
+      bytes.push_back(c.value);
+    }
+    const DecompileResult result = DecompileHelpFile(bytes);
+    ASSERT_EQ(result.problems.size(), 1u);
+    EXPECT_EQ(result.problems[0].kind, DecompileProblemKind::Layout);
+    EXPECT_EQ(result.problems[0].what, c.what);
+  }
+  const DecompileResult corpus = DecompileHelpFile(
+      testsupport::ReadHostFile(std::string(CORVIL_SOURCE_DIR) +
+                                "/fuzz/helpfile/corpus/b0b3117b4d9f8365a8147c896cd8f60df4ebba05"));
+  ASSERT_FALSE(corpus.problems.empty());
+  EXPECT_EQ(corpus.problems[0].what, "the reserved block other than a compile writes it");
 }
 
 // Damaged files of the viewer's fuzz corpus that made the decompiler read outside its input
