@@ -1,0 +1,93 @@
+// Fuzz target for the decompiler, with the property hlp2hls gives its exit status by: whatever
+// it decompiles without a problem compiles back to the same bytes. Each input is tried both
+// ways: as a compiled file (decompiled, and when no problem is reported, compiled again), and,
+// as the compiler's fuzz target reads it (a flag byte, the main source and, after the first
+// 0x1E byte, the include file INC.HLS), as a source whose compiled file must come back
+// without a problem and byte for byte.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "compiler/compiler.h"
+#include "compiler/decompiler.h"
+#include "platform/platform.h"
+
+namespace {
+
+std::string workDir;
+
+void WriteFile(const std::string& name, std::string_view bytes) {
+  std::ofstream out(workDir + "/" + name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadFile(const std::string& name) {
+  std::ifstream in(workDir + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Setup() {
+  std::string error;
+  if (!platform::StartScript("", platform::ScriptEnd::ReturnEsc, error)) std::abort();
+  std::error_code ec;
+  std::filesystem::path base = "/dev/shm";
+  if (!std::filesystem::is_directory(base, ec)) base = std::filesystem::temp_directory_path(ec);
+  workDir = (base / ("corvil-fuzz-decompiler-" + std::to_string(::getpid()))).string();
+  std::filesystem::create_directories(workDir, ec);
+}
+
+// Compiles main (and include as INC.HLS) in the work directory: the compiled bytes, or empty
+// when the source does not compile.
+std::string CompileSource(std::string_view main, std::string_view include) {
+  WriteFile("f.hls", main);
+  WriteFile("inc.hls", include);
+  std::error_code ec;
+  std::filesystem::remove(workDir + "/f.hlp", ec);
+  const std::filesystem::path before = std::filesystem::current_path(ec);
+  std::filesystem::current_path(workDir, ec);
+  compiler::ResetCompiler();
+  compiler::SetInteractive(false);
+  std::string errorText;
+  uint8_t errorCode = 0;
+  compiler::CompileHelpSource("F.HLS", errorText, errorCode, false);
+  std::filesystem::current_path(before, ec);
+  if (platform::OpenFileCount() != 0) __builtin_trap();
+  return errorCode == 0 ? ReadFile("f.hlp") : std::string();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  static bool ready = false;
+  if (!ready) {
+    Setup();
+    ready = true;
+  }
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+
+  // As a compiled file: no problem means it compiles back byte for byte.
+  const compiler::DecompileResult asFile = compiler::DecompileHelpFile(input);
+  if (asFile.helpFile && asFile.problems.empty()) {
+    if (CompileSource(asFile.source, "") != input) __builtin_trap();
+  }
+
+  // As a source: what the compiler writes comes back.
+  if (size == 0) return 0;
+  const std::string_view rest = input.substr(1);
+  const std::size_t split = rest.find('\x1e');
+  const std::string_view include =
+      split == std::string_view::npos ? std::string_view() : rest.substr(split + 1);
+  const std::string compiled = CompileSource(rest.substr(0, split), include);
+  if (compiled.empty()) return 0;
+  const compiler::DecompileResult back = compiler::DecompileHelpFile(compiled);
+  if (!back.helpFile || !back.problems.empty()) __builtin_trap();
+  if (CompileSource(back.source, "") != compiled) __builtin_trap();
+  return 0;
+}
