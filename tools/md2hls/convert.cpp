@@ -315,10 +315,7 @@ void LayOut(Converter& c) {
         LayoutHeading(*s.heading, context, s.lines);
         if (!s.blocks.empty()) s.lines.push_back({});
       }
-      std::vector<MarkdownNode> blocks;  // the layout takes a list of blocks
-      blocks.reserve(s.blocks.size());
-      for (const MarkdownNode* block : s.blocks) blocks.push_back(*block);
-      LayoutBlocks(blocks, context, s.lines);
+      LayoutBlocks(s.blocks, context, s.lines);
       LayoutAddresses(context, s.lines);
       while (!s.lines.empty() && s.lines.back().cells.empty() &&
              s.lines.back().fill == Style::Plain) {

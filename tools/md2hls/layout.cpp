@@ -218,11 +218,21 @@ void Wrap(const Cells& cells, int width, const Cells& first, const Cells& rest, 
 void LayoutBlock(const MarkdownNode& node, const Cells& first, const Cells& rest,
                  LayoutContext& context, std::vector<Line>& lines);
 
-// The lines of blocks, separated by a blank line (the prefix alone).
-void LayoutChildren(const std::vector<MarkdownNode>& blocks, const Cells& first, const Cells& rest,
-                    bool loose, LayoutContext& context, std::vector<Line>& lines) {
+const MarkdownNode& Node(const MarkdownNode& node) {
+  return node;
+}
+const MarkdownNode& Node(const MarkdownNode* node) {
+  return *node;
+}
+
+// The lines of blocks (nodes or pointers to them), separated by a blank line (the prefix
+// alone).
+template <typename Blocks>
+void LayoutChildren(const Blocks& blocks, const Cells& first, const Cells& rest, bool loose,
+                    LayoutContext& context, std::vector<Line>& lines) {
   bool firstBlock = true;
-  for (const MarkdownNode& block : blocks) {
+  for (const auto& entry : blocks) {
+    const MarkdownNode& block = Node(entry);
     const std::size_t before = lines.size();
     if (!firstBlock && loose) {
       Cells blank = rest;
@@ -484,7 +494,7 @@ void AppendPlain(const MarkdownNode& node, std::string& out) {
 
 }  // namespace
 
-void LayoutBlocks(const std::vector<MarkdownNode>& blocks, LayoutContext& context,
+void LayoutBlocks(const std::vector<const MarkdownNode*>& blocks, LayoutContext& context,
                   std::vector<Line>& lines) {
   LayoutChildren(blocks, {}, {}, true, context, lines);
 }

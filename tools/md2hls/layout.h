@@ -66,7 +66,7 @@ struct LayoutContext {
 };
 
 // Appends the lines of the blocks, with a blank line between blocks.
-void LayoutBlocks(const std::vector<MarkdownNode>& blocks, LayoutContext& context,
+void LayoutBlocks(const std::vector<const MarkdownNode*>& blocks, LayoutContext& context,
                   std::vector<Line>& lines);
 
 // Appends a heading's text wrapped in the Heading style.
