@@ -607,4 +607,68 @@ TEST_F(Md2hlsTest, ConvertedPageOnScreen) {
   EXPECT_TRUE(testsupport::MatchesGolden("md2hls_page", run.dumps[0]));
 }
 
+// Whatever the Markdown, the source compiles with no error and no warning of the compiler (no
+// line the window cuts, no colour it cannot read, no link to a page that is not there): random
+// documents from pieces that stress the wrapping, the escapes, the containers and the tables.
+TEST_F(Md2hlsTest, AnyDocumentCompilesCleanly) {
+  const std::vector<std::string> pieces = {
+      "# Title ~ !!( \"quoted\"",
+      "## Part",
+      "### Page",
+      "#### Deep",
+      "- item",
+      "  - nested",
+      "1. one",
+      "10) ten",
+      "- [x] task",
+      "> quote",
+      "> > - deep *quote*",
+      "```",
+      "~~~",
+      "    indented\tcode",
+      "| a | b |\n|---|:-:|\n| `x` | ~~y~~ |",
+      "---",
+      "<div>html</div>",
+      "text with <b>inline</b> html",
+      "[link](#part) [ext](http://e.example/~x)",
+      "[file](other.md#page)",
+      "![alt ~](i.png)",
+      "!start of line",
+      "!!(MEM) and ~C(1)",
+      "~~strike~~ *em **strong `code`** em*",
+      std::string(100, 'w'),
+      std::string(90, '~'),
+      Repeated("`c` *e* ", 20),
+      Repeated("[a](#title) ", 30),
+      "caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D "
+      "\xF0\x9F\x98\x80 \xC5\x91",
+      "\x01\x02 control \x1B bytes \xFF\xFE",
+      "Cat",
+      "c",
+      "",
+      "",
+      "text text text text text text text text text text text text text text text"};
+  uint32_t seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int round = 0; round < 60; ++round) {
+    std::string markdown, other = "# Page\n\nback to [doc](doc.md)\n";
+    const int lines = 5 + static_cast<int>(next() % 120);
+    for (int i = 0; i < lines; ++i) {
+      markdown += pieces[next() % pieces.size()];
+      markdown += next() % 3 == 0 ? "\n\n" : "\n";
+    }
+    SCOPED_TRACE("round " + std::to_string(round) + ":\n" + markdown);
+    const ConvertResult r =
+        Convert({{"doc.md", markdown}, {"other.md", other}}, 1 + round % 3, round % 5 == 4);
+    ASSERT_TRUE(r.ok) << r.error;
+    const ProgramRun compiled = Compile(r.source);
+    EXPECT_EQ(compiled.status, 0) << compiled.error;
+    EXPECT_EQ(compiled.error, "");
+    if (compiled.status != 0 || !compiled.error.empty()) break;
+  }
+}
+
 }  // namespace
