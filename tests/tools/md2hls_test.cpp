@@ -640,8 +640,7 @@ TEST_F(Md2hlsTest, AnyDocumentCompilesCleanly) {
       std::string(90, '~'),
       Repeated("`c` *e* ", 20),
       Repeated("[a](#title) ", 30),
-      "caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D "
-      "\xF0\x9F\x98\x80 \xC5\x91",
+      "caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D \xF0\x9F\x98\x80 \xC5\x91",
       "\x01\x02 control \x1B bytes \xFF\xFE",
       "Cat",
       "c",
