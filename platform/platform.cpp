@@ -2,6 +2,7 @@
 // end, and the keyboard, clock and speaker forwarded to the front end chosen at start.
 #include "platform/platform.h"
 
+#include <errno.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -191,7 +192,8 @@ StartResult StartPlatform() {
     std::string error;
     Frontend* terminal = MakeTerminalFrontend(error);
     if (terminal == nullptr) {
-      WriteAll(stderr, error + "\n");
+      // "PROGRAM: cannot open the terminal: WHY", named as the program was started.
+      WriteAll(stderr, std::string(program_invocation_short_name) + ": " + error + "\n");
       return StartResult::NoTerminal;
     }
     state.frontend.reset(terminal);

@@ -200,12 +200,12 @@ bool TerminalFrontend::Open(std::string& error) {
   if (path.empty()) path = "/dev/tty";
   fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd_ < 0) {
-    error = "cannot open the terminal " + path + ": " + std::strerror(errno) +
+    error = "cannot open the terminal: " + path + ": " + std::strerror(errno) +
             " (CORVIL_KEYS or CORVIL_KEYFILE runs without one)";
     return false;
   }
   if (::tcgetattr(fd_, &saved_) != 0) {
-    error = path + " is not a terminal";
+    error = "cannot open the terminal: " + path + " is not a terminal";
     ::close(fd_);
     fd_ = -1;
     return false;

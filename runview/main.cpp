@@ -11,6 +11,7 @@
 #include "platform/codepage.h"
 #include "platform/host_names.h"
 #include "platform/platform.h"
+#include "tools/common/command_line.h"
 #include "viewer/runtime.h"
 #include "viewer/viewer.h"
 
@@ -63,6 +64,7 @@ constexpr int exitUsage = 2;
 
 struct Program {
   std::string helpName;      // the compiled help file (DOS form)
+  std::string helpArgument;  // the help file as the user gave it, for messages
   std::string dataName;      // the slide-show script (DOS form)
   std::string dataArgument;  // the script as the user gave it, for messages
   bool clearOnEntry = false;
@@ -88,7 +90,7 @@ enum class Arguments : uint8_t {
   Usage = 1,
   Help = 2,
   Version = 3,
-  Unknown = 4,
+  Refused = 4,  // a usage error, already reported
   BadValue = 5,
 };
 
@@ -99,79 +101,88 @@ bool ParsePage(std::string_view text, int& page) {
          page <= viewer::maxPages;
 }
 
-// The value of an option given as --name=VALUE or as --name VALUE; false when there is none.
-bool OptionValue(int argc, char** argv, int& i, std::string_view name, std::string& value) {
-  const std::string_view argument = argv[i];
-  if (argument.size() > name.size()) {
-    value = std::string(argument.substr(name.size() + 1));
-    return true;
+constexpr int optionTopic = 256, optionPage = 257, optionHelp = 258, optionVersion = 259;
+constexpr option longOptions[] = {
+    {"topic", required_argument, nullptr, optionTopic},
+    {"page", required_argument, nullptr, optionPage},
+    {"help", no_argument, nullptr, optionHelp},
+    {"version", no_argument, nullptr, optionVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+// Long options are read in either case, as the DOS-style ones are: their names (up to "=")
+// before "--" are put in lower case.
+void LowerLongOptionNames(int argc, char** argv) {
+  for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
+    if (std::string_view(argv[i]).starts_with("--")) {
+      for (char* c = argv[i] + 2; *c != '\0' && *c != '='; ++c) {
+        if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
+      }
+    }
   }
-  if (i + 1 >= argc) return false;
-  value = argv[++i];
+}
+
+// Reads --topic CATEGORY[:PAGE]; false with program.badOption set when it cannot be used.
+bool ReadTopic(std::string_view value, Program& program) {
+  if (value.empty()) {
+    program.badOption = "option '--topic' needs a category";
+    return false;
+  }
+  // CATEGORY:PAGE when what follows the last colon is a page number.
+  const std::size_t colon = value.rfind(':');
+  int page = 0;
+  if (colon != std::string_view::npos && !ParsePage(value.substr(colon + 1), page)) {
+    program.badOption = "invalid page number in '--topic " + std::string(value) + "'";
+    return false;
+  }
+  program.topic = std::string(value.substr(0, colon));
+  if (colon != std::string_view::npos) program.topicPage = page;
+  program.topicGiven = true;
   return true;
 }
 
-// True when upper (an argument in capitals) is the option name alone or name=...
-bool IsOption(std::string_view upper, std::string_view name) {
-  return upper == name ||
-         (upper.starts_with(name) && upper.size() > name.size() && upper[name.size()] == '=');
-}
-
-// Examines the arguments in order.
+// Examines the arguments in order: the options, the DOS-style /c, /x and /? among the
+// operands before "--", and the file names.
 Arguments ReadArguments(int argc, char** argv, Program& program) {
+  LowerLongOptionNames(argc, argv);
   bool first = true;
-  bool names = false;  // after "--" every argument is a file name
-  for (int i = 1; i < argc; ++i) {
-    const std::string upper = console::UpperCase(argv[i]);
-    if (!names && upper == "--") {
-      names = true;
-    } else if (!names && upper == "--HELP") {
-      return Arguments::Help;
-    } else if (!names && upper == "--VERSION") {
-      return Arguments::Version;
-    } else if (!names && IsOption(upper, "--TOPIC")) {
-      std::string value;
-      if (!OptionValue(argc, argv, i, "--topic", value) || value.empty()) {
-        program.badOption = "option '--topic' needs a category";
-        return Arguments::BadValue;
-      }
-      // CATEGORY:PAGE when what follows the last colon is a page number.
-      const std::size_t colon = value.rfind(':');
-      int page = 0;
-      if (colon != std::string::npos &&
-          !ParsePage(std::string_view(value).substr(colon + 1), page)) {
-        program.badOption = "invalid page number in '--topic " + value + "'";
-        return Arguments::BadValue;
-      }
-      program.topic = value.substr(0, colon);
-      if (colon != std::string::npos) program.topicPage = page;
-      program.topicGiven = true;
-    } else if (!names && IsOption(upper, "--PAGE")) {
-      std::string value;
-      if (!OptionValue(argc, argv, i, "--page", value) || !ParsePage(value, program.topicPage)) {
-        program.badOption = "invalid page number '" + value + "' for '--page' (1 to 2000)";
-        return Arguments::BadValue;
-      }
-      program.topicGiven = true;
-    } else if (!names && upper.size() > 2 && upper.starts_with("--")) {
-      program.helpName = argv[i];  // the option, for the message
-      return Arguments::Unknown;
-    } else if (!names && upper == "/C") {
-      program.clearOnEntry = true;
-    } else if (!names && upper == "/X") {
-      program.escAsBack = true;
-    } else if (!names && upper == "/?") {
-      program.helpName.clear();
-      break;
-    } else if (first) {
-      program.helpName = ArgumentName(argv[i]);
-      first = false;
-    } else {
-      program.dataName = ArgumentName(argv[i]);
-      program.dataArgument = argv[i];
-    }
-  }
-  return program.helpName.empty() ? Arguments::Usage : Arguments::Run;
+  Arguments result = Arguments::Run;
+  constexpr int stop = 0;  // a handler's status that ends the reading with result set
+  const int status = tools::ReadCommandLine(
+      argc, argv, "runview", "", longOptions, [&](int code, const char* value) {
+        const std::string upper = code == tools::operandWord ? console::UpperCase(value) : "";
+        if (code == optionHelp) {
+          result = Arguments::Help;
+        } else if (code == optionVersion) {
+          result = Arguments::Version;
+        } else if (code == optionTopic) {
+          if (!ReadTopic(value, program)) result = Arguments::BadValue;
+        } else if (code == optionPage) {
+          if (!ParsePage(value, program.topicPage)) {
+            program.badOption =
+                "invalid page number '" + std::string(value) + "' for '--page' (1 to 2000)";
+            result = Arguments::BadValue;
+          }
+          program.topicGiven = true;
+        } else if (upper == "/C") {
+          program.clearOnEntry = true;
+        } else if (upper == "/X") {
+          program.escAsBack = true;
+        } else if (upper == "/?") {
+          program.helpName.clear();
+          result = Arguments::Usage;
+        } else if (first) {
+          program.helpName = ArgumentName(value);
+          program.helpArgument = value;
+          first = false;
+        } else {
+          program.dataName = ArgumentName(value);
+          program.dataArgument = value;
+        }
+        return result == Arguments::Run ? tools::goOn : stop;
+      });
+  if (status == tools::goOn) return program.helpName.empty() ? Arguments::Usage : Arguments::Run;
+  return status == stop ? result : Arguments::Refused;
 }
 
 // Appends extension unless the file part of name has one: the last full stop, colon or
@@ -217,8 +228,39 @@ void StartAtTopic(const Program& program) {
   }
 }
 
+// Why the help file name cannot be opened as one: the host's reason when it cannot be opened
+// at all, else that it is no help file.
+std::string WhyNotOpened(const std::string& name) {
+  platform::FileHandle file = platform::noFile;
+  const platform::DosError error = platform::OpenFile(name, platform::OpenMode::Read, file);
+  switch (error) {
+    case platform::DosError::Ok:
+      (void)platform::CloseFile(file);
+      return "not a help file";
+    case platform::DosError::FileNotFound:
+    case platform::DosError::PathNotFound:
+      return "No such file or directory";
+    case platform::DosError::AccessDenied:
+      return "Permission denied";
+    default: {
+      const std::string text = platform::LastErrorText();
+      return text.empty() ? "cannot be opened" : text;
+    }
+  }
+}
+
+// Opens the help file, asking the reader for another name while it cannot be opened. When the
+// reader gives up (Esc at the prompt), standard error says which file and why, once the
+// terminal is restored: the name as the user gave it, or as typed at the prompt.
 void OpenIfNeeded(Program& program) {
-  if (!viewer::Engine().helpFileOpen) viewer::OpenHelpFile(program.helpName);
+  if (viewer::Engine().helpFileOpen) return;
+  const std::string asGiven = program.helpName;
+  viewer::OpenHelpFile(program.helpName);
+  if (viewer::Engine().helpFileOpen) return;
+  const std::string shown = program.helpName == asGiven
+                                ? platform::ShownText(WithExtension(program.helpArgument, ".hlp"))
+                                : platform::GlyphsUtf8(program.helpName);
+  platform::WriteStandardError("runview: " + shown + ": " + WhyNotOpened(program.helpName) + "\n");
 }
 
 [[noreturn]] void ShowFile(Program& program) {
@@ -284,9 +326,7 @@ int main(int argc, char** argv) {
       platform::WriteStandardError("runview: " + program.badOption +
                                    "\nTry 'runview --help' for more information.\n");
       return exitUsage;
-    case Arguments::Unknown:
-      platform::WriteStandardError("runview: unknown option '" + program.helpName +
-                                   "'\nTry 'runview --help' for more information.\n");
+    case Arguments::Refused:
       return exitUsage;
   }
   if (program.topicGiven && !program.dataName.empty()) {
@@ -295,14 +335,8 @@ int main(int argc, char** argv) {
         "Try 'runview --help' for more information.\n");
     return exitUsage;
   }
-  switch (platform::StartPlatform()) {
-    case platform::StartResult::Ok:
-      break;
-    case platform::StartResult::BadKeyScript:
-      return 2;
-    case platform::StartResult::NoTerminal:
-      return 1;
-  }
+  const platform::StartResult start = platform::StartPlatform();
+  if (start != platform::StartResult::Ok) return tools::StartFailureStatus(start);
   console::InitConsole();
   viewer::InitViewer();
   program.startAttribute = console::Console().startAttr;

@@ -11,6 +11,7 @@
 #include "console/path_names.h"
 #include "platform/host_names.h"
 #include "platform/platform.h"
+#include "tools/common/command_line.h"
 
 namespace {
 
@@ -34,9 +35,10 @@ constexpr std::string_view helpText =
     "      --           end the options: the argument after it is the file, even when it\n"
     "                   starts with - or /\n"
     "\n"
-    "Options may be given in any order and in either case. Exit status: 0 after a normal\n"
-    "end, 1 when the editor cannot be set up, 2 for an unknown option, a file name that\n"
-    "cannot be edited or a bad key script.\n"
+    "Options may be given in any order and in either case; --help and --version may be\n"
+    "shortened to any start of their names. Exit status: 0 after a normal end, 1 when the\n"
+    "editor cannot be set up or there is no terminal, 2 for an unknown option, a file name\n"
+    "that cannot be edited, a second file or a bad key script.\n"
     "\n";
 
 // A parameter names a host file when it holds no "/" (a plain name), is a relative path
@@ -103,48 +105,59 @@ bool FileParameter(const std::string& argument, std::string& parameter) {
   return false;
 }
 
+constexpr int optionHelp = 256, optionVersion = 257;
+constexpr option longOptions[] = {
+    {"help", no_argument, nullptr, optionHelp},
+    {"version", no_argument, nullptr, optionVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> parameters;
-  bool names = false;  // after "--" the argument is the file to edit
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (!names && argument == "--") {
-      names = true;
-    } else if (!names && argument == "--help") {
-      platform::WriteStandardOutput(std::string(helpText) + platform::EnvironmentHelp(true));
-      return 0;
-    } else if (!names && argument == "--version") {
-      platform::WriteStandardOutput(platform::VersionLine("corvil"));
-      return 0;
-    } else if (!names && argument.size() > 2 && argument.starts_with("--")) {
-      platform::WriteStandardError("corvil: unknown option '" + platform::ShownName(argument) +
-                                   "'\nTry 'corvil --help' for more information.\n");
-      return exitUsage;
-    } else if (!names && StartsWithUsage(argument)) {
-      // The usage text needs no terminal; its lines end as the host's do.
-      std::string usage = author::UsageText();
-      for (std::size_t at = usage.find("\r\n"); at != std::string::npos; at = usage.find("\r\n")) {
-        usage.erase(at, 1);
-      }
-      platform::WriteStandardOutput(usage);
-      return 0;
-    } else if (names || IsHostFile(argument)) {
-      if (const std::string why = WhyNotEditable(argument); !why.empty()) {
-        platform::WriteStandardError("corvil: cannot edit '" + platform::ShownName(argument) +
-                                     "': " + why + "\n");
-        return exitUsage;
-      }
-      std::string parameter;
-      if (!FileParameter(argument, parameter)) return exitUsage;
-      parameters.push_back(parameter);
-    } else {
-      parameters.push_back(argument);
-    }
-  }
+  int files = 0;
+  const int status = tools::ReadCommandLine(
+      argc, argv, "corvil", "", longOptions, [&](int code, const char* value) {
+        const std::string argument = value != nullptr ? value : "";
+        if (code == optionHelp) {
+          platform::WriteStandardOutput(std::string(helpText) + platform::EnvironmentHelp(true));
+          return 0;
+        }
+        if (code == optionVersion) {
+          platform::WriteStandardOutput(platform::VersionLine("corvil"));
+          return 0;
+        }
+        if (code == tools::operandWord && StartsWithUsage(argument)) {
+          // The usage text needs no terminal; its lines end as the host's do.
+          std::string usage = author::UsageText();
+          for (std::size_t at = usage.find("\r\n"); at != std::string::npos;
+               at = usage.find("\r\n")) {
+            usage.erase(at, 1);
+          }
+          platform::WriteStandardOutput(usage);
+          return 0;
+        }
+        if (code == tools::nameWord || IsHostFile(argument)) {
+          if (const std::string why = WhyNotEditable(argument); !why.empty()) {
+            platform::WriteStandardError("corvil: cannot edit '" + platform::ShownName(argument) +
+                                         "': " + why + "\n");
+            return exitUsage;
+          }
+          std::string parameter;
+          if (!FileParameter(argument, parameter)) return exitUsage;
+          // The editor has one file open: a second one would be dropped without a word.
+          if (++files > 1)
+            return tools::UsageError("corvil", "only one file can be edited at a time");
+          parameters.push_back(parameter);
+        } else {
+          parameters.push_back(argument);  // a DOS-style option: /m, /hFILE, /cN:N:...
+        }
+        return tools::goOn;
+      });
+  if (status != tools::goOn) return status;
   const platform::StartResult start = platform::StartPlatform();
-  if (start != platform::StartResult::Ok) return static_cast<int>(start);
+  if (start != platform::StartResult::Ok) return tools::StartFailureStatus(start);
   const std::string programDirectory = platform::ProgramDirectory();
   author::RunAuthor(parameters,
                     programDirectory.empty() ? std::string() : platform::DosPath(programDirectory));

@@ -39,7 +39,7 @@ out=$("$KEYVIEW" --help)
 [ $? = 0 ] && [[ $out == "Usage: keyview"* ]] && [[ $out == *"--test-pattern"* ]] || fail "--help"
 [ "$("$KEYVIEW" --version | head -1)" = "keyview (corvil) 1.0.0" ] || fail "--version"
 err=$("$KEYVIEW" --colour 2>&1 >/dev/null)
-[ $? = 2 ] && [[ $err == *"unrecognized option '--colour'"* ]] || fail "bad option: $err"
+[ $? = 2 ] && [[ $err == *"unknown option '--colour'"* ]] || fail "bad option: $err"
 err=$(CORVIL_KEYS='ab<NoSuchKey>' "$KEYVIEW" 2>&1 >/dev/null)
 [ $? = 2 ] && [[ $err == *NoSuchKey* ]] || fail "bad key script: $err"
 

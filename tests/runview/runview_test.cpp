@@ -231,7 +231,7 @@ TEST_F(RunviewProgram, TopicAndPageOpenTheFileThere) {
        "Main one",
        0,
        "runview: the first category has no page 3; its first page was shown\n"},
-      {{"demo", "--topic"}, "", 2, "runview: option '--topic' needs a category\n" + tryHelp},
+      {{"demo", "--topic"}, "", 2, "runview: option '--topic' needs an argument\n" + tryHelp},
       {{"demo", "--page", "0"},
        "",
        2,

@@ -2,6 +2,7 @@
 // --help, --version and "--", exit statuses, file names as the user gave them in what goes to
 // standard output and error, and host names a DOS name cannot spell.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -144,6 +145,126 @@ TEST_F(CommandLines, DoubleDashEndsTheOptions) {
   ProgramRun named = Run("runview", {"--", "--help"}, "<dump><Esc>");
   EXPECT_EQ(named.output, "");
   EXPECT_NE(named.screen.find("Help file not found"), std::string::npos);
+}
+
+// Every program reads its options alike: a long option may be shortened to any start that
+// names one option, a usage problem is told in one form, and a second file corvil would drop
+// is refused.
+TEST_F(CommandLines, OneWayToReadTheOptions) {
+  WriteHelp("good.hlp", "Fine");
+  Write("a.hls", "!CATEGORY=A\r\nText\r\n");
+  Write("b.hls", "!CATEGORY=B\r\nText\r\n");
+  // A category that no link reaches: a warning.
+  Write("w.hls", "!CATEGORY=A\r\nText\r\n!CATEGORY=Lost\r\nText\r\n");
+  const std::string version = std::string(platform::corvilVersion);
+  for (const char* program :
+       {"runview", "corvil", "corvilc", "keyview", "hlp2txt", "hlp2html", "hlp2hls"}) {
+    SCOPED_TRACE(program);
+    for (const char* shortened : {"--vers", "--h"}) {
+      ProgramRun run = Run(program, {shortened});
+      EXPECT_EQ(run.status, 0) << shortened;
+      EXPECT_EQ(run.error, "") << shortened;
+    }
+    const std::string versionLine = std::string(program) + " (corvil) " + version + "\n";
+    EXPECT_EQ(Run(program, {"--vers"}).output.substr(0, versionLine.size()), versionLine);
+    ProgramRun unknown = Run(program, {"--nosuch"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.error, std::string(program) + ": unknown option '--nosuch'\nTry '" + program +
+                                 " --help' for more information.\n");
+  }
+  struct Case {
+    const char* program;
+    std::vector<std::string> arguments;
+    int status;
+    std::string error;  // its first line
+  };
+  const Case cases[] = {
+      {"corvil", {"a.hls", "b.hls"}, 2, "corvil: only one file can be edited at a time"},
+      {"corvil",
+       {"a.hls", "/m", "--", "b.hls"},
+       2,
+       "corvil: only one file can be edited at a time"},
+      {"runview", {"good", "--top"}, 2, "runview: option '--topic' needs an argument"},
+      {"runview", {"good", "-x"}, 2, "runview: unknown option '-x'"},
+      {"hlp2txt", {"-lz", "good.hlp"}, 2, "hlp2txt: unknown option '-z'"},
+      {"hlp2hls", {"good.hlp", "--out"}, 2, "hlp2hls: option '--output' needs an argument"},
+      {"keyview", {"extra"}, 2, "keyview: unexpected argument 'extra'"},
+      // gcc's spelling of --Werror.
+      {"corvilc", {"-Werror", "w.hls"}, 1, "w.hls:3:1: error: "},
+      {"corvilc", {"--Werror", "w.hls"}, 1, "w.hls:3:1: error: "},
+      {"corvilc", {"--check", "--", "-Werror"}, 1, "corvilc: error: File not found: -Werror"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + testsupport::Joined(c.arguments));
+    ProgramRun run = Run(c.program, c.arguments, "<Esc>");
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.error.substr(0, c.error.size()), c.error) << run.error;
+  }
+  EXPECT_FALSE(Exists("w.hlp"));
+}
+
+// Without a terminal (and without a key script) the interactive programs say why, named as
+// they were started, and end with 1; a bad key script ends them with 2.
+TEST_F(CommandLines, NoTerminalEndsWithOneAndSaysWhy) {
+  WriteHelp("good.hlp", "Fine");
+  for (const char* program : {"runview", "corvil", "keyview"}) {
+    SCOPED_TRACE(program);
+    std::vector<std::string> arguments;
+    if (std::string_view(program) == "runview") arguments = {"good"};
+    ProgramRun run = Run(program, arguments);
+    EXPECT_EQ(run.status, 1);
+    const std::string want = std::string(program) +
+                             ": cannot open the terminal: /nonexistent: No such file or directory";
+    EXPECT_EQ(run.error.substr(0, want.size()), want);
+    EXPECT_EQ(Run(program, arguments, "<nosuchkey>").status, 2);
+  }
+}
+
+// A help file that cannot be opened keeps the viewer's prompt for another name; when the
+// reader gives up, standard error names the file as given and the reason.
+TEST_F(CommandLines, RunviewSaysWhyAHelpFileCannotBeOpened) {
+  Write("notes.hlp", "not a help file at all");
+  std::filesystem::create_directory(dir_.path + "/secret");
+  WriteHelp("secret/locked.hlp", "Locked");
+  std::filesystem::permissions(dir_.path + "/secret/locked.hlp", std::filesystem::perms::none);
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* keys;
+    std::string error;
+    bool needsUser;  // root reads a file whatever its mode
+  };
+  const Case cases[] = {
+      {{"nosuch.hlp"}, "<dump><Esc>", "runview: nosuch.hlp: No such file or directory\n", false},
+      {{"nosuch"}, "<dump><Esc>", "runview: nosuch.hlp: No such file or directory\n", false},
+      {{"sub/nosuch.hlp"},
+       "<dump><Esc>",
+       "runview: sub/nosuch.hlp: No such file or directory\n",
+       false},
+      {{"notes"}, "<Esc><dump><Esc>", "runview: notes.hlp: not a help file\n", false},
+      // A name typed at the prompt is the one named.
+      {{"nosuch"},
+       "<dump><C-y>other<Enter><Esc>",
+       "runview: other.hlp: No such file or directory\n",
+       false},
+      {{"secret/locked.hlp"},
+       "<dump><Esc>",
+       "runview: secret/locked.hlp: Permission denied\n",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testsupport::Joined(c.arguments));
+    if (c.needsUser && getuid() == 0) continue;
+    ProgramRun run = Run("runview", c.arguments, c.keys);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.error, c.error);
+    EXPECT_NE(run.screen.find("Help file not found"), std::string::npos);
+  }
+  if (getuid() != 0) {
+    ProgramRun text = Run("hlp2txt", {"secret/locked.hlp"});
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.error, "hlp2txt: secret/locked.hlp: Permission denied\n");
+  }
+  std::filesystem::permissions(dir_.path + "/secret/locked.hlp", std::filesystem::perms::owner_all);
 }
 
 TEST_F(CommandLines, RunviewEndsWithOneAfterAnErrorItReported) {

@@ -1,8 +1,6 @@
 // corvilc: the batch help compiler for build scripts and editors. The same compiler as the
 // authoring tool's, with no window: the first error goes to standard error as
 // FILE:LINE:COLUMN: error: MESSAGE, the exit status says how it went.
-#include <getopt.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -14,6 +12,7 @@
 #include "platform/codepage.h"
 #include "platform/host_names.h"
 #include "platform/platform.h"
+#include "tools/common/command_line.h"
 
 namespace {
 
@@ -135,68 +134,66 @@ int TakeDependencyOptions(int& argc, char** argv, Options& options) {
 }
 
 // Parses GNU-style options (grouped short options, --output=FILE, "--" before a source named
-// like an option); returns -1 to go on, else the exit status.
+// like an option; -Werror, as gcc spells it, is --Werror); returns -1 to go on, else the exit
+// status.
 int ParseOptions(int argc, char** argv, Options& options) {
-  opterr = 0;  // the messages are our own
-  optind = 1;
-  for (;;) {
-    const int previous = optind;
-    const int c = getopt_long(argc, argv, ":co:qw", longOptions, nullptr);
-    if (c == -1) break;
-    const std::string given = previous < argc ? argv[previous] : "";
-    switch (c) {
-      case 'c':
-        options.check = true;
-        break;
-      case 'q':
-        options.quiet = true;
-        break;
-      case 'o':
-        // An empty name would quietly mean the default output.
-        if (*optarg == '\0') {
-          return Usage(std::string("option '") + (given.starts_with("--") ? "--output" : "-o") +
-                       "' needs a file name");
-        }
-        options.output = optarg;
-        break;
-      case 'w':  // as --warnings=no-all, so that a later --warnings turns kinds back on
-        (void)SetWarnings("no-all");
-        break;
-      case 'R':
-        options.warningsAreErrors = true;
-        break;
-      case 'W':
-        if (!SetWarnings(optarg)) {
-          return Usage("unknown warning in '--warnings=" + std::string(optarg) + "'");
-        }
-        break;
-      case 'h':
-        platform::WriteStandardOutput(usageText);
-        return exitOk;
-      case 'V':
-        platform::WriteStandardOutput(platform::VersionLine("corvilc"));
-        return exitOk;
-      case 'E':
-        if (std::string_view(optarg) == "utf-8" || std::string_view(optarg) == "UTF-8") {
-          options.encoding = compiler::InputEncoding::Utf8;
-        } else if (std::string_view(optarg) == "cp437") {
-          options.encoding = compiler::InputEncoding::Cp437;
-        } else {
-          return Usage("--input-encoding takes utf-8 or cp437");
-        }
-        break;
-      case ':':
-        return Usage("option '" +
-                     (optopt != 0 ? "-" + std::string(1, static_cast<char>(optopt)) : given) +
-                     "' needs an argument");
-      default:
-        return Usage("unknown option '" +
-                     (optopt != 0 ? "-" + std::string(1, static_cast<char>(optopt)) : given) + "'");
-    }
+  for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
+    if (std::string_view(argv[i]) == "-Werror") argv[i] = const_cast<char*>("--Werror");
   }
-  if (optind >= argc) return Usage("no source file given");
-  if (argc - optind > 1) return Usage("only one source file can be given");
-  options.source = argv[optind];
+  std::vector<std::string> sources;
+  const int status = tools::ReadCommandLine(
+      argc, argv, "corvilc", "co:qw", longOptions,
+      [&](int code, const char* value, std::string_view given) {
+        switch (code) {
+          case 'c':
+            options.check = true;
+            break;
+          case 'q':
+            options.quiet = true;
+            break;
+          case 'o':
+            // An empty name would quietly mean the default output.
+            if (*value == '\0') {
+              return Usage("option '" + std::string(given) + "' needs a file name");
+            }
+            options.output = value;
+            break;
+          case 'w':  // as --warnings=no-all, so that a later --warnings turns kinds back on
+            (void)SetWarnings("no-all");
+            break;
+          case 'R':
+            options.warningsAreErrors = true;
+            break;
+          case 'W':
+            if (!SetWarnings(value)) {
+              return Usage("unknown warning in '--warnings=" + std::string(value) + "'");
+            }
+            break;
+          case 'h':
+            platform::WriteStandardOutput(usageText);
+            return exitOk;
+          case 'V':
+            platform::WriteStandardOutput(platform::VersionLine("corvilc"));
+            return exitOk;
+          case 'E':
+            if (std::string_view(value) == "utf-8" || std::string_view(value) == "UTF-8") {
+              options.encoding = compiler::InputEncoding::Utf8;
+            } else if (std::string_view(value) == "cp437") {
+              options.encoding = compiler::InputEncoding::Cp437;
+            } else {
+              return Usage("--input-encoding takes utf-8 or cp437");
+            }
+            break;
+          default:  // the source
+            sources.emplace_back(value);
+            break;
+        }
+        return tools::goOn;
+      });
+  if (status != tools::goOn) return status;
+  if (sources.empty()) return Usage("no source file given");
+  if (sources.size() > 1) return Usage("only one source file can be given");
+  options.source = sources[0];
   return -1;
 }
 

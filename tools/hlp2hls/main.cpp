@@ -1,16 +1,16 @@
 // hlp2hls: a compiled help file back into a help source that compiles to the same file. For
 // recovering a lost source and for reviewing what a file holds.
-#include <getopt.h>
-
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "compiler/decompiler.h"
 #include "platform/codepage.h"
 #include "platform/host_names.h"
 #include "platform/platform.h"
+#include "tools/common/command_line.h"
 
 namespace {
 
@@ -66,39 +66,33 @@ std::string ForTerminal(std::string_view source) {
 
 int main(int argc, char** argv) {
   std::string output;
-  opterr = 0;
-  for (;;) {
-    const int previous = optind;
-    const int c = getopt_long(argc, argv, ":o:", longOptions, nullptr);
-    if (c == -1) break;
-    const std::string given = previous < argc ? argv[previous] : "";
-    switch (c) {
-      case 'o':
-        // An empty name would quietly mean standard output.
-        if (*optarg == '\0') {
-          return Usage(std::string("option '") + (given.starts_with("--") ? "--output" : "-o") +
-                       "' needs a file name");
+  std::vector<std::string> files;
+  const int status = tools::ReadCommandLine(
+      argc, argv, "hlp2hls", "o:", longOptions,
+      [&](int code, const char* value, std::string_view given) {
+        switch (code) {
+          case 'o':
+            // An empty name would quietly mean standard output.
+            if (*value == '\0')
+              return Usage("option '" + std::string(given) + "' needs a file name");
+            output = value;
+            break;
+          case 'h':
+            platform::WriteStandardOutput(usageText);
+            return exitOk;
+          case 'V':
+            platform::WriteStandardOutput(platform::VersionLine("hlp2hls"));
+            return exitOk;
+          default:  // an operand
+            files.emplace_back(value);
+            break;
         }
-        output = optarg;
-        break;
-      case 'h':
-        platform::WriteStandardOutput(usageText);
-        return exitOk;
-      case 'V':
-        platform::WriteStandardOutput(platform::VersionLine("hlp2hls"));
-        return exitOk;
-      case ':':
-        return Usage("option '-o' needs an argument");
-      default:
-        return Usage("unknown option '" +
-                     platform::ShownText(
-                         optopt != 0 ? "-" + std::string(1, static_cast<char>(optopt)) : given) +
-                     "'");
-    }
-  }
-  if (optind >= argc) return Usage("no help file given");
-  if (argc - optind > 1) return Usage("only one help file can be given");
-  const std::string input = argv[optind];
+        return tools::goOn;
+      });
+  if (status != tools::goOn) return status;
+  if (files.empty()) return Usage("no help file given");
+  if (files.size() > 1) return Usage("only one help file can be given");
+  const std::string input = files[0];
   const std::string shownInput = platform::ShownText(input);
 
   std::ifstream in(input, std::ios::binary);

@@ -40,22 +40,35 @@ int Failed(std::string_view name, std::string_view why) {
   return exitFailed;
 }
 
+constexpr int optionHelp = 256, optionVersion = 257;
+constexpr option longOptions[] = {
+    {"help", no_argument, nullptr, optionHelp},
+    {"version", no_argument, nullptr, optionVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
 // Reads the command line; returns -1 to go on, else the exit status.
 int ParseOptions(int argc, char** argv, std::vector<std::string>& operands) {
-  tools::ToolWords words;
-  int status = tools::SplitWords(argc, argv, "hlp2html", usageText, words);
-  if (status >= 0) return status;
-  if (!words.options.empty()) {
-    return tools::UsageError("hlp2html",
-                             "unknown option '" + platform::ShownName(words.options[0]) + "'");
-  }
-  if (words.operands.size() < 2) {
+  const int status = tools::ReadCommandLine(
+      argc, argv, "hlp2html", "", longOptions, [&](int code, const char* value) {
+        if (code == optionHelp) {
+          platform::WriteStandardOutput(usageText);
+          return exitOk;
+        }
+        if (code == optionVersion) {
+          platform::WriteStandardOutput(platform::VersionLine("hlp2html"));
+          return exitOk;
+        }
+        operands.emplace_back(value);
+        return tools::goOn;
+      });
+  if (status != tools::goOn) return status;
+  if (operands.size() < 2) {
     return tools::UsageError("hlp2html", "a help file and an output folder are needed");
   }
-  if (words.operands.size() > 2) {
+  if (operands.size() > 2) {
     return tools::UsageError("hlp2html", "only one help file and one output folder can be given");
   }
-  operands = std::move(words.operands);
   return -1;
 }
 

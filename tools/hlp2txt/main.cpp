@@ -40,25 +40,43 @@ void Error(std::string_view text) {
   tools::WriteError(text);
 }
 
+constexpr int optionCp437 = 256, optionHelp = 257, optionVersion = 258;
+constexpr option longOptions[] = {
+    {"links", no_argument, nullptr, 'l'},
+    {"cp437", no_argument, nullptr, optionCp437},
+    {"help", no_argument, nullptr, optionHelp},
+    {"version", no_argument, nullptr, optionVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
 // Reads the command line; returns -1 to go on, else the exit status.
 int ParseOptions(int argc, char** argv, Options& options) {
-  tools::ToolWords words;
-  int status = tools::SplitWords(argc, argv, "hlp2txt", usageText, words);
-  if (status >= 0) return status;
-  for (const std::string& option : words.options) {
-    if (option == "--links" || option == "-l") {
-      options.links = true;
-    } else if (option == "--cp437") {
-      options.cp437 = true;
-    } else {
-      return tools::UsageError("hlp2txt", "unknown option '" + platform::ShownText(option) + "'");
-    }
-  }
-  if (words.operands.empty()) return tools::UsageError("hlp2txt", "no help file given");
-  if (words.operands.size() > 1) {
-    return tools::UsageError("hlp2txt", "only one help file can be given");
-  }
-  options.file = words.operands[0];
+  std::vector<std::string> files;
+  const int status = tools::ReadCommandLine(
+      argc, argv, "hlp2txt", "l", longOptions, [&](int code, const char* value) {
+        switch (code) {
+          case 'l':
+            options.links = true;
+            break;
+          case optionCp437:
+            options.cp437 = true;
+            break;
+          case optionHelp:
+            platform::WriteStandardOutput(usageText);
+            return exitOk;
+          case optionVersion:
+            platform::WriteStandardOutput(platform::VersionLine("hlp2txt"));
+            return exitOk;
+          default:  // an operand
+            files.emplace_back(value);
+            break;
+        }
+        return tools::goOn;
+      });
+  if (status != tools::goOn) return status;
+  if (files.empty()) return tools::UsageError("hlp2txt", "no help file given");
+  if (files.size() > 1) return tools::UsageError("hlp2txt", "only one help file can be given");
+  options.file = files[0];
   return -1;
 }
 
@@ -100,6 +118,17 @@ std::string PageBlock(const viewer::PageScreen& page, const Options& options) {
   return block;
 }
 
+// The reason a help file that the viewer could not open gives: "Permission denied" for a file
+// there that may not be read, else the viewer's own.
+std::string WhyNotOpened(const std::string& hostPath, const std::string& error) {
+  std::string name;
+  platform::FileHandle file = platform::noFile;
+  if (!platform::DosNameOfArgument(hostPath, name)) return error;
+  const platform::DosError opened = platform::OpenFile(name, platform::OpenMode::Read, file);
+  if (opened == platform::DosError::Ok) (void)platform::CloseFile(file);
+  return opened == platform::DosError::AccessDenied ? "Permission denied" : error;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,7 +147,8 @@ int main(int argc, char** argv) {
   std::string error;
   std::vector<viewer::PageScreen> pages;
   if (!viewer::OpenForPublishing(options.file, error) || !viewer::DrawAllPages(pages, error)) {
-    Error("hlp2txt: " + platform::ShownText(options.file) + ": " + error + "\n");
+    Error("hlp2txt: " + platform::ShownText(options.file) + ": " +
+          WhyNotOpened(options.file, error) + "\n");
     return exitRefused;
   }
   for (const viewer::PageScreen& page : pages) {

@@ -9,6 +9,7 @@
 #include "platform/host_names.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "tools/common/command_line.h"
 
 namespace {
 
@@ -94,37 +95,38 @@ std::string KeyLine(platform::KeyCode key) {
   platform::ExitProgram(0);
 }
 
+constexpr int optionTestPattern = 256, optionHelp = 257, optionVersion = 258;
+constexpr option longOptions[] = {
+    {"test-pattern", no_argument, nullptr, optionTestPattern},
+    {"help", no_argument, nullptr, optionHelp},
+    {"version", no_argument, nullptr, optionVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool testPattern = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help") {
-      platform::WriteStandardOutput(std::string(usage) + platform::EnvironmentHelp(false));
-      return 0;
-    }
-    if (arg == "--version") {
-      platform::WriteStandardOutput(platform::VersionLine("keyview"));
-      return 0;
-    }
-    if (arg == "--") continue;  // keyview takes no file names
-    if (arg == "--test-pattern") {
-      testPattern = true;
-      continue;
-    }
-    platform::WriteStandardError("keyview: unrecognized option '" + std::string(arg) +
-                                 "'\nTry 'keyview --help' for more information.\n");
-    return 2;
-  }
-  switch (platform::StartPlatform()) {
-    case platform::StartResult::Ok:
-      break;
-    case platform::StartResult::BadKeyScript:
-      return 2;
-    case platform::StartResult::NoTerminal:
-      return 1;
-  }
+  const int status = tools::ReadCommandLine(
+      argc, argv, "keyview", "", longOptions, [&](int code, const char* value) {
+        switch (code) {
+          case optionTestPattern:
+            testPattern = true;
+            return tools::goOn;
+          case optionHelp:
+            platform::WriteStandardOutput(std::string(usage) + platform::EnvironmentHelp(false));
+            return 0;
+          case optionVersion:
+            platform::WriteStandardOutput(platform::VersionLine("keyview"));
+            return 0;
+          default:  // keyview takes no file names
+            return tools::UsageError("keyview",
+                                     "unexpected argument '" + platform::ShownText(value) + "'");
+        }
+      });
+  if (status != tools::goOn) return status;
+  const platform::StartResult start = platform::StartPlatform();
+  if (start != platform::StartResult::Ok) return tools::StartFailureStatus(start);
   if (testPattern) RunTestPattern();
   RunKeyList();
 }
