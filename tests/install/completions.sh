@@ -16,6 +16,7 @@ mkdir sub
 # Completes line (the cursor at its end) as readline would split it, and prints the sorted
 # candidates on one line.
 complete_line() {
+  PATH=$BUILD:$PATH \
   bash --norc --noprofile -c '
     . "$1"
     for file in "$2"/completions/*; do . "$file"; done
@@ -54,12 +55,20 @@ runview demo.hlp |show.shw sub
 runview /x demo.hlp /C |show.shw sub 
 runview /c |demo.hlp sub 
 runview --ver|--version 
+runview --to|--topic= 
+runview --|-- --help --page= --topic= --version 
+runview --topic=Keys |demo.hlp sub 
+runview --topic Keys:2 demo.hlp |show.shw sub 
+runview --page | 
 corvilc |DEMO2.HLS demo.hls sub 
 corvilc -q |DEMO2.HLS demo.hls sub 
 corvilc -o |demo.hlp sub 
 corvilc --output=|demo.hlp sub 
 corvilc --input-encoding=|cp437 utf-8 
 corvilc --in|--input-encoding= 
+corvilc --warnings=unu|unused-define unused-memory 
+corvilc --warnings=link-page,no-ti|link-page,no-title-memory link-page,no-title-quote 
+corvilc --warnings=no-a|no-all 
 corvilc --check --|-- --Werror --check --help --input-encoding= --output= --quiet --version --warnings= 
 keyview --|--help --test-pattern --version 
 hlp2txt |demo.hlp sub 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The installed man pages: each renders with no warning from groff or man, has the sections a
-# reader looks for in their usual order, names in SEE ALSO only pages that are installed, and
+# reader looks for in their usual order, names in SEE ALSO every other program of the kit and
 # describes every option its program's --help lists; corvil(1) and runview(1) describe every
 # CORVIL_* variable the programs read.
 set -u
@@ -25,9 +25,13 @@ for page in "$MAN"/*.1.gz; do
   got=$(sed -n 's/^\.SH "\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' "$WORK/$name.1" | tr ' ' _ | tr '\n' ' ')
   [ "$got" = "$sections " ] || fail "$name.1 has the sections '$got', want '$sections'"
 
-  for ref in $(sed -n '/^\.SH "SEE ALSO"/,$p' "$WORK/$name.1" | grep -o '^\.BR [a-z0-9]* (1)' | cut -d' ' -f2); do
+  refs=$(sed -n '/^\.SH "SEE ALSO"/,$p' "$WORK/$name.1" | grep -o '^\.BR [a-z0-9-]* (1)' |
+         cut -d' ' -f2 | sort)
+  for ref in $refs; do
     [ -f "$MAN/$ref.1.gz" ] || fail "$name.1 refers to $ref(1), which is not installed"
   done
+  others=$(cd "$MAN" && ls *.1.gz | sed 's/\.1\.gz$//' | grep -vx "$name" | sort)
+  [ "$refs" = "$others" ] || fail "$name.1 SEE ALSO names $(echo $refs), want every other program: $(echo $others)"
 
   # Every long option and DOS-style option of --help appears under OPTIONS (where troff writes a
   # minus sign as \-). The headless front end keeps a program that took --help for a file name
