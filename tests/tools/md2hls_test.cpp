@@ -577,7 +577,10 @@ TEST_F(Md2hlsTest, ProgramReadsFilesAndReports) {
        "md2hls: unknown option '--colour'\nTry 'md2hls --help' for more information.\n"},
       {{"a.md", "-o"},
        2,
-       "md2hls: option '-o' needs a file name\nTry 'md2hls --help' for more information.\n"},
+       "md2hls: option '-o' needs an argument\nTry 'md2hls --help' for more information.\n"},
+      {{"a.md", "--output="},
+       2,
+       "md2hls: option '--output' needs a file name\nTry 'md2hls --help' for more information.\n"},
   };
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(testsupport::Joined(refusal.args));

@@ -56,67 +56,65 @@ int Usage(std::string_view problem) {
   return tools::UsageError("md2hls", problem);
 }
 
-// The value of "--name=value" or of "-o value"; false when there is none.
-bool OptionValue(const std::string& option, std::string_view name, std::string& value) {
-  const std::string prefix = std::string(name) + "=";
-  if (!option.starts_with(prefix)) return false;
-  value = option.substr(prefix.size());
-  return true;
-}
+constexpr int optionSplit = 256, optionMan = 257, optionTheme = 258, optionHelp = 259,
+              optionVersion = 260;
+constexpr option longOptions[] = {
+    {"output", required_argument, nullptr, 'o'},
+    {"split", required_argument, nullptr, optionSplit},
+    {"man", no_argument, nullptr, optionMan},
+    {"theme", required_argument, nullptr, optionTheme},
+    {"help", no_argument, nullptr, optionHelp},
+    {"version", no_argument, nullptr, optionVersion},
+    {nullptr, 0, nullptr, 0},
+};
 
-// Reads the command line; returns -1 to go on, else the exit status. "-o FILE" takes the next
-// word, so the words are walked here rather than split first.
+// Reads the command line; returns -1 to go on, else the exit status.
 int ParseOptions(int argc, char** argv, Options& options) {
-  std::vector<char*> rest = {argv[0]};
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view word = argv[i];
-    if (word == "--") {
-      for (int k = i; k < argc; ++k) rest.push_back(argv[k]);
-      break;
-    }
-    if (word == "-o" || word == "--output") {
-      if (i + 1 >= argc) return Usage("option '" + std::string(word) + "' needs a file name");
-      options.output = argv[++i];
-      if (options.output.empty()) return Usage("option '-o' needs a file name");
-      continue;
-    }
-    rest.push_back(argv[i]);
-  }
-  rest.push_back(nullptr);
-  tools::ToolWords words;
-  const int status =
-      tools::SplitWords(static_cast<int>(rest.size()) - 1, rest.data(), "md2hls", usageText, words);
-  if (status >= 0) return status;
-  for (const std::string& option : words.options) {
-    std::string value;
-    if (option == "--man") {
-      options.man = true;
-    } else if (option == "-w") {
-      options.quietWarnings = true;
-    } else if (OptionValue(option, "--output", value) || option.starts_with("-o")) {
-      if (value.empty()) value = option.substr(2);
-      if (value.empty()) return Usage("option '--output' needs a file name");
-      options.output = value;
-    } else if (OptionValue(option, "--split", value)) {
-      if (value.size() != 1 || value[0] < '0' || value[0] > '6') {
-        return Usage("--split takes a heading level from 0 to 6");
-      }
-      options.split = value[0] - '0';
-      options.splitGiven = true;
-    } else if (OptionValue(option, "--theme", value)) {
-      if (value == "blue") {
-        options.theme = md2hls::Theme::Blue;
-      } else if (value == "plain") {
-        options.theme = md2hls::Theme::Plain;
-      } else {
-        return Usage("--theme takes blue or plain");
-      }
-    } else {
-      return Usage("unknown option '" + platform::ShownText(option) + "'");
-    }
-  }
-  if (words.operands.empty()) return Usage("no Markdown file given");
-  options.files = words.operands;
+  const int status = tools::ReadCommandLine(
+      argc, argv, "md2hls", "o:w", longOptions,
+      [&](int code, const char* value, std::string_view given) {
+        const std::string_view text = value != nullptr ? value : "";
+        switch (code) {
+          case 'o':
+            if (text.empty()) return Usage("option '" + std::string(given) + "' needs a file name");
+            options.output = text;
+            break;
+          case 'w':
+            options.quietWarnings = true;
+            break;
+          case optionMan:
+            options.man = true;
+            break;
+          case optionSplit:
+            if (text.size() != 1 || text[0] < '0' || text[0] > '6') {
+              return Usage("--split takes a heading level from 0 to 6");
+            }
+            options.split = text[0] - '0';
+            options.splitGiven = true;
+            break;
+          case optionTheme:
+            if (text == "blue") {
+              options.theme = md2hls::Theme::Blue;
+            } else if (text == "plain") {
+              options.theme = md2hls::Theme::Plain;
+            } else {
+              return Usage("--theme takes blue or plain");
+            }
+            break;
+          case optionHelp:
+            platform::WriteStandardOutput(usageText);
+            return exitOk;
+          case optionVersion:
+            platform::WriteStandardOutput(platform::VersionLine("md2hls"));
+            return exitOk;
+          default:  // a Markdown file
+            options.files.emplace_back(text);
+            break;
+        }
+        return tools::goOn;
+      });
+  if (status != tools::goOn) return status;
+  if (options.files.empty()) return Usage("no Markdown file given");
   if (options.man && !options.splitGiven) options.split = 0;
   return -1;
 }
