@@ -27,7 +27,8 @@ void Beep();
 // Edits text in place at the cursor, in textAttr, in a field of max characters. The first
 // printable key replaces the offered text; Home, End, Left, Right, Ctrl-Left, Ctrl-Right, Del,
 // BackSpace, Ctrl-G, Ctrl-T, Ctrl-Y, Ctrl-Q Y / Ctrl-Q L, Ctrl-U edit. Ends on Enter (true) or
-// Esc (false; the text is then as it came in).
+// Esc (false; the text is then as it came in). The prompts of the viewer and the DOS shell use
+// it; the file dialogs' EditField and the editor's status-row prompt keep keys of their own.
 bool EditLine(std::string& text, uint8_t max);
 
 // The whole number in text: optional spaces around decimal digits whose value fits 16 bits.

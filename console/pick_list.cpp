@@ -196,53 +196,162 @@ int PickList(int16_t& selected, int16_t& firstShown, bool firstLetter, std::stri
   return result;
 }
 
-int EditField(std::string& text, std::string_view exitKeys, bool firstKeyReplaces, int width,
-              int maxLength, uint8_t editAttr, uint8_t doneAttr, uint8_t& firstShown,
-              uint8_t& cursor) {
-  maxLength = std::max(1, std::min(maxLength, 255));
-  if (text.size() > static_cast<std::size_t>(maxLength))
-    text.resize(static_cast<std::size_t>(maxLength));
-  const std::size_t zero = exitKeys.find('\0');
-  const std::string_view exitScans = exitKeys.substr(0, zero);
-  const std::string_view exitChars =
-      zero == std::string_view::npos ? std::string_view() : exitKeys.substr(zero + 1);
-  const int x0 = console::WhereX();
-  const int y0 = console::WhereY();
-  const std::string startText = text;
+namespace {
+
+// One run of EditField: the text, the cursor and the first position shown (1-based), and the
+// insert mode. Each key group is one operation.
+struct FieldRun {
+  std::string& text;
+  const std::string startText;  // what Ctrl-U brings back
+  int width = 1;
+  int maxLength = 1;
+  int x0 = 1, y0 = 1;  // the field's first cell in the text window
+  int pos = 1;
+  int first = 1;
   bool insert = true;
-  int pos = cursor;
-  int first = firstShown;
-  auto clampPositions = [&] {
-    const int length = static_cast<int>(text.size());
-    pos = std::max(std::min(pos, length + 1), 1);
+
+  int Length() const { return static_cast<int>(text.size()); }
+  std::size_t At() const { return static_cast<std::size_t>(pos - 1); }
+
+  void Clamp() {
+    pos = std::max(std::min(pos, Length() + 1), 1);
     pos = std::max(std::min(pos, maxLength), 1);
     first = std::max(std::min(first, pos), 1);
     if (first < pos - width + 1) first = pos - width + 1;
-  };
-  auto show = [&](uint8_t attr) {
+  }
+  void Show(uint8_t attr) const {
     const std::string_view visible =
         static_cast<std::size_t>(first - 1) < text.size()
             ? std::string_view(text).substr(static_cast<std::size_t>(first - 1))
             : std::string_view();
     console::WriteInWindow(attr, x0, y0, Fit(visible, width));
-  };
-  auto wordLeft = [&] {
+  }
+  void WordLeft() {
     while (pos > 1 && !IsWordCharacter(text[static_cast<std::size_t>(pos - 2)])) --pos;
     while (pos > 1 && IsWordCharacter(text[static_cast<std::size_t>(pos - 2)])) --pos;
-  };
-  auto wordRight = [&] {
-    const int length = static_cast<int>(text.size());
-    while (pos <= length && IsWordCharacter(text[static_cast<std::size_t>(pos - 1)])) ++pos;
-    while (pos <= length && !IsWordCharacter(text[static_cast<std::size_t>(pos - 1)])) ++pos;
-  };
+  }
+  void WordRight() {
+    while (pos <= Length() && IsWordCharacter(text[At()])) ++pos;
+    while (pos <= Length() && !IsWordCharacter(text[At()])) ++pos;
+  }
+
+  // An extended key that is no exit key.
+  void ScanKey(uint8_t code) {
+    switch (code) {
+      case platform::scanHome:
+        pos = 1;
+        break;
+      case platform::scanLeft:
+        --pos;
+        break;
+      case platform::scanRight:
+        ++pos;
+        break;
+      case platform::scanEnd:
+        pos = Length() + 1;
+        break;
+      case platform::scanIns:
+        insert = !insert;
+        break;
+      case platform::scanDel:
+        if (pos <= Length()) text.erase(At(), 1);
+        break;
+      case platform::scanCtrlLeft:
+        WordLeft();
+        break;
+      case platform::scanCtrlRight:
+        WordRight();
+        break;
+      default:
+        break;
+    }
+  }
+
+  // A typed character: replaces the whole text as the first key when asked, else is inserted
+  // (a full field takes it only at its last position) or overwrites.
+  void Type(char c, bool replaces) {
+    if (replaces) {
+      text.assign(1, c);
+      pos = 2;
+    } else if (insert) {
+      if (Length() < maxLength) {
+        text.insert(At(), 1, c);
+        ++pos;
+      } else if (pos == maxLength) {
+        text[At()] = c;
+        ++pos;
+      } else {
+        console::Beep();
+      }
+    } else {
+      if (pos <= Length()) {
+        text[At()] = c;
+      } else {
+        text.push_back(c);
+      }
+      ++pos;
+    }
+  }
+
+  // A control key: the word commands, BackSpace and the deletions.
+  void ControlKey(uint8_t key) {
+    switch (key) {
+      case platform::ctrlA:
+        WordLeft();
+        break;
+      case platform::ctrlF:
+        WordRight();
+        break;
+      case platform::keyBackSpace:
+        if (pos > 1) {
+          text.erase(At() - 1, 1);
+          --pos;
+        }
+        break;
+      case platform::ctrlT:
+        if (pos <= Length()) {
+          const std::size_t at = At();
+          text.erase(at, 1);
+          while (at < text.size() && IsWordCharacter(text[at])) text.erase(at, 1);
+          while (at < text.size() && text[at] == ' ') text.erase(at, 1);
+        }
+        break;
+      case platform::ctrlY:
+        text.clear();
+        break;
+      case platform::ctrlU:
+        text = startText;
+        break;
+      default:
+        break;
+    }
+  }
+};
+
+}  // namespace
+
+// The keys are the file dialogs' own (Ctrl-A/Ctrl-F words, Ctrl-T, Ctrl-Y, Ctrl-U, a first key
+// that replaces the proposed name, exit keys from the caller); EditLine and the editor's prompt
+// keep theirs, since each follows the line input of its own place.
+int EditField(std::string& text, std::string_view exitKeys, bool firstKeyReplaces, int width,
+              int maxLength, uint8_t editAttr, uint8_t doneAttr, uint8_t& firstShown,
+              uint8_t& cursor) {
+  maxLength = std::max(1, std::min(maxLength, 255));
+  if (text.size() > static_cast<std::size_t>(maxLength)) {
+    text.resize(static_cast<std::size_t>(maxLength));
+  }
+  const std::size_t zero = exitKeys.find('\0');
+  const std::string_view exitScans = exitKeys.substr(0, zero);
+  const std::string_view exitChars =
+      zero == std::string_view::npos ? std::string_view() : exitKeys.substr(zero + 1);
+  FieldRun run{text,   text,       width, maxLength, console::WhereX(), console::WhereY(),
+               cursor, firstShown, true};
   int result = 0;
   for (;;) {
-    clampPositions();
-    show(editAttr);
-    console::GotoXY(x0 + pos - first, y0);
+    run.Clamp();
+    run.Show(editAttr);
+    console::GotoXY(run.x0 + run.pos - run.first, run.y0);
     const uint8_t key = console::ReadKeyCode();
-    const int length = static_cast<int>(text.size());
-    const std::size_t at = static_cast<std::size_t>(pos - 1);
     if (key == 0) {
       const uint8_t code = console::LastScanCode();
       const std::size_t k = exitScans.find(static_cast<char>(code));
@@ -250,90 +359,14 @@ int EditField(std::string& text, std::string_view exitKeys, bool firstKeyReplace
         result = static_cast<int>(k) + 1;
         break;
       }
-      switch (code) {
-        case platform::scanHome:
-          pos = 1;
-          break;
-        case platform::scanLeft:
-          --pos;
-          break;
-        case platform::scanRight:
-          ++pos;
-          break;
-        case platform::scanEnd:
-          pos = length + 1;
-          break;
-        case platform::scanIns:
-          insert = !insert;
-          break;
-        case platform::scanDel:
-          if (pos <= length) text.erase(at, 1);
-          break;
-        case platform::scanCtrlLeft:
-          wordLeft();
-          break;
-        case platform::scanCtrlRight:
-          wordRight();
-          break;
-        default:
-          break;
-      }
+      run.ScanKey(code);
     } else if (exitChars.find(static_cast<char>(key)) != std::string_view::npos) {
       result = static_cast<int>(exitScans.size() + 1 + exitChars.find(static_cast<char>(key))) + 1;
       break;
     } else if (key >= 32) {
-      const char c = static_cast<char>(key);
-      if (firstKeyReplaces) {
-        text.assign(1, c);
-        pos = 2;
-      } else if (insert) {
-        if (length < maxLength) {
-          text.insert(at, 1, c);
-          ++pos;
-        } else if (pos == maxLength) {
-          text[at] = c;
-          ++pos;
-        } else {
-          console::Beep();
-        }
-      } else {
-        if (pos <= length) {
-          text[at] = c;
-        } else {
-          text.push_back(c);
-        }
-        ++pos;
-      }
+      run.Type(static_cast<char>(key), firstKeyReplaces);
     } else {
-      switch (key) {
-        case platform::ctrlA:
-          wordLeft();
-          break;
-        case platform::ctrlF:
-          wordRight();
-          break;
-        case platform::keyBackSpace:
-          if (pos > 1) {
-            text.erase(at - 1, 1);
-            --pos;
-          }
-          break;
-        case platform::ctrlT:
-          if (pos <= length) {
-            text.erase(at, 1);
-            while (at < text.size() && IsWordCharacter(text[at])) text.erase(at, 1);
-            while (at < text.size() && text[at] == ' ') text.erase(at, 1);
-          }
-          break;
-        case platform::ctrlY:
-          text.clear();
-          break;
-        case platform::ctrlU:
-          text = startText;
-          break;
-        default:
-          break;
-      }
+      run.ControlKey(key);
       if (key == platform::keyEnter) break;
       if (key == platform::keyEsc) {
         result = -1;
@@ -342,10 +375,10 @@ int EditField(std::string& text, std::string_view exitKeys, bool firstKeyReplace
     }
     firstKeyReplaces = false;
   }
-  clampPositions();
-  show(doneAttr);
-  firstShown = static_cast<uint8_t>(first);
-  cursor = static_cast<uint8_t>(pos);
+  run.Clamp();
+  run.Show(doneAttr);
+  firstShown = static_cast<uint8_t>(run.first);
+  cursor = static_cast<uint8_t>(run.pos);
   return result;
 }
 

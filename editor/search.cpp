@@ -66,6 +66,9 @@ void ShowAnswer(int from, const PromptBuffer& buffer) {
 
 // The one-line prompt on the status row. False when abandoned (^U, or an exit key that ends the
 // edit run).
+// Its keys are the editor's own commands through the editor's key tables (Left and Right take
+// back or bring back the previous answer, ^P types a byte literally, ^U abandons), not those of
+// console's EditLine or EditField, so that an author's own key bindings work in it too.
 bool Prompt(std::string_view label, PromptBuffer& buffer) {
   EditorState& state = State();
   ClearStatus();
