@@ -486,6 +486,94 @@ void MoveRows(ScreenWriter& w, const Cells& want, std::string& out) {
   }
 }
 
+// Draws the cells of the 1-based row that differ from what the terminal shows: runs of blanks
+// erased where that is shorter, every other cell as its glyph.
+void DrawRow(ScreenWriter& w, const uint32_t* wantRow, int row, std::string& out) {
+  constexpr int minErase = 6;  // "ESC [ n X" costs 4 or 5 bytes
+  uint32_t* shownRow = w.shown.data() + RowStart(row - 1);
+  for (int column = 1; column <= screenColumns; ++column) {
+    const auto c = static_cast<std::size_t>(column - 1);
+    if (shownRow[c] == wantRow[c]) continue;
+    if (CharOf(wantRow[c]) == ' ' && w.eraseCharacters && w.mode != ColourMode::Mono) {
+      int end = column;  // 0-based end of the run of blanks that need drawing
+      while (end < screenColumns && wantRow[end] == wantRow[c]) ++end;
+      while (shownRow[end - 1] == wantRow[c]) --end;
+      const int count = end - column + 1;
+      if (count >= minErase) {
+        MoveTo(w, row, column, out);
+        SetStyle(w, wantRow[c], out);
+        AppendCsi(out, count, 'X');  // the cursor stays
+        std::fill(shownRow + c, shownRow + end, wantRow[c]);
+        column = end;
+        continue;
+      }
+    }
+    MoveTo(w, row, column, out);
+    SetStyle(w, wantRow[c], out);
+    AppendGlyphUtf8(CharOf(wantRow[c]), out);
+    shownRow[c] = wantRow[c];
+    // Autowrap is off: after the last column the cursor stays there, or on a wider
+    // terminal moves one on; either way its column is no longer known.
+    w.column = column == screenColumns ? 0 : column + 1;
+  }
+}
+
+// What drawing a row changes in the writer, kept to try ways of drawing it and go back.
+struct RowState {
+  int row = 0, column = 0, style = -1;
+  std::array<uint32_t, screenColumns> cells{};
+};
+
+RowState SaveRow(const ScreenWriter& w, int row) {
+  RowState s;
+  s.row = w.row;
+  s.column = w.column;
+  s.style = w.style;
+  std::copy_n(w.shown.begin() + static_cast<std::ptrdiff_t>(RowStart(row)), screenColumns,
+              s.cells.begin());
+  return s;
+}
+
+void RestoreRow(ScreenWriter& w, int row, const RowState& s) {
+  w.row = s.row;
+  w.column = s.column;
+  w.style = s.style;
+  std::copy(s.cells.begin(), s.cells.end(),
+            w.shown.begin() + static_cast<std::ptrdiff_t>(RowStart(row)));
+}
+
+// Shifts the 0-based row's cells from first on by shift (> 0 insert, < 0 delete characters);
+// with keepTail the cells after last are held in place by the opposite edit behind it. The
+// cells a shift uncovers are not known.
+void AppendShift(ScreenWriter& w, int row, int first, int last, int shift, bool keepTail,
+                 std::string& out) {
+  uint32_t* have = &w.shown[RowStart(row)];
+  std::array<uint32_t, screenColumns> shifted{};
+  const int end = keepTail ? last : screenColumns - 1;  // the cells that move
+  for (int c = 0; c < screenColumns; ++c) {
+    const int from = c < first || c > end ? c : c - shift;
+    const bool kept = from >= (c < first || c > end ? 0 : first) && from <= end;
+    shifted[static_cast<std::size_t>(c)] = kept || c > end ? have[from] : unknownCell;
+  }
+  const int n = shift > 0 ? shift : -shift;
+  const int behind = last - n + 2;  // 1-based column where the tail is held in place
+  if (keepTail && shift > 0) {
+    MoveTo(w, row + 1, behind, out);
+    KeepSidesBlank(w, out);
+    AppendCsi(out, n, 'P');
+  }
+  MoveTo(w, row + 1, first + 1, out);
+  if (shift < 0) KeepSidesBlank(w, out);  // blanks come in at the terminal's right edge
+  AppendCsi(out, n, shift > 0 ? '@' : 'P');
+  if (keepTail && shift < 0) {
+    // A plain move: the cells on the way are no longer those the writer keeps.
+    out += CursorMove(w, row + 1, behind);
+    w.column = behind;
+    AppendCsi(out, n, '@');
+  }
+  std::copy(shifted.begin(), shifted.end(), have);
+}
+
 // A row whose changed cells are the terminal's cells moved right (inserted text) or left
 // (deleted text) is shifted with insert or delete characters at its first change, where that
 // and the cells still to draw cost fewer bytes than drawing them all. Where the cells after the
@@ -493,18 +581,22 @@ void MoveRows(ScreenWriter& w, const Cells& want, std::string& out) {
 // opposite edit, so that they need not be drawn again. The cells a shift uncovers are not known.
 void ShiftRow(ScreenWriter& w, const uint32_t* want, int row, std::string& out) {
   if (!w.insertCharacters && !w.deleteCharacters) return;
-  uint32_t* have = &w.shown[RowStart(row)];
+  const uint32_t* have = &w.shown[RowStart(row)];
   int first = 0;
   while (first < screenColumns && want[first] == have[first]) ++first;
   int last = screenColumns - 1;
   while (last > first && want[last] == have[last]) --last;
   if (last - first < 2) return;
   constexpr int maxShift = 16;
-  constexpr std::size_t shiftBytes = 10;  // cursor move and the shift itself
-  std::size_t best = RowCost(w.mode, want, have, first);
+  // Each way is tried for what it really sends: the shift's own edits and moves, then the
+  // cells still to draw, colour changes included; the writer goes back after each try.
+  const RowState saved = SaveRow(w, row);
+  std::string trial;
+  DrawRow(w, want, row + 1, trial);
+  std::size_t best = trial.size();
+  RestoreRow(w, row, saved);
   int bestShift = 0;  // > 0 insert, < 0 delete
   bool bestKeepsTail = false;
-  std::array<uint32_t, screenColumns> shifted{}, bestCells{};
   const bool both = w.insertCharacters && w.deleteCharacters;
   for (int n = 1; n <= maxShift && n <= last - first; ++n) {
     for (const int shift : {n, -n}) {
@@ -515,41 +607,19 @@ void ShiftRow(ScreenWriter& w, const uint32_t* want, int row, std::string& out) 
                      : (shift > 0 ? !w.insertCharacters : !w.deleteCharacters)) {
           continue;
         }
-        const int end = keepTail ? last : screenColumns - 1;  // the cells that move
-        for (int c = 0; c < screenColumns; ++c) {
-          const int from = c < first || c > end ? c : c - shift;
-          const bool kept = from >= (c < first || c > end ? 0 : first) && from <= end;
-          shifted[static_cast<std::size_t>(c)] = kept || c > end ? have[from] : unknownCell;
-        }
-        const std::size_t cost =
-            (keepTail ? 2 : 1) * shiftBytes + RowCost(w.mode, want, shifted.data(), first);
-        if (cost < best) {
-          best = cost;
+        trial.clear();
+        AppendShift(w, row, first, last, shift, keepTail, trial);
+        DrawRow(w, want, row + 1, trial);
+        if (trial.size() < best) {
+          best = trial.size();
           bestShift = shift;
           bestKeepsTail = keepTail;
-          bestCells = shifted;
         }
+        RestoreRow(w, row, saved);
       }
     }
   }
-  if (bestShift == 0) return;
-  const int n = bestShift > 0 ? bestShift : -bestShift;
-  const int behind = last - n + 2;  // 1-based column where the tail is held in place
-  if (bestKeepsTail && bestShift > 0) {
-    MoveTo(w, row + 1, behind, out);
-    KeepSidesBlank(w, out);
-    AppendCsi(out, n, 'P');
-  }
-  MoveTo(w, row + 1, first + 1, out);
-  if (bestShift < 0) KeepSidesBlank(w, out);  // blanks come in at the terminal's right edge
-  AppendCsi(out, n, bestShift > 0 ? '@' : 'P');
-  if (bestKeepsTail && bestShift < 0) {
-    // A plain move: the cells on the way are no longer those the writer keeps.
-    out += CursorMove(w, row + 1, behind);
-    w.column = behind;
-    AppendCsi(out, n, '@');
-  }
-  std::copy(bestCells.begin(), bestCells.end(), have);
+  if (bestShift != 0) AppendShift(w, row, first, last, bestShift, bestKeepsTail, out);
 }
 
 }  // namespace
@@ -604,36 +674,10 @@ void WriteFrame(ScreenWriter& w, const ScreenImage& frame, std::string& out) {
     *to++ = CellKey(w, cell[0], cell[1]);
   }
   if (w.lineMoves) MoveRows(w, want, out);
-  constexpr int minErase = 6;  // "ESC [ n X" costs 4 or 5 bytes
   for (int row = 1; row <= screenRows; ++row) {
     const uint32_t* wantRow = want.data() + RowStart(row - 1);
-    uint32_t* shownRow = w.shown.data() + RowStart(row - 1);
     if (w.insertCharacters || w.deleteCharacters) ShiftRow(w, wantRow, row - 1, out);
-    for (int column = 1; column <= screenColumns; ++column) {
-      const auto c = static_cast<std::size_t>(column - 1);
-      if (shownRow[c] == wantRow[c]) continue;
-      if (CharOf(wantRow[c]) == ' ' && w.eraseCharacters && w.mode != ColourMode::Mono) {
-        int end = column;  // 0-based end of the run of blanks that need drawing
-        while (end < screenColumns && wantRow[end] == wantRow[c]) ++end;
-        while (shownRow[end - 1] == wantRow[c]) --end;
-        const int count = end - column + 1;
-        if (count >= minErase) {
-          MoveTo(w, row, column, out);
-          SetStyle(w, wantRow[c], out);
-          AppendCsi(out, count, 'X');  // the cursor stays
-          std::fill(shownRow + c, shownRow + end, wantRow[c]);
-          column = end;
-          continue;
-        }
-      }
-      MoveTo(w, row, column, out);
-      SetStyle(w, wantRow[c], out);
-      AppendGlyphUtf8(CharOf(wantRow[c]), out);
-      shownRow[c] = wantRow[c];
-      // Autowrap is off: after the last column the cursor stays there, or on a wider
-      // terminal moves one on; either way its column is no longer known.
-      w.column = column == screenColumns ? 0 : column + 1;
-    }
+    DrawRow(w, wantRow, row, out);
   }
   PlaceCursor(w, frame, out);
 }

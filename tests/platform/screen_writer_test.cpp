@@ -698,7 +698,9 @@ TEST_P(ScreenWriterRandomEdits, RowMovesAndShiftsMatchVideoMemory) {
     }
   }
   EXPECT_GT(model.lineEdits, frames / 10);
-  EXPECT_GT(model.characterEdits, frames / 20);
+  // A shift is taken only where it sends fewer bytes than drawing the cells: beside a screen
+  // on a wider terminal, where the edits must be sent in the default colours, that is rarer.
+  EXPECT_GT(model.characterEdits, frames / 25);
 }
 
 std::string RandomEditsName(const ::testing::TestParamInfo<RandomEditsCase>& param) {
@@ -811,6 +813,29 @@ TEST(ScreenWriter, EditsFoundInTheFrames) {
   for (int c = 60; c <= 79; ++c) frame.Set(c, 10, c % 2 ? ' ' : 'z', c % 2 ? 0x17 : 0x1E);
   WriteFrame(writer, frame.image, out);
   EXPECT_EQ(out.find("\x1b[38"), std::string::npos) << out.substr(1);
+}
+
+// A shift is taken where it sends fewer bytes than drawing the cells it spares, counted as
+// sent: a character typed where the cursor stands is one insert and the glyph.
+TEST(ScreenWriter, AShiftIsTakenWhereItIsShorter) {
+  ScreenWriter writer;
+  ResetScreenWriter(writer, ColourMode::Ansi16);
+  Frame frame;
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      frame.Set(c, r, r == 5 && c <= 18 ? static_cast<uint8_t>('a' + c) : ' ', 0x1E);
+    }
+  }
+  frame.image.cursorColumn = 10;
+  frame.image.cursorRow = 5;
+  std::string out;
+  WriteFrame(writer, frame.image, out);
+  for (int c = 19; c > 10; --c) frame.Set(c, 5, static_cast<uint8_t>('a' + c - 1), 0x1E);
+  frame.Set(10, 5, 'X', 0x1E);
+  frame.image.cursorColumn = 11;
+  out.clear();
+  WriteFrame(writer, frame.image, out);
+  EXPECT_EQ(out, "\x1b[@X");
 }
 
 // A screen centred on a 100 x 31 terminal: positions are counted from its origin (column 11,
