@@ -234,6 +234,7 @@ std::string ToFileBytes(std::string_view text, const TextFileFormat& format, boo
 // ---- keys.cpp
 void IdleTick(void*);                // one keyboard poll for the host's idle callback
 bool KeyAvailable();                 // a queued or typed key is waiting (polls)
+bool KeyAvailableWhileDrawing();     // the same on a half-drawn screen, which is not shown
 uint8_t ReadRawKey(bool fromQueue);  // one key byte
 void WaitKeyAvailable();
 // Waits for input; true, with the text taken, when it is a paste (and no queued key is first).

@@ -52,7 +52,8 @@ void CommandLoop() {
       state.waitAfterWarning = false;
     }
     if (state.sequenceShown) state.statusDirty = true;
-    if (!KeyAvailable()) DrawStatus();
+    // The rows and the status row go to the terminal together, at the wait for the next key.
+    if (!KeyAvailableWhileDrawing()) DrawStatus();
     PlaceCursor();
     std::string pasted;
     if (TakePastedText(pasted)) {

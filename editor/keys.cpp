@@ -77,6 +77,13 @@ bool KeyAvailable() {
   return platform::KeyWaiting();
 }
 
+bool KeyAvailableWhileDrawing() {
+  const EditorState& state = State();
+  if (QueueHasKey() || state.heldScan) return true;
+  IdleTick(nullptr);
+  return platform::KeyWaitingWhileDrawing();
+}
+
 void WaitKeyAvailable() {
   if (KeyAvailable()) return;
   while (!platform::IdleWait(-1, IdleTick, nullptr)) {
