@@ -275,16 +275,18 @@ bool DosNameOfArgument(std::string_view argument, std::string& dosName) {
       // A new last name is created as given, its case kept; a name that is not UTF-8 keeps
       // its bytes, also in the name of a file made from its stem.
       const bool last = start > path.size();
-      const std::string entryPath =
-          (directory.back() == '/' ? directory : directory + "/") + component;
+      std::string entryPath = directory;
+      if (entryPath.back() != '/') entryPath += '/';
+      entryPath += component;
       struct stat info {};
       const bool isNew = last && ::lstat(entryPath.c_str(), &info) != 0;
       std::string converted;
       const bool notUtf8 = Cp437FromUtf8(component, converted).status == Utf8Status::Invalid;
       if (isNew || notUtf8) {
         hostNames.given.push_back(GivenName{directory, component, cp437, isNew});
-        if (isNew && notUtf8)
+        if (isNew && notUtf8) {
           hostNames.given.push_back(GivenName{directory, component, cp437, false});
+        }
       }
     } else {
       return false;
