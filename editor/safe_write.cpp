@@ -30,6 +30,8 @@ SafeWriteResult SafeWriteFile(std::string_view name, std::string_view data, std:
     return SafeWriteResult::Changed;
   }
   replace.checkUnchanged = expected != nullptr;
+  // A text file with a second hard link is saved in place, so that every name sees the new text.
+  replace.inPlace = replace.otherLinks;
   if (!WriteAll(replace.handle, data) || !WriteAll(replace.handle, tail)) {
     platform::AbandonReplace(replace);
     return SafeWriteResult::WriteFailed;

@@ -20,11 +20,12 @@ enum class [[nodiscard]] SafeWriteResult : uint8_t{
 };
 
 // Writes data and then tail as the new content of the DOS file name. With keepBackup the
-// previous file stays under its .BAK name. With expected, the file at the name must still be
-// that one (or, where expected.exists is false, no file may be there) up to the final step,
-// else Changed and nothing is touched. On any failure before the final rename the temporary
-// file is removed and the previous content is still under the name. On success written (when
-// given) is the stamp of the file now under the name.
+// previous file stays under its .BAK name. A file with a second hard link is overwritten in
+// place (its .BAK, when kept, written first as a copy), so that every name sees it. With expected,
+// the file at the name must still be that one (or, where expected.exists is false, no file may be
+// there) up to the final step, else Changed and nothing is touched. On any failure before the final
+// rename the temporary file is removed and the previous content is still under the name. On success
+// written (when given) is the stamp of the file now under the name.
 SafeWriteResult SafeWriteFile(std::string_view name, std::string_view data, std::string_view tail,
                               bool keepBackup, const platform::FileStamp* expected = nullptr,
                               platform::FileStamp* written = nullptr);

@@ -443,7 +443,7 @@ DosError StartReplace(const std::string& entryPath, bool exists, struct stat inf
     (void)!::fchmod(fd, info.st_mode & 07777);
     CopyAttributes(target, fd);
     replace.previous = StampOf(info);
-    replace.inPlace = info.st_nlink > 1;
+    replace.otherLinks = info.st_nlink > 1;
   }
   replace.temporaryPath = temporary;
   if (AdoptHostFile(fd, replace.handle) != DosError::Ok) {

@@ -298,11 +298,12 @@ struct FileStamp {
 struct FileReplace {
   FileHandle handle = noFile;                // write (and seek) the new content here
   ReplaceStep failedAt = ReplaceStep::None;  // the step of FinishReplace that failed
-  std::string targetPath;       // host file replaced: the name's entry, symbolic links followed
-  std::string temporaryPath;    // the temporary file, in the target's directory
-  std::string backupPath;       // where the previous version stays; empty for none
-  bool targetExists = false;    // a previous version is there
-  bool inPlace = false;         // the target has other hard links: its own inode is overwritten
+  std::string targetPath;     // host file replaced: the name's entry, symbolic links followed
+  std::string temporaryPath;  // the temporary file, in the target's directory
+  std::string backupPath;     // where the previous version stays; empty for none
+  bool targetExists = false;  // a previous version is there
+  bool otherLinks = false;    // the target has more than one hard link
+  bool inPlace = false;  // set by the caller: the target's own inode is overwritten, not renamed
   bool checkUnchanged = false;  // FinishReplace fails (Changed) when the target is not previous
   bool flush = true;    // false: the file and its directory are not flushed (the caller flushes)
   FileStamp previous;   // the target as BeginReplace found it
@@ -326,8 +327,9 @@ DosError BeginReplace(std::string_view dosName, bool keepBackup, FileReplace& re
 // file (a copy where the file system has no hard links) under a temporary name renamed over the
 // old .BAK, so that a backup is there at every moment; renames the temporary file over the
 // target in one step, then flushes the directory. The new file gets the previous one's extended
-// attributes (ACLs, security labels) where the process may set them. A target with more than
-// one hard link (inPlace) is saved in place instead, so that every name sees the new content:
+// attributes (ACLs, security labels) where the process may set them. With inPlace (which a
+// caller sets for a target with otherLinks) the target is saved in place instead, so that every
+// name sees the new content:
 // the .BAK is written first as a flushed copy, then the target is overwritten from the
 // temporary file and flushed. With checkUnchanged, a target that is no longer previous fails
 // with failedAt Changed before anything is touched. A failure before the rename (the write in

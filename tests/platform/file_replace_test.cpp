@@ -43,9 +43,13 @@ class FileReplaceTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  static DosError Replace(std::string_view name, std::string_view bytes, bool backup) {
+  // A replacement as the editor makes it with inPlace (a file with other links is overwritten in
+  // place), else as generated files are made.
+  static DosError Replace(std::string_view name, std::string_view bytes, bool backup,
+                          bool inPlace = false) {
     platform::FileReplace replace;
     if (DosError e = platform::BeginReplace(name, backup, replace); e != DosError::Ok) return e;
+    replace.inPlace = inPlace && replace.otherLinks;
     uint32_t written = 0;
     if (DosError e = platform::WriteFile(replace.handle, bytes.data(),
                                          static_cast<uint32_t>(bytes.size()), written);
@@ -140,7 +144,8 @@ TEST_F(FileReplaceTest, TheModeOwnerAndGroupStayAndTheBackupKeepsTheOldMode) {
 
 // A file with a second hard link is saved in place, so that both names see the new text; its
 // backup is a copy of its own (a link would be overwritten too). With or without a backup, the
-// inode stays and no temporary file is left.
+// inode stays and no temporary file is left. Without inPlace (a generated file) the name is
+// replaced by a rename and the other link keeps the file it had.
 TEST_F(FileReplaceTest, AHardLinkedFileIsSavedInPlaceSoEveryNameSeesIt) {
   for (const bool backup : {false, true}) {
     SCOPED_TRACE(backup ? "backup" : "no backup");
@@ -150,7 +155,7 @@ TEST_F(FileReplaceTest, AHardLinkedFileIsSavedInPlaceSoEveryNameSeesIt) {
     std::filesystem::create_hard_link(Host("doc.hls"), Host("other/doc.hls"));
     struct stat before {};
     ASSERT_EQ(::stat(Host("doc.hls").c_str(), &before), 0);
-    ASSERT_EQ(Replace("DOC.HLS", "new", backup), DosError::Ok);
+    ASSERT_EQ(Replace("DOC.HLS", "new", backup, true), DosError::Ok);
     struct stat after {};
     ASSERT_EQ(::stat(Host("doc.hls").c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
@@ -167,6 +172,9 @@ TEST_F(FileReplaceTest, AHardLinkedFileIsSavedInPlaceSoEveryNameSeesIt) {
       EXPECT_EQ(Names(), (std::vector<std::string>{"doc.hls", "other"}));
     }
   }
+  ASSERT_EQ(Replace("DOC.HLS", "generated", false), DosError::Ok);
+  EXPECT_EQ(ReadHostFile(Host("doc.hls")), "generated");
+  EXPECT_EQ(ReadHostFile(Host("other/doc.hls")), "new");
 }
 
 // The new file keeps the previous one's extended attributes; one that the directory gave the
@@ -188,7 +196,7 @@ TEST_F(FileReplaceTest, ExtendedAttributesStayWithTheFile) {
   }
   // The backup made as a copy (a hard-linked file) keeps them too.
   std::filesystem::create_hard_link(Host("doc.hls"), Host("twin.hls"));
-  ASSERT_EQ(Replace("DOC.HLS", "newer", true), DosError::Ok);
+  ASSERT_EQ(Replace("DOC.HLS", "newer", true, true), DosError::Ok);
   std::string got(64, '\0');
   const ssize_t n = ::getxattr(Host("doc.bak").c_str(), "user.colour", got.data(), got.size());
   ASSERT_GE(n, 0);

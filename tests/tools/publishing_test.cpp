@@ -331,6 +331,15 @@ TEST_F(Publishing, ASiteNeverWritesThroughALink) {
       EXPECT_EQ(testsupport::ReadHostFile("victim"), "theirs");
     }
   }
+  // A hard link at a name is replaced by the new page; the file it shared stays as it was.
+  std::filesystem::remove_all("site");
+  std::filesystem::create_directory("site");
+  testsupport::WriteHostFile("victim", "theirs");
+  std::filesystem::create_hard_link("victim", "site/page-2.html");
+  ProgramRun r = RunTool("hlp2html", {"sample.hlp", "site"});
+  EXPECT_EQ(r.status, 0) << r.error;
+  EXPECT_EQ(testsupport::ReadHostFile("victim"), "theirs");
+  EXPECT_NE(testsupport::ReadHostFile("site/page-2.html"), "theirs");
 }
 
 // Opens bytes as a help file and publishes it in process as both tools do; false when the file
