@@ -95,6 +95,15 @@ foreach(program ${corvil_programs})
   install(FILES ${completion} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 endforeach()
 
+# Filetype detection and syntax of help sources for editors without a language client, where
+# Debian's Vim (share/vim/vimfiles) and Neovim (share/nvim/site) look for add-ons.
+foreach(editor_dir vim/vimfiles nvim/site)
+  install(FILES ${CMAKE_SOURCE_DIR}/editors/vim/ftdetect/corvil.vim
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/${editor_dir}/ftdetect)
+  install(FILES ${CMAKE_SOURCE_DIR}/editors/vim/syntax/corvil.vim
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/${editor_dir}/syntax)
+endforeach()
+
 # The documents: README, copyright and changelog (compressed, as Debian keeps changelogs).
 file(STRINGS ${CMAKE_SOURCE_DIR}/packaging/changelog changelog_top LIMIT_COUNT 1)
 if(NOT changelog_top MATCHES "^corvil \\(${PROJECT_VERSION}\\) ")

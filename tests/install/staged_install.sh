@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # An install into a staging DESTDIR under another prefix: every program the build made lands in
 # bin/ with its man page and bash completion, the on-line help and the demo in share/corvil/,
-# the README, copyright and changelog in share/doc/corvil/, and nothing else. The installed
+# the README, copyright and changelog in share/doc/corvil/, the Vim and Neovim syntax of help
+# sources, and nothing else. The installed
 # programs run with the build and source trees out of reach: --version of each, runview on the
 # installed demo, corvilc on a copy of it, corvil finding its on-line help in share/corvil/,
 # keyview on a key, and the export tools on the demo where the build makes them.
@@ -34,6 +35,10 @@ done
   done
   for f in corvil.hlp demo.hlp demo.hls demo.shw demo_ref.hls; do echo "share/corvil/$f 644"; done
   for f in README.md changelog.gz copyright; do echo "share/doc/corvil/$f 644"; done
+  for d in vim/vimfiles nvim/site; do
+    echo "share/$d/ftdetect/corvil.vim 644"
+    echo "share/$d/syntax/corvil.vim 644"
+  done
 } | sort >"$WORK/want"
 (cd "$ROOT" && find . -printf '%y %P %m\n') | sed -n 's/^f //p' | sort >"$WORK/got"
 (cd "$STAGE" && find . -type f | grep -v "^./${PREFIX#/}/") >"$WORK/outside"
