@@ -147,11 +147,32 @@ const compiler::PageInfo* TargetPage(const compiler::CategoryInfo& category, int
 }
 
 // The category's name as its !CATEGORY line writes it.
+// The name of a !CATEGORY line as written: after "=" and blanks, up to the next blank.
+std::string_view NameOnCategoryLine(std::string_view line) {
+  const std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return {};
+  std::size_t from = equals + 1;
+  while (from < line.size() && line[from] == ' ') ++from;
+  const std::size_t end = std::min(line.find(' ', from), line.size());
+  return line.substr(from, end - from);
+}
+
+// The category's name as its !CATEGORY line writes it. A result of an earlier text may name
+// a line that has moved since: then the name is looked for in the file as it is now.
 std::string WrittenName(const AnalysisContext& context, const compiler::CategoryInfo& category) {
   const std::string_view line = SpotLine(context, category.spot);
   if (category.spot.endColumn > category.spot.column && category.spot.endColumn <= line.size()) {
-    return CleanText(
-        line.substr(category.spot.column, category.spot.endColumn - category.spot.column));
+    const std::string_view name =
+        line.substr(category.spot.column, category.spot.endColumn - category.spot.column);
+    if (compiler::Capitals(name) == category.name) return CleanText(name);
+  }
+  if (const LineText* text = context.textOf(category.spot.hostPath)) {
+    for (uint32_t index = 0; index < text->lineStarts.size(); ++index) {
+      const std::string_view other = LineAt(*text, index);
+      if (compiler::ClassifyLine(other) != compiler::LineKind::Category) continue;
+      const std::string_view name = NameOnCategoryLine(other);
+      if (compiler::Capitals(name) == category.name) return CleanText(name);
+    }
   }
   return category.name;
 }
@@ -530,10 +551,14 @@ Json Completion(const AnalysisContext& context, const std::string& path, Positio
     if (!documentation.empty()) item.Set("documentation", documentation);
     items.Push(std::move(item));
   };
+  std::vector<const compiler::CompileResult*> results;
+  for (const compiler::CompileResult* from : {result, context.lastGood}) {
+    if (from != nullptr) results.push_back(from);
+  }
   switch (where.kind) {
     case CompletionKind::Category:
-      if (result != nullptr) {
-        for (const compiler::CategoryInfo& category : result->categories) {
+      for (const compiler::CompileResult* from : results) {
+        for (const compiler::CategoryInfo& category : from->categories) {
           add(WrittenName(context, category), 9,
               category.pages.empty() ? "" : Trimmed(CleanText(category.pages.front().title)), "");
         }
@@ -549,13 +574,13 @@ Json Completion(const AnalysisContext& context, const std::string& path, Positio
       }
       break;
     case CompletionKind::Memory:
-      if (result != nullptr) {
-        for (const compiler::SymbolInfo& memory : result->memories) add(memory.name, 6, "", "");
+      for (const compiler::CompileResult* from : results) {
+        for (const compiler::SymbolInfo& memory : from->memories) add(memory.name, 6, "", "");
       }
       break;
     case CompletionKind::Define:
-      if (result != nullptr) {
-        for (const compiler::SymbolInfo& define : result->defines) add(define.name, 21, "", "");
+      for (const compiler::CompileResult* from : results) {
+        for (const compiler::SymbolInfo& define : from->defines) add(define.name, 21, "", "");
       }
       break;
     case CompletionKind::None:
@@ -628,6 +653,10 @@ Json Hover(const AnalysisContext& context, const std::string& path, Position pos
 bool PrepareRename(const AnalysisContext& context, const std::string& path, Position position,
                    Json& answer, std::string& refusal) {
   const SymbolRef symbol = SymbolAt(context, path, position);
+  if (context.result != nullptr && !context.result->ok) {
+    refusal = "The sources have an error: rename once it is mended";
+    return false;
+  }
   if (symbol.special) {
     refusal = "SPECIAL names the special functions and cannot be renamed";
     return false;

@@ -16,6 +16,9 @@ namespace lsp {
 
 struct AnalysisContext {
   const compiler::CompileResult* result = nullptr;  // null before the first compile
+  // The last check without an error, when the latest one stopped at an error: completion offers
+  // its names too, since a compile that stops early leaves its tables short.
+  const compiler::CompileResult* lastGood = nullptr;
   // The text of a source by host path (an open document's, else the file's); null when none.
   std::function<const LineText*(const std::string& path)> textOf;
   // The URI a client knows a host path by.
@@ -48,7 +51,8 @@ Json Completion(const AnalysisContext& context, const std::string& path, Positio
 // textDocument/hover: a link's target page, a directive's help, what a colour looks like.
 Json Hover(const AnalysisContext& context, const std::string& path, Position position);
 // textDocument/prepareRename: the range and name to rename; false with the reason when nothing
-// there can be renamed.
+// there can be renamed, or when the sources have an error (the tables of a compile that stopped
+// early miss the uses after the error, so a rename would leave some behind).
 bool PrepareRename(const AnalysisContext& context, const std::string& path, Position position,
                    Json& answer, std::string& refusal);
 // textDocument/rename: the WorkspaceEdit; false with the reason when the name cannot be renamed

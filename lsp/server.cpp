@@ -391,6 +391,11 @@ void Server::RunChecks() {
     running_ = false;
     if (!cancelled && round == changes_) {
       results_ = std::move(fresh);
+      std::erase_if(goodResults_,
+                    [this](const auto& entry) { return !results_.contains(entry.first); });
+      for (const auto& [main, result] : results_) {
+        if (result->ok) goodResults_[main] = result;
+      }
       checked_ = round;
       diskTexts_.clear();
       PublishDiagnostics();
@@ -404,7 +409,8 @@ void Server::PublishDiagnostics() {
   std::map<std::string, Json> byUri;
   std::map<std::string, std::set<std::string>> seen;
   for (const auto& [main, result] : results_) {
-    AnalysisContext context{result.get(), [this](const std::string& path) { return TextOf(path); },
+    AnalysisContext context{result.get(), nullptr,
+                            [this](const std::string& path) { return TextOf(path); },
                             [this](const std::string& path) { return UriOf(path); }, encoding_};
     for (auto& [path, list] : DiagnosticsByFile(context)) {
       const std::string uri = UriOf(path);
@@ -467,9 +473,11 @@ std::string Server::UriOf(const std::string& path) const {
   return uri != uriOfPath_.end() ? uri->second : UriOfPath(path);
 }
 
-std::shared_ptr<const compiler::CompileResult> Server::ResultFor(const std::string& path) const {
-  if (const auto own = results_.find(path); own != results_.end()) return own->second;
-  for (const auto& [main, result] : results_) {
+std::shared_ptr<const compiler::CompileResult> Server::ResultFor(
+    const std::string& path,
+    const std::map<std::string, std::shared_ptr<const compiler::CompileResult>>& results) const {
+  if (const auto own = results.find(path); own != results.end()) return own->second;
+  for (const auto& [main, result] : results) {
     for (const compiler::SourceFileRead& file : result->files) {
       if (file.hostPath == path) return result;
     }
@@ -497,7 +505,7 @@ bool Server::Answer(std::string_view method, JsonView params, Json& result, int&
     result = Json::Array();
     for (const auto& [main, compiled] : results_) {
       const AnalysisContext context{
-          compiled.get(), [this](const std::string& path) { return TextOf(path); },
+          compiled.get(), nullptr, [this](const std::string& path) { return TextOf(path); },
           [this](const std::string& path) { return UriOf(path); }, encoding_};
       AddWorkspaceSymbols(context, params["query"].String(), result);
     }
@@ -525,8 +533,11 @@ bool Server::Answer(std::string_view method, JsonView params, Json& result, int&
   }
   TextDocument* document = DocumentOf(params, code, message);
   if (document == nullptr) return false;
-  const std::shared_ptr<const compiler::CompileResult> compiled = ResultFor(document->path);
-  const AnalysisContext context{compiled.get(),
+  const std::shared_ptr<const compiler::CompileResult> compiled =
+      ResultFor(document->path, results_);
+  std::shared_ptr<const compiler::CompileResult> good;
+  if (compiled != nullptr && !compiled->ok) good = ResultFor(document->path, goodResults_);
+  const AnalysisContext context{compiled.get(), good.get(),
                                 [this](const std::string& path) { return TextOf(path); },
                                 [this](const std::string& path) { return UriOf(path); }, encoding_};
   // Untitled documents have no host path: their text stands in for one.

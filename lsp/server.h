@@ -84,7 +84,9 @@ class Server {
   // latest result that holds a path.
   const LineText* TextOf(const std::string& path);
   std::string UriOf(const std::string& path) const;
-  std::shared_ptr<const compiler::CompileResult> ResultFor(const std::string& path) const;
+  std::shared_ptr<const compiler::CompileResult> ResultFor(
+      const std::string& path,
+      const std::map<std::string, std::shared_ptr<const compiler::CompileResult>>& results) const;
   TextDocument* DocumentOf(JsonView params, int& code, std::string& message);
 
   ServerOptions options_;
@@ -105,6 +107,8 @@ class Server {
   std::map<std::string, LineText> diskTexts_;      // sources read from disk for positions
   WorkspaceIndex workspace_;
   std::map<std::string, std::shared_ptr<const compiler::CompileResult>> results_;  // by main
+  // The latest result without an error of each main source.
+  std::map<std::string, std::shared_ptr<const compiler::CompileResult>> goodResults_;
   std::map<std::string, std::string> published_;  // last diagnostics sent, by URI
   std::deque<Deferred> deferred_;
   uint64_t changes_ = 0;  // counts changes of the texts

@@ -243,6 +243,24 @@ TEST_F(AnalysisTest, ReportsDiagnosticsWithNotesAndOffersTheSuggestion) {
       R"([{"diagnostics":[)" + error +
           R"(],"edit":{"changes":{"file:///w/part.hls":[{"newText":"KEYS","range":{"end":{"character":14,"line":3},"start":{"character":10,"line":3}}}]}},"isPreferred":true,"kind":"quickfix","title":"Change to 'KEYS'"}])");
   EXPECT_EQ(CodeActions(context, "/w/part.hls", {{0, 0}, {1, 0}}).Dump(), "[]");
+
+  // A compile that stopped at an error misses the uses after it: no rename then.
+  Json answer;
+  std::string refusal;
+  EXPECT_FALSE(Rename(context, "/w/main.hls", {3, 7}, "Index", answer, refusal));
+  EXPECT_EQ(refusal, "The sources have an error: rename once it is mended");
+  // Completion offers the names of the last check without an error as well.
+  compiler::CompileResult good;
+  good.ok = true;
+  good.categories = {{"EXTRA", "", Spot("/w/gone.hls", 1, 10, 15), {}}};
+  context.lastGood = &good;
+  SetText(texts["/w/main.hls"], "~(\n");
+  std::string labels;
+  const Json items = Completion(context, "/w/main.hls", {0, 2});
+  for (std::size_t i = 0; i < items.View().Size(); ++i) {
+    labels += std::string(items.View()[i]["label"].String()) + " ";
+  }
+  EXPECT_EQ(labels, "CONTENTS Keys EXTRA SPECIAL ");  // the text no longer writes Contents
 }
 
 TEST_F(AnalysisTest, ListsSymbolsHintsAndIncludeLinks) {
