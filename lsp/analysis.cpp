@@ -108,6 +108,8 @@ SymbolRef SymbolAt(const AnalysisContext& context, const std::string& path, Posi
       found.special = true;
       return found;
     }
+    // A compile that stopped at an error knows the names of later categories, not their tables.
+    if (static_cast<std::size_t>(link.targetCategory) >= result->categories.size()) return found;
     found.kind = SymbolKind::Category;
     found.index = static_cast<std::size_t>(link.targetCategory);
     return found;

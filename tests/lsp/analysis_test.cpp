@@ -114,6 +114,19 @@ TEST_F(AnalysisTest, GoesToDefinitions) {
   }
 }
 
+TEST_F(AnalysisTest, ALinkToACategoryBeyondTheTablesLeadsNowhere) {
+  // A compile that stopped at an error has the links before it, some to categories whose
+  // tables it never reached.
+  result.ok = false;
+  result.categories.pop_back();
+  for (const Position at : {Position{3, 7}, Position{3, 28}}) {
+    EXPECT_TRUE(Definition(context, "/w/main.hls", at).View().IsNull());
+    EXPECT_TRUE(References(context, "/w/main.hls", at, true).View().IsNull());
+    EXPECT_TRUE(Hover(context, "/w/main.hls", at).View().IsNull());
+  }
+  EXPECT_EQ(InlayHints(context, "/w/main.hls", {{0, 0}, {10, 0}}).Dump(), "[]");
+}
+
 TEST_F(AnalysisTest, FindsReferences) {
   // Every link to KEYS, with the declaration first when asked for.
   EXPECT_EQ(
