@@ -117,6 +117,19 @@ Json Capabilities(PositionEncoding encoding) {
       .Set("inlayHintProvider", true);
 }
 
+// The result of the main source path, else the first that read path.
+std::shared_ptr<const compiler::CompileResult> ResultFor(
+    const std::string& path,
+    const std::map<std::string, std::shared_ptr<const compiler::CompileResult>>& results) {
+  if (const auto own = results.find(path); own != results.end()) return own->second;
+  for (const auto& [main, result] : results) {
+    for (const compiler::SourceFileRead& file : result->files) {
+      if (file.hostPath == path) return result;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 Server::Server(ServerOptions options) : options_(std::move(options)) {
@@ -471,18 +484,6 @@ const LineText* Server::TextOf(const std::string& path) {
 std::string Server::UriOf(const std::string& path) const {
   const auto uri = uriOfPath_.find(path);
   return uri != uriOfPath_.end() ? uri->second : UriOfPath(path);
-}
-
-std::shared_ptr<const compiler::CompileResult> Server::ResultFor(
-    const std::string& path,
-    const std::map<std::string, std::shared_ptr<const compiler::CompileResult>>& results) const {
-  if (const auto own = results.find(path); own != results.end()) return own->second;
-  for (const auto& [main, result] : results) {
-    for (const compiler::SourceFileRead& file : result->files) {
-      if (file.hostPath == path) return result;
-    }
-  }
-  return nullptr;
 }
 
 TextDocument* Server::DocumentOf(JsonView params, int& code, std::string& message) {

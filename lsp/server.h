@@ -80,13 +80,9 @@ class Server {
   void PublishDiagnostics();  // with mutex_ held
   void AnswerDeferred();      // with mutex_ held
 
-  // With mutex_ held: the text of a path (open document or file), the URI of a path, and the
-  // latest result that holds a path.
+  // With mutex_ held: the text of a path (open document or file) and the URI of a path.
   const LineText* TextOf(const std::string& path);
   std::string UriOf(const std::string& path) const;
-  std::shared_ptr<const compiler::CompileResult> ResultFor(
-      const std::string& path,
-      const std::map<std::string, std::shared_ptr<const compiler::CompileResult>>& results) const;
   TextDocument* DocumentOf(JsonView params, int& code, std::string& message);
 
   ServerOptions options_;
