@@ -2,10 +2,39 @@
 // no exceptions, every read checks the type first, and dumping replaces bytes that are not UTF-8.
 #include "lsp/json.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <utility>
 
 namespace lsp {
+
+namespace {
+
+// The deepest nesting of arrays and objects in a JSON text (brackets in strings left out).
+int NestingDepth(std::string_view text) {
+  int depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+}  // namespace
 
 bool JsonView::IsNull() const {
   return node_ != nullptr && node_->is_null();
@@ -115,6 +144,10 @@ Json Json::Copy(JsonView view) {
 }
 
 bool Json::Parse(std::string_view text, Json& out) {
+  if (NestingDepth(text) > maxJsonDepth) {
+    out = Json();
+    return false;
+  }
   nlohmann::json parsed = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
   if (parsed.is_discarded()) {
     out = Json();

@@ -13,6 +13,8 @@
 
 namespace lsp {
 
+constexpr int maxJsonDepth = 512;
+
 // A read-only look into a parsed or built value; valid while that value lives.
 class JsonView {
  public:
@@ -67,7 +69,8 @@ class Json {
   static Json Array();
   // A copy of what a view shows (null for a missing value).
   static Json Copy(JsonView view);
-  // Parses text; false (out left null) for anything that is not one whole JSON value.
+  // Parses text; false (out left null) for anything that is not one whole JSON value, and for
+  // arrays and objects nested deeper than maxJsonDepth (copying and writing values recurse).
   static bool Parse(std::string_view text, Json& out);
 
   // Sets a member (this becomes an object if it was null) and returns *this for chaining.

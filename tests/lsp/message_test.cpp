@@ -93,11 +93,17 @@ TEST(Json, ReadsWhatIsThereAndNeutralValuesForTheRest) {
   EXPECT_FALSE(root["s"]["deeper"][3].Exists());
   EXPECT_EQ(root["missing"].Dump(), "null");
 
-  for (const char* bad : {"", "{", "[1,]", "{\"a\":1} x", "\"\xff\"", "nul"}) {
-    SCOPED_TRACE(bad);
+  const std::string deep = std::string(maxJsonDepth + 1, '[') + std::string(maxJsonDepth + 1, ']');
+  for (const std::string bad : {"", "{", "[1,]", "{\"a\":1} x", "\"\xff\"", "nul", deep.c_str()}) {
+    SCOPED_TRACE(bad.substr(0, 20));
     EXPECT_FALSE(Json::Parse(bad, parsed));
     EXPECT_TRUE(parsed.View().IsNull());
   }
+  // Brackets inside strings do not count; nesting up to the limit is read.
+  const std::string deepest = std::string(maxJsonDepth, '[') + std::string(maxJsonDepth, ']');
+  EXPECT_TRUE(Json::Parse(deepest, parsed));
+  EXPECT_TRUE(Json::Parse("[\"" + std::string(2000, '[') + "\\\"[\"]", parsed));
+  EXPECT_EQ(parsed.View().Size(), 1u);
 }
 
 TEST(Json, BuildsAndDumpsEvenBytesThatAreNotUtf8) {

@@ -75,6 +75,9 @@ constexpr const char* openBad =
 TEST_F(ServerTest, KeepsTheLifecycleAndAnswersBadInputWithErrors) {
   auto server = Start(
       [](const std::string& main, const auto& texts, const auto*) { return Check(main, texts); });
+  // Values nested a million deep are refused whole: copying or writing them would recurse.
+  const std::string deep = R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":)" +
+                           std::string(1000000, '[') + std::string(1000000, ']') + "}}";
   struct Case {
     const char* in;
     const char* out;  // "" for no answer
@@ -101,6 +104,8 @@ TEST_F(ServerTest, KeepsTheLifecycleAndAnswersBadInputWithErrors) {
       {R"({"method":"textDocument/didChange","params":{"textDocument":{"uri":"file:///x.hls"}}})",
        R"({"jsonrpc":"2.0","method":"window/logMessage","params":{"message":"didChange of a document that is not open: file:///x.hls","type":2}})"},
       {R"({"method":"$/setTrace","params":{}})", ""},
+      {deep.c_str(),
+       R"({"error":{"code":-32700,"message":"Parse error: the message is not JSON"},"id":null,"jsonrpc":"2.0"})"},
       {R"({"id":"s","method":"shutdown"})", R"({"id":"s","jsonrpc":"2.0","result":null})"},
       {R"({"id":6,"method":"textDocument/hover","params":{}})",
        R"({"error":{"code":-32600,"message":"Server is shut down"},"id":6,"jsonrpc":"2.0"})"},
