@@ -7,12 +7,19 @@ set(examples_dir ${CMAKE_BINARY_DIR}/examples)
 file(GLOB example_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.hls
      ${CMAKE_SOURCE_DIR}/examples/*.shw)
 set(example_copies)
+# The demo says the project's version on its About page: its !!VERSION line is set from it.
 foreach(source ${example_sources})
   get_filename_component(name ${source} NAME)
+  if(name STREQUAL "demo.hls")
+    set(copy ${CMAKE_COMMAND} -DSOURCE=${source} -DTARGET=${examples_dir}/${name}
+             -DVERSION=${PROJECT_VERSION} -P ${CMAKE_SOURCE_DIR}/cmake/stamp_version.cmake)
+  else()
+    set(copy ${CMAKE_COMMAND} -E copy_if_different ${source} ${examples_dir}/${name})
+  endif()
   add_custom_command(OUTPUT ${examples_dir}/${name}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${examples_dir}
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source} ${examples_dir}/${name}
-    DEPENDS ${source}
+    COMMAND ${copy}
+    DEPENDS ${source} ${CMAKE_SOURCE_DIR}/cmake/stamp_version.cmake
     COMMENT "Copying example ${name}")
   list(APPEND example_copies ${examples_dir}/${name})
 endforeach()

@@ -53,8 +53,10 @@ install(TARGETS ${corvil_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The on-line help and the demo: its sources, its compiled file and its slide show.
 install(FILES ${example_outputs} DESTINATION ${corvil_data_dir})
+# The build's copies: the demo's with the project's version on its About page.
 file(GLOB demo_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/demo*.hls
      ${CMAKE_SOURCE_DIR}/examples/demo*.shw)
+list(TRANSFORM demo_files REPLACE "^${CMAKE_SOURCE_DIR}/examples/" "${examples_dir}/")
 install(FILES ${demo_files} DESTINATION ${corvil_data_dir})
 
 # Man pages and bash completions, one of each per program. The pages get the version and the
@@ -179,6 +181,8 @@ add_test(NAME install.completions
 add_test(NAME install.user_build_root_install
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/user_build_root_install.sh)
 set_tests_properties(install.user_build_root_install PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
+add_test(NAME install.demo_version
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/demo_version.sh ${CMAKE_BINARY_DIR})
 add_test(NAME install.setup_script
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/setup_script.sh)
 set_tests_properties(install.staged install.man_pages PROPERTIES RESOURCE_LOCK corvil_install
