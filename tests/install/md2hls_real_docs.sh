@@ -62,8 +62,11 @@ convert_one() {
     elif ! pandoc -f man -t gfm "$dir/$page.src" -o "$dir/$name" 2>/dev/null; then
       # A page pandoc cannot read (tables it does not know, conditionals): mandoc's own
       # rendering of it, as preformatted text.
-      { echo '```'; mandoc -T utf8 -O width=78 "$dir/$page.src" 2>/dev/null | col -bx; echo '```'; } \
-        >"$dir/$name" || { echo "FAIL $src: mandoc"; return; }
+      {
+        echo '```'
+        mandoc -T utf8 -O width=78 "$dir/$page.src" 2>/dev/null | LC_ALL=C.UTF-8 sed 's/.\x08//g'
+        echo '```'
+      } >"$dir/$name" || { echo "FAIL $src: mandoc"; return; }
       echo "pandoc refused $src" >>"$work/as-text"
     fi
   else

@@ -79,6 +79,11 @@ constexpr std::array<Form, 69> forms = {{
     {0x2212, "-", K::Dashes},    {0x3000, " ", K::Spaces},     {0xFEFF, "", K::Invisible},
 }};
 
+static_assert(std::is_sorted(forms.begin(), forms.end(),
+                             [](const Form& a, const Form& b) { return a.codePoint < b.codePoint; }),
+              "the forms are looked up by binary search");
+static_assert(forms.back().codePoint != 0, "every entry of the forms is written out");
+
 void Note(CharacterUses& uses, CharacterKind kind, int line, int column) {
   CharacterPlace& place = uses[static_cast<std::size_t>(kind)];
   if (place.line == 0) place = {line, column};
