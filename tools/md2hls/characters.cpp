@@ -80,7 +80,9 @@ constexpr std::array<Form, 69> forms = {{
 }};
 
 static_assert(std::is_sorted(forms.begin(), forms.end(),
-                             [](const Form& a, const Form& b) { return a.codePoint < b.codePoint; }),
+                             [](const Form& a, const Form& b) {
+                               return a.codePoint < b.codePoint;
+                             }),
               "the forms are looked up by binary search");
 static_assert(forms.back().codePoint != 0, "every entry of the forms is written out");
 
