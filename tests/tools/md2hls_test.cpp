@@ -610,6 +610,29 @@ TEST_F(Md2hlsTest, ConvertedPageOnScreen) {
   EXPECT_TRUE(testsupport::MatchesGolden("md2hls_page", run.dumps[0]));
 }
 
+// Containers nested deeper than the window is wide stop indenting, and those nested deeper
+// still are folded into the last: the text stays, and every line fits the window.
+TEST_F(Md2hlsTest, DeepNestingFitsTheWindow) {
+  std::string markdown = Repeated("> ", 45) + "quoted text\n\n";
+  for (int i = 0; i < 45; ++i)
+    markdown += std::string(2 * static_cast<std::size_t>(i), ' ') + "- item\n";
+  markdown += "\n" + Repeated("> - ", 60) + "deep text\n";
+  const ConvertResult r = Convert({{"deep.md", markdown}});
+  ASSERT_TRUE(r.ok) << r.error;
+  const ProgramRun compiled = Compile(r.source);
+  EXPECT_EQ(compiled.status, 0) << compiled.error;
+  EXPECT_EQ(compiled.error, "");
+  const std::string text = RunBuilt("hlp2txt", {"out.hlp"}).output;
+  EXPECT_NE(text.find("quoted text"), std::string::npos);
+  EXPECT_NE(text.find("deep text"), std::string::npos);
+  std::size_t items = 0;
+  for (std::size_t at = text.find("item"); at != std::string::npos;
+       at = text.find("item", at + 1)) {
+    ++items;
+  }
+  EXPECT_EQ(items, 45u);
+}
+
 // Whatever the Markdown, the source compiles with no error and no warning of the compiler (no
 // line the window cuts, no colour it cannot read, no link to a page that is not there): random
 // documents from pieces that stress the wrapping, the escapes, the containers and the tables.

@@ -16,6 +16,9 @@ constexpr char cutMark = '\xAF';      // >> at the end of a cut code line
 constexpr char quoteBar = '\xB3';
 constexpr char ruleChar = '\xC4';
 constexpr std::size_t tabStop = 4;
+// Containers indent their content only while this much of the line is left for it, so that a
+// document nested fifty deep still fits the window.
+constexpr int minContentWidth = 24;
 
 Cells Text(std::string_view cp437, Style style = Style::Plain) {
   Cells cells;
@@ -298,6 +301,11 @@ void LayoutList(const MarkdownNode& node, const Cells& first, const Cells& rest,
   int number = node.start;
   bool firstItem = true;
   for (const MarkdownNode& item : node.children) {
+    if (item.kind != NodeKind::Item) {  // a block folded into the list at the depth limit
+      LayoutBlock(item, firstItem ? first : rest, rest, context, lines);
+      firstItem = false;
+      continue;
+    }
     if (!firstItem && !node.tight) {
       Cells blank = rest;
       while (!blank.empty() && blank.back().ch == ' ') blank.pop_back();
@@ -315,7 +323,13 @@ void LayoutList(const MarkdownNode& node, const Cells& first, const Cells& rest,
     Cells itemFirst = firstItem ? first : rest;
     Append(itemFirst, Text(marker));
     Cells itemRest = rest;
-    Append(itemRest, Text(std::string(marker.size(), ' ')));
+    if (Width(itemRest) + static_cast<int>(marker.size()) <= context.width - minContentWidth) {
+      Append(itemRest, Text(std::string(marker.size(), ' ')));
+    } else {
+      // Too deep to indent: the marker on a line of its own, the item below it.
+      lines.push_back({itemFirst, Style::Plain});
+      itemFirst = rest;
+    }
     LayoutChildren(item.children, itemFirst, itemRest, !node.tight, context, lines);
     firstItem = false;
   }
@@ -457,8 +471,10 @@ void LayoutBlock(const MarkdownNode& node, const Cells& first, const Cells& rest
     case NodeKind::BlockQuote: {
       Cells quoteFirst = first, quoteRest = rest;
       const Cells bar = {{quoteBar, Style::Bar, noLink}, {' ', Style::Bar, noLink}};
-      Append(quoteFirst, bar);
-      Append(quoteRest, bar);
+      if (Width(rest) + Width(bar) <= context.width - minContentWidth) {
+        Append(quoteFirst, bar);
+        Append(quoteRest, bar);
+      }
       LayoutChildren(node.children, quoteFirst, quoteRest, true, context, lines);
       return;
     }

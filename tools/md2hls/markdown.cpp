@@ -12,8 +12,22 @@ namespace md2hls {
 namespace {
 
 // Deeper containers (a thousand ">" in a row) are folded into the one at this depth, so that
-// the layout's recursion stays bounded; their text is kept.
+// the layout's recursion stays bounded; their text is kept. Paragraphs, headings and tables
+// are never folded, so that text stays inside a block.
 constexpr std::size_t maxDepth = 48;
+
+bool Foldable(NodeKind kind) {
+  switch (kind) {
+    case NodeKind::Paragraph:
+    case NodeKind::Heading:
+    case NodeKind::Table:
+    case NodeKind::TableRow:
+    case NodeKind::TableCell:
+      return false;
+    default:
+      return true;
+  }
+}
 
 constexpr const char* extensionNames[] = {"table", "strikethrough", "autolink", "tasklist"};
 
@@ -183,7 +197,7 @@ bool ParseMarkdown(std::string_view text, MarkdownNode& root) {
                       type == CMARK_NODE_HTML_INLINE || type == CMARK_NODE_CODE_BLOCK ||
                       type == CMARK_NODE_HTML_BLOCK || type == CMARK_NODE_THEMATIC_BREAK;
     if (leaf) continue;
-    if (open.size() >= maxDepth) {
+    if (open.size() >= maxDepth && Foldable(open.back()->children.back().kind)) {
       open.back()->children.pop_back();
       folded.push_back(true);
     } else {
