@@ -1,0 +1,73 @@
+// Fuzz target for md2hls: the input is a flag byte (split level, manual pages) and Markdown.
+// Whatever the Markdown, the conversion gives a source, or refuses at a limit of the help file;
+// a source must compile with no error and no warning of the compiler.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "compiler/compiler.h"
+#include "console/screen.h"
+#include "platform/platform.h"
+#include "tools/md2hls/convert.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+std::string workDir;
+
+void Setup() {
+  std::string error;
+  if (!platform::StartScript("", platform::ScriptEnd::ReturnEsc, error)) std::abort();
+  std::error_code ec;
+  // Memory-backed when there is one: every input is compiled from a file.
+  std::filesystem::path base = "/dev/shm";
+  if (!std::filesystem::is_directory(base, ec)) base = std::filesystem::temp_directory_path(ec);
+  workDir = (base / ("corvil-fuzz-md2hls-" + std::to_string(::getpid()))).string();
+  std::filesystem::create_directories(workDir, ec);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  static bool ready = false;
+  if (!ready) {
+    Setup();
+    ready = true;
+  }
+  if (size == 0) return 0;
+  md2hls::ConvertRequest request;
+  request.split = data[0] % 4;
+  request.man = (data[0] & 4) != 0;
+  request.files.push_back(
+      {"doc.md", std::string(reinterpret_cast<const char*>(data + 1), size - 1)});
+  request.files.push_back({"other.md", "# Other\n\nback to [doc](doc.md#top)\n"});
+  const md2hls::ConvertResult result = md2hls::ConvertMarkdown(request);
+  if (!result.ok) {
+    if (result.error.empty()) __builtin_trap();  // a refusal says why
+    return 0;
+  }
+  {
+    std::ofstream out(workDir + "/doc.hls", std::ios::binary | std::ios::trunc);
+    out.write(result.source.data(), static_cast<std::streamsize>(result.source.size()));
+  }
+  // The batch compiler's way: in the source's directory, checking only.
+  std::error_code ec;
+  const std::filesystem::path before = std::filesystem::current_path(ec);
+  std::filesystem::current_path(workDir, ec);
+  console::ResetConsole();
+  viewer::ResetViewer();
+  compiler::ResetCompiler();
+  compiler::SetInteractive(false);
+  std::string errorText;
+  uint8_t errorCode = 0;
+  compiler::CompileHelpSource("DOC.HLS", errorText, errorCode, true);
+  if (errorCode != 0 || !compiler::Compiler().warnings.empty()) __builtin_trap();
+  std::filesystem::current_path(before, ec);
+  return 0;
+}
