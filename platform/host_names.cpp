@@ -111,6 +111,20 @@ void Remember(const std::string& directory, const std::vector<NameAlias>& aliase
   }
 }
 
+// Notes a given name once.
+void Give(const GivenName& name) {
+  const auto same = [&name](const GivenName& g) {
+    return g.directory == name.directory && g.dosName == name.dosName &&
+           g.wholeName == name.wholeName;
+  };
+  const auto found = std::find_if(hostNames.given.begin(), hostNames.given.end(), same);
+  if (found == hostNames.given.end()) {
+    hostNames.given.push_back(name);
+  } else {
+    found->hostName = name.hostName;  // the latest argument is the one meant
+  }
+}
+
 // The aliases handed out so far in the host directory.
 std::vector<NameAlias> BoundIn(const std::string& directory) {
   std::vector<NameAlias> bound;
@@ -282,12 +296,8 @@ bool DosNameOfArgument(std::string_view argument, std::string& dosName) {
       const bool isNew = last && ::lstat(entryPath.c_str(), &info) != 0;
       std::string converted;
       const bool notUtf8 = Cp437FromUtf8(component, converted).status == Utf8Status::Invalid;
-      if (isNew || notUtf8) {
-        hostNames.given.push_back(GivenName{directory, component, cp437, isNew});
-        if (isNew && notUtf8) {
-          hostNames.given.push_back(GivenName{directory, component, cp437, false});
-        }
-      }
+      if (isNew) Give(GivenName{directory, component, cp437, true});
+      if (notUtf8) Give(GivenName{directory, component, cp437, false});
     } else {
       return false;
     }
