@@ -220,13 +220,21 @@ std::string CursorMove(const ScreenWriter& w, int row, int column) {
       }
       consider(rel);
     }
-  } else if (w.row != 0 && row > w.row && row - w.row <= 4) {
-    const std::string down(static_cast<std::size_t>(row - w.row), '\n');
-    if (terminalColumn == 1) consider("\r" + down);
-    if (w.column == column) consider(down);
-    std::string cha = down;
-    AppendCsi(cha, terminalColumn, 'G');
-    consider(cha);
+  } else if (w.row != 0) {
+    if (row > w.row && row - w.row <= 4) {
+      const std::string down(static_cast<std::size_t>(row - w.row), '\n');
+      if (terminalColumn == 1) consider("\r" + down);
+      if (w.column == column) consider(down);
+      std::string cha = down;
+      AppendCsi(cha, terminalColumn, 'G');
+      consider(cha);
+    }
+    // Up or down by a count, then the column where it is not the same.
+    std::string vertical;
+    AppendCsi(vertical, row > w.row ? row - w.row : w.row - row, row > w.row ? 'B' : 'A');
+    if (w.column == column) consider(vertical);
+    AppendCsi(vertical, terminalColumn, 'G');
+    consider(vertical);
   }
   return best;
 }

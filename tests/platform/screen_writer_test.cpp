@@ -838,6 +838,32 @@ TEST(ScreenWriter, AShiftIsTakenWhereItIsShorter) {
   EXPECT_EQ(out, "\x1b[@X");
 }
 
+// The cursor goes up or down by a count where that is shorter than a position: back from a
+// change far below to the cursor's own column.
+TEST(ScreenWriter, MovesUpAndDownByACount) {
+  ScreenWriter writer;
+  ResetScreenWriter(writer, ColourMode::Ansi16);
+  Frame frame;
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) frame.Set(c, r, ' ', 0x1E);
+  }
+  frame.Set(1, 1, 'a', 0x1E);
+  frame.image.cursorColumn = 7;
+  frame.image.cursorRow = 10;
+  std::string out;
+  WriteFrame(writer, frame.image, out);
+  frame.Set(6, 23, 'x', 0x1E);
+  out.clear();
+  WriteFrame(writer, frame.image, out);
+  EXPECT_EQ(out, "\x1b[23;6Hx\x1b[13A");
+  frame.Set(7, 12, 'y', 0x1E);
+  frame.image.cursorColumn = 8;
+  frame.image.cursorRow = 8;
+  out.clear();
+  WriteFrame(writer, frame.image, out);
+  EXPECT_EQ(out, "\n\ny\x1b[4A");
+}
+
 // A screen centred on a 100 x 31 terminal: positions are counted from its origin (column 11,
 // row 4), a move to its first column is no carriage return, and the edits that bring blanks in
 // beside it are sent in the terminal's default colours.

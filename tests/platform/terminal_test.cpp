@@ -492,8 +492,8 @@ TEST_F(TerminalOverPty, ACentredScreenFollowsTheTerminalsSize) {
   const std::size_t left = restore.find("\x1b[?1049l");
   ASSERT_NE(left, std::string::npos);
   EXPECT_NE(restore.find("\x1b[8;21H\x1b[0;97;44mTitle", left), std::string::npos);
-  EXPECT_NE(restore.find("\x1b[10;21H\x1b[3 q\x1b[?25h\r", left), std::string::npos)
-      << "the cursor";
+  EXPECT_NE(restore.find("\x1b[80X\x1b[22A\x1b[3 q\x1b[?25h\r", left), std::string::npos)
+      << "the cursor, from the last row up to row 3 of the screen in its column";
 }
 
 // The hand-over to a child: the echo line the program drew goes to the normal screen before
