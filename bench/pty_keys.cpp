@@ -3,9 +3,11 @@
 // Usage: pty_keys SETUP MEASURE -- PROGRAM [ARGUMENTS...]
 // SETUP and MEASURE are keys separated by '|', each sent once the program has gone quiet after
 // the one before; \e, \r, \n, \t, \\, \| and \xHH stand for those bytes.
-// Prints: bytes=N glyphs=N moves=N colours=N other=N reads=N first_us=N, the last being the
+// Prints: bytes=N glyphs=N moves=N colours=N other=N reads=N first_us=N ms=T: first_us is the
 // microseconds from the start of the program to the last byte of its first frame (what it wrote
-// before it first went quiet).
+// before it first went quiet); T the milliseconds from writing the last measured key to the end
+// of the program's first burst of output after it (the last read before 30 ms without output),
+// how long that key took to show.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -77,11 +79,13 @@ struct Counts {
 };
 
 // Reads until the program has written nothing for quietMs (at most limitMs in all); lastUs is
-// when the last bytes came.
+// when the last bytes came, burstUs when the last bytes before the first pause of 30 ms came.
 std::string Settle(int fd, int quietMs, int limitMs, std::size_t& reads,
-                   long long* lastUs = nullptr) {
+                   long long* lastUs = nullptr, long long* burstUs = nullptr) {
   std::string got;
   const long long end = NowMs() + limitMs;
+  long long previous = 0;
+  bool burstOver = false;
   while (NowMs() < end) {
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, quietMs) <= 0) break;
@@ -90,7 +94,11 @@ std::string Settle(int fd, int quietMs, int limitMs, std::size_t& reads,
     if (n <= 0) break;
     got.append(buffer, static_cast<std::size_t>(n));
     ++reads;
-    if (lastUs != nullptr) *lastUs = NowUs();
+    const long long now = NowUs();
+    if (previous > 0 && now - previous >= 30000) burstOver = true;
+    if (burstUs != nullptr && !burstOver) *burstUs = now;
+    previous = now;
+    if (lastUs != nullptr) *lastUs = now;
   }
   return got;
 }
@@ -168,9 +176,12 @@ int main(int argc, char** argv) {
     Settle(master, quietMs, 5000, reads);
   }
   Counts counts;
+  long long sentUs = 0, shownUs = 0;
   for (const std::string& key : measure) {
+    sentUs = NowUs();
+    shownUs = sentUs;
     if (write(master, key.data(), key.size()) < 0) break;
-    const std::string got = Settle(master, quietMs, 5000, counts.reads);
+    const std::string got = Settle(master, quietMs, 5000, counts.reads, nullptr, &shownUs);
     if (std::getenv("PTY_KEYS_TRACE") != nullptr) std::fwrite(got.data(), 1, got.size(), stderr);
     Classify(got, counts);
   }
@@ -180,8 +191,9 @@ int main(int argc, char** argv) {
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
   }
-  std::printf("bytes=%zu glyphs=%zu moves=%zu colours=%zu other=%zu reads=%zu first_us=%lld\n",
-              counts.bytes, counts.glyphs, counts.moves, counts.colours, counts.other, counts.reads,
-              firstUs - startUs);
+  std::printf(
+      "bytes=%zu glyphs=%zu moves=%zu colours=%zu other=%zu reads=%zu first_us=%lld ms=%.3f\n",
+      counts.bytes, counts.glyphs, counts.moves, counts.colours, counts.other, counts.reads,
+      firstUs - startUs, static_cast<double>(shownUs - sentUs) / 1e3);
   return 0;
 }
