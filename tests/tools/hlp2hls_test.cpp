@@ -1,5 +1,7 @@
 // hlp2hls end to end: the built program on compiled files in a temporary directory.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -101,6 +103,23 @@ TEST_F(Hlp2hlsTest, RepeatedProblemsAreSaidOncePerKind) {
       << r.error;
 }
 
+// A file that cannot be read says why, as the host tells it. Root reads every file, so as root
+// the program runs as nobody.
+TEST_F(Hlp2hlsTest, AnUnreadableFileSaysPermissionDenied) {
+  std::vector<std::string> argv = {testsupport::BuiltProgram("hlp2hls"), "locked.hlp"};
+  if (::geteuid() == 0) {
+    if (!std::filesystem::exists("/usr/bin/setpriv")) GTEST_SKIP() << "no setpriv to drop root";
+    argv.insert(argv.begin(),
+                {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    ASSERT_EQ(::chmod(dir_.path.c_str(), 0755), 0);
+  }
+  Write("locked.hlp", "HH1");
+  ASSERT_EQ(::chmod((dir_.path + "/locked.hlp").c_str(), 0), 0);
+  const ProgramRun r = testsupport::RunProgram(argv);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.error, "hlp2hls: error: locked.hlp: Permission denied\n");
+}
+
 TEST_F(Hlp2hlsTest, CommandLine) {
   Write("not.hlp", "HH2 this is no help file");
   struct Case {
@@ -127,7 +146,9 @@ TEST_F(Hlp2hlsTest, CommandLine) {
       {{"-o", "", "a.hlp"},
        2,
        "hlp2hls: option '-o' needs a file name\nTry 'hlp2hls --help' for more information.\n"},
-      {{"missing.hlp"}, 1, "hlp2hls: error: missing.hlp: cannot be read\n"},
+      {{"missing.hlp"}, 1, "hlp2hls: error: missing.hlp: No such file or directory\n"},
+      {{"nodir/missing.hlp"}, 1, "hlp2hls: error: nodir/missing.hlp: No such file or directory\n"},
+      {{"."}, 1, "hlp2hls: error: .: Is a directory\n"},
       {{"not.hlp"}, 1, "hlp2hls: error: not.hlp: not a help file\n"},
   };
   for (const Case& c : cases) {

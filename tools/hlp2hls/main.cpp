@@ -1,7 +1,5 @@
 // hlp2hls: a compiled help file back into a help source that compiles to the same file. For
 // recovering a lost source and for reviewing what a file holds.
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +60,37 @@ std::string ForTerminal(std::string_view source) {
   return out;
 }
 
+// Reads the whole file named on the command line; false with the host's reason.
+bool ReadInput(const std::string& argument, std::string& bytes, std::string& reason) {
+  if (platform::HostDirectoryExists(argument)) {
+    reason = "Is a directory";
+    return false;
+  }
+  std::string dosName;
+  platform::FileHandle handle = platform::noFile;
+  if (!platform::DosNameOfArgument(argument, dosName) ||
+      platform::OpenFile(dosName, platform::OpenMode::Read, handle) != platform::DosError::Ok) {
+    reason = platform::LastErrorText();
+    if (reason.empty()) reason = "No such file or directory";
+    return false;
+  }
+  bool ok = true;
+  char block[65536];
+  for (;;) {
+    uint32_t got = 0;
+    if (platform::ReadFile(handle, block, sizeof block, got) != platform::DosError::Ok) {
+      reason = platform::LastErrorText();
+      ok = false;
+      break;
+    }
+    bytes.append(block, got);
+    if (got < sizeof block) break;
+  }
+  (void)platform::CloseFile(handle);
+  if (!ok && reason.empty()) reason = "cannot be read";
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,12 +124,11 @@ int main(int argc, char** argv) {
   const std::string input = files[0];
   const std::string shownInput = platform::ShownText(input);
 
-  std::ifstream in(input, std::ios::binary);
-  if (!in) {
-    Error("hlp2hls: error: " + shownInput + ": cannot be read\n");
+  std::string bytes, reason;
+  if (!ReadInput(input, bytes, reason)) {
+    Error("hlp2hls: error: " + shownInput + ": " + platform::ShownText(reason) + "\n");
     return exitFailure;
   }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const compiler::DecompileResult result = compiler::DecompileHelpFile(bytes);
   if (!result.helpFile) {
     Error("hlp2hls: error: " + shownInput + ": " + result.error + "\n");
