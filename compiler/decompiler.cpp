@@ -281,9 +281,9 @@ void SetWindow(Decompiler& d, const Window& w) {
   Line(d, line);
 }
 
-// Writes one stored line (CR first); stageLines counts it in its stage.
+// Writes one stored line (CR first) in a window of at least minHeight rows.
 void WriteTextLine(Decompiler& d, std::string_view stored, const Window& pageWindow,
-                   int stageLines) {
+                   int minHeight) {
   const std::string_view bytes = stored.substr(1);
   const std::array<bool, escapes.size()> escapesBefore = d.set.escapeUsed;
   std::string full = LineSource(d, bytes);
@@ -316,7 +316,7 @@ void WriteTextLine(Decompiler& d, std::string_view stored, const Window& pageWin
   candidates.push_back(full);
   Window window = pageWindow;
   // A stage taller than the page's window was laid out in a taller one.
-  if (stageLines > window.y2 - window.y1 - 1) {
+  if (minHeight > window.y2 - window.y1 - 1) {
     window.y1 = 1;
     window.y2 = 25;
   }
@@ -513,19 +513,26 @@ void WritePageAs(Decompiler& d, int p, std::string_view record, bool firstOfCate
         Line(d, "!AUTOPAGE");
         d.set.autoPage = true;
       }
+      // The rows the line's window needs: as many as the stage has lines, and under !AUTOPAGE
+      // one more while the page goes on (the page's window may have become lower only at its
+      // last line, which then ended the page).
+      int minHeight = stageLines;
       if (d.set.autoPage && stageLines >= height) {
         if (last) {
           SetDelay(d, static_cast<uint8_t>(body[end + 2]));
           autoEnded = true;
-        } else {
+          minHeight = 0;
+        } else if (stageLines >= 23) {
           Problem(d, DecompileProblemKind::TallStage,
                   PageText(d) + "a stage of more lines than !AUTOPAGE keeps");
+        } else {
+          minHeight = stageLines + 1;
         }
       } else if (stageLines > 23) {
         Problem(d, DecompileProblemKind::TallStage,
                 PageText(d) + "a stage of more lines than a window holds");
       }
-      WriteTextLine(d, body.substr(i, end - i), pageWindow, stageLines);
+      WriteTextLine(d, body.substr(i, end - i), pageWindow, minHeight);
       i = end;
       continue;
     }

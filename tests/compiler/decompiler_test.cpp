@@ -131,6 +131,11 @@ TEST_F(DecompilerTest, EveryConstructComesBack) {
        "\r\n"
        "~(A)x~!!(C)!!(T)!!(T)!!(T)!!(T)!!(T)!!(T)!!(T)!!(T)!!(T)!!(T)!!(T)!!(T)!!(T)!!(T)!!(T)!!(T)"
        "!!(T)!!(T)!!(T)!!(T)!!(T)!!(T)!!(T)!!(T)!!(T)!!(T)\"!!(T)\"!!(T)\r\n"},
+      {"a window lowered under !AUTOPAGE below the lines of the stage, which the next line "
+       "ends",
+       "!CATEGORY=A\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n"
+       "13\r\n14\r\n15\r\n16\r\n17\r\n18\r\n19\r\n20\r\n21\r\n22\r\n23\r\n!AUTOPAGE\r\n24\r\n"
+       "a\r\nb\r\nc\r\nd\r\ne\r\n!WINDOW 1 1 80 6\r\nf\r\ng\r\n"},
       {"a link left open, then a narrower window on its page",
        "!CATEGORY=A\r\n~(A)open at the end\r\n!WINDOW 1 1 40 10\r\n"},
   };
