@@ -40,7 +40,9 @@ bool HistorySlotHasPage() {
 
 // The shown position, as history and the forward stack record it.
 HistoryEntry ShownPosition() {
-  return HistoryEntry{Nav().currentCategory, Engine().currentPage, Selected()};
+  const uint16_t page = Engine().currentPage;
+  return HistoryEntry{Nav().currentCategory, page, Selected(),
+                      page != 0 && Nav().overlaidPage == page};
 }
 
 // Records the shown position in the next history slot.
@@ -75,6 +77,12 @@ void GoForward() {
   const HistoryEntry position = n.forward[--n.forwardCount];
   RecordPosition();
   ShowPosition(position);
+  // A page that a "+" link opened is drawn over the page it was opened from again: going back
+  // from it led to that page, which is the one shown now.
+  if (position.overlaid) {
+    Engine().keepScreen = true;
+    n.overlaidPage = position.page;
+  }
 }
 
 void GoBack() {
@@ -219,17 +227,13 @@ void RunLinkCommand(int link, uint8_t code) {
   uint8_t result = 1;
   const bool asked = !TrustCommands() && !Allowed(command);
   const Answer answer = AskToRun(command);
-  if (answer == Answer::No) {
-    // Not run: the wait below (a failure for codes 247 and 249) shows on the question's row, in
-    // the question's colours, so the file cannot hide it either.
-    console::TextAttr(questionAttribute);
-    console::GotoXY(1, 1);
-    console::ClrEol();
-  } else if (answer == Answer::Run) {
+  // After a no nothing ran: no wait for a key, and the selection stays on the link.
+  if (answer == Answer::No) return;
+  if (answer == Answer::Run) {
     result = console::RunCommand(command);
     if (asked) e.allowedCommands.emplace_back(e.fileName, command);
   }
-  // A refusal has had its wait; otherwise it counts as a no.
+  // A refusal has had its wait.
   const bool wait = code == commandWaitThenNext || code == commandWait || result != 0;
   if (wait && answer != Answer::Refused) console::WaitAnyKey();
   if ((code == commandWaitThenNext || code == commandNext) && link + 1 <= e.linkCount) {
@@ -298,6 +302,7 @@ Follow FollowLink() {
   PushHistory();
   n.currentCategory = static_cast<uint8_t>(category);
   e.currentPage = static_cast<uint16_t>(std::min(target, int{maxPages}));
+  n.overlaidPage = open.keepScreen ? e.currentPage : 0;
   return Follow::Redraw;
 }
 
@@ -614,7 +619,11 @@ void RunViewer(uint8_t category, std::string keys) {
         LastPageOfCategory(e.firstPage, e.categoryCount, e.pageCount, n.currentCategory));
     if (e.currentPage > e.pageLast) e.currentPage = e.pageLast;
     if (e.currentPage < 1) e.currentPage = 1;
-    if (redraw) DrawPage();
+    if (redraw) {
+      // A page drawn alone is no longer over the page it was opened from.
+      if (!e.keepScreen) n.overlaidPage = 0;
+      DrawPage();
+    }
     if (e.showHit) ShowHit();
     n.categoryPage[n.currentCategory] = e.currentPage;
     console::ParkCursor();

@@ -26,6 +26,7 @@ struct HistoryEntry {
   uint8_t category = 1;
   uint16_t page = 0;  // 0: empty slot
   uint8_t link = 0;
+  bool overlaid = false;  // the page was drawn over the one it was opened from (a "+" link)
   bool operator==(const HistoryEntry&) const = default;
 };
 
@@ -48,6 +49,9 @@ struct ViewerState {
   // pops them, every other jump empties the stack. The oldest is dropped when it is full.
   std::array<HistoryEntry, forwardSize> forward{};
   uint8_t forwardCount = 0;
+  // The page shown, when a "+" link drew it over the page it was opened from (0: none), so that
+  // going forward to it again draws it the same way.
+  uint16_t overlaidPage = 0;
   bool operator==(const ViewerState&) const = default;
 };
 

@@ -60,9 +60,9 @@ TEST_F(CommandLinks, WaitAndNextLinkByCode) {
       {249, "echo a >> log.txt", "<Enter>y<Right>", 1, 2},          // no wait, stays
       {249, "echo a >> log.txt; exit 1", "<Enter>y<Right>", 1, 1},  // failed: waits
       {249, "echo a >> log.txt", "<Enter>Y<Right>", 1, 2},          // capital Y
-      {247, "echo a >> log.txt", "<Enter>n<Right>", 0, 2},          // not run: as a failure
-      {249, "echo a >> log.txt", "<Enter>N<Right>", 0, 1},
-      {249, "echo a >> log.txt", "<Enter><Esc><Right>", 0, 1},       // Esc answers no
+      {247, "echo a >> log.txt", "<Enter>n<Right>", 0, 2},          // not run: Right moves
+      {249, "echo a >> log.txt", "<Enter>N<Right>", 0, 2},
+      {249, "echo a >> log.txt", "<Enter><Esc><Right>", 0, 2},       // Esc answers no
       {249, "echo a >> log.txt", "<Enter>xq<Right>y<Right>", 1, 2},  // only Y or N answer
   };
   for (const Case& c : cases) {
@@ -73,6 +73,21 @@ TEST_F(CommandLinks, WaitAndNextLinkByCode) {
     viewer::RunViewer(0, "");
     EXPECT_EQ(LogLines(), c.ran);
     EXPECT_EQ(Selected(), c.selected);
+  }
+}
+
+TEST_F(CommandLinks, ANoRunsNothingWaitsForNothingAndKeepsTheSelection) {
+  for (const int code : {246, 247, 248, 249}) {
+    SCOPED_TRACE(code);
+    std::remove((dir_.path + "/log.txt").c_str());
+    Start("<Enter>n<dump>");
+    Open(CommandPage(code, "echo a >> log.txt"));
+    viewer::RunViewer(0, "");
+    EXPECT_EQ(LogLines(), 0);
+    EXPECT_EQ(Selected(), 1);
+    const std::string dumps = Dumps();
+    EXPECT_EQ(dumps.find("Any key to return"), std::string::npos);
+    EXPECT_EQ(dumps.find("Run:"), std::string::npos);
   }
 }
 

@@ -370,6 +370,27 @@ TEST_F(Navigation, TabAndForwardScreens) {
   EXPECT_TRUE(testsupport::MatchesGolden("viewer_tab_and_forward", fixture::Dumps()));
 }
 
+// A page that a "+" link opened over the page it came from is drawn over it again when the
+// reader goes back and forward to it; one that a plain link opened is drawn alone.
+TEST_F(Navigation, ForwardDrawsAnOverlaidPageOverThePageItCameFrom) {
+  const std::string screens[] = {"{L 1 + 2}Over{/L}", "{L 1 2}Alone{/L}"};
+  for (const std::string& link : screens) {
+    SCOPED_TRACE(link);
+    const fixture::File file = fixture::OneCategory({
+        TextPage("Below", "The page below\n" + link, fixture::Window(1, 1, 80, 25)),
+        TextPage("Above", "A small page\n{L 1 1}Back{/L}", fixture::Window(20, 8, 60, 14)),
+    });
+    Start("<Enter><dump><BS><A-Right><dump>");
+    Open(file);
+    viewer::RunViewer(0, "");
+    const std::string dumps = fixture::Dumps();
+    const std::size_t second = dumps.find("==\n") + 3;
+    EXPECT_EQ(dumps.substr(0, second), dumps.substr(second, second)) << dumps;
+    EXPECT_EQ(dumps.substr(0, second).find("The page below") != std::string::npos,
+              link.find('+') != std::string::npos);
+  }
+}
+
 TEST_F(Navigation, MouseClicksSelectAndFollowLinksAndTheWheelPages) {
   // The page window is the whole screen: its interior starts at column 2, row 2. "One" covers
   // columns 2..4 of row 2, "Two" columns 6..8; M2 follows with a link back to M1 at columns
