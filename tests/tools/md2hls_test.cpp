@@ -589,6 +589,7 @@ TEST_F(Md2hlsTest, ProgramReadsFilesAndReports) {
     EXPECT_EQ(r.error, refusal.error);
     EXPECT_EQ(r.output, "");
   }
+  EXPECT_EQ(testsupport::ReadHostFile(dir_.path + "/a.md"), "# A\n\n<p>x</p>\n\nText.\n");
   r = RunBuilt("md2hls", {"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.output.starts_with("Usage: md2hls [OPTIONS] FILE.md... [-o OUT.hls]\n"));

@@ -1,6 +1,7 @@
 // md2hls: Markdown files (and manual pages turned into Markdown) as one help source with
 // categories, pages and links. The conversion is the md2hls library's; this file reads the
 // command line and the files and writes the source and the warnings.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -40,7 +41,7 @@ constexpr std::string_view usageText =
     "to standard error; their names:\n"
     "  html code-cut characters link split link-count\n"
     "Exit status: 0 success (with or without warnings), 1 a file that cannot be read or text\n"
-    "beyond what a help file holds, 2 bad usage.\n";
+    "beyond what a help file holds, 2 bad usage or an output that is one of the files.\n";
 
 struct Options {
   std::vector<std::string> files;
