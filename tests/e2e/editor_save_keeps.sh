@@ -38,6 +38,19 @@ echo "after: stat $stat_after"; echo "$attrs_after"; echo "$acl_after"
 [ "$acl_after" = "$acl_before" ] || fail "ACL changed"
 [ "$stat_after" = "$stat_before" ] || fail "mode, owner or links changed"
 
+# A directory whose default ACL a new file would inherit: the saved file keeps having none.
+mkdir shared
+setfacl -d -m u:12345:rwx shared 2>/dev/null || skip "no default ACLs here"
+printf 'old text\r\n' >shared/c.hls
+setfacl -b shared/c.hls
+chmod 640 shared/c.hls
+plain_before="$(stat -c '%a' shared/c.hls) $(getfacl -c shared/c.hls 2>/dev/null | tr '\n' ' ')"
+echo "no ACL before: $plain_before"
+save shared/c.hls
+plain_after="$(stat -c '%a' shared/c.hls) $(getfacl -c shared/c.hls 2>/dev/null | tr '\n' ' ')"
+echo "no ACL after: $plain_after"
+[ "$plain_after" = "$plain_before" ] || fail "a file without an ACL got one, or its mode changed"
+
 printf 'old text\r\n' >b.hls
 ln b.hls twin.hls
 link_before=$(stat -c '%i %h' b.hls)
