@@ -31,6 +31,7 @@ packages=(
   python3
   tidy
   chromium
+  fonts-dejavu-core
   nlohmann-json3-dev
   libcmark-gfm-dev
   libcmark-gfm-extensions-dev

@@ -168,6 +168,11 @@ def screenshot(site, work, name, page):
 def main():
     if not shutil.which("chromium") and not shutil.which("chromium-browser"):
         skip("chromium is not installed")
+    # The style sheet's first font, whose line height the rows are drawn at.
+    match = subprocess.run(["fc-match", "-f", "%{family}", "DejaVu Sans Mono"],
+                           capture_output=True, text=True) if shutil.which("fc-match") else None
+    if not match or "DejaVu Sans Mono" not in match.stdout:
+        skip("the font DejaVu Sans Mono is not installed (fonts-dejavu-core)")
     work = tempfile.mkdtemp(prefix="corvil-glyphs-")
     try:
         site = make_page(work)
