@@ -204,6 +204,16 @@ double Time(const std::function<void()>& fn) {
   return elapsed / static_cast<double>(runs);
 }
 
+// The best time of each function over rounds that take them in turn, so that a slow moment of
+// the machine does not fall on one size alone.
+std::vector<double> Interleaved(const std::vector<std::function<void()>>& fns, int rounds) {
+  std::vector<double> best(fns.size(), 1e9);
+  for (int r = 0; r < rounds; ++r) {
+    for (std::size_t i = 0; i < fns.size(); ++i) best[i] = std::min(best[i], Time(fns[i]));
+  }
+  return best;
+}
+
 // Terminal bytes for one command: the frame before and after through the diffing writer;
 // scrolls the command makes are given as the platform forwards them to the writer.
 struct ScrollNote {
@@ -260,47 +270,60 @@ void Summary() {
 
   // The sound-alike search on a text where every candidate starts a long run of letters it
   // skips, against the text's size.
-  std::printf("\n== growth per doubling (5, 10, 20, 40 KB)\n");
+  std::printf("\n== growth per doubling (5, 10, 20, 40 KB; best of 5 rounds taken in turn)\n");
   const std::string soundKeys = std::string("\x11\x06") + "bc\rs\r\x1B\x1B";
-  double previousSound = 0;
+  std::vector<std::string> babas;
+  std::vector<std::function<void()>> sounds;
   for (std::size_t size : {5000u, 10000u, 20000u, 40000u}) {
     std::string baba;
     while (baba.size() < size) baba += "ba";
-    const double sound = Time([&] {
+    babas.push_back(baba);
+  }
+  sounds.reserve(babas.size());
+  for (const std::string& baba : babas) {
+    sounds.emplace_back([&] {
       LoadTextBytes(baba, 0);
       (void)editor::EditText(control, soundKeys);
     });
-    std::printf("%3zu KB  find bc with S on baba...: %9.3f ms", size / 1000, sound * 1e3);
-    if (previousSound > 0) std::printf(" (x%.2f)", sound / previousSound);
+  }
+  const std::vector<double> sound = Interleaved(sounds, 5);
+  for (std::size_t i = 0; i < sound.size(); ++i) {
+    std::printf("%3zu KB  find bc with S on baba...: %9.3f ms", babas[i].size() / 1000,
+                sound[i] * 1e3);
+    if (i > 0) std::printf(" (x%.2f)", sound[i] / sound[i - 1]);
     std::printf("\n");
-    previousSound = sound;
   }
 
   // Replacing without asking where one byte in 16 is an "a": 188 to 3008 matches, growing the
   // text (a by aaaa) and keeping its length (a by b).
-  std::printf("\n== growth per doubling of the matches (one in 16 bytes)\n");
+  std::printf("\n== growth per doubling of the matches (one in 16 bytes; best of 5 rounds)\n");
   const std::string growKeys = std::string("\x11\x01") + "a\raaaa\rgn\r";
   const std::string sameKeys = std::string("\x11\x01") + "a\rb\rgn\r";
-  double previousGrow = 0, previousSame = 0;
+  std::vector<std::string> texts;
   for (std::size_t matches : {188u, 376u, 752u, 1504u, 3008u}) {
     std::string text;
     for (std::size_t i = 0; i < matches; ++i)
       text += i % 4 == 3 ? "topic link a\r\n" : "help pick a key ";
-    const double grow = Time([&] {
-      LoadTextBytes(text, 0);
-      Feed(growKeys);
-    });
-    const double same = Time([&] {
-      LoadTextBytes(text, 0);
-      Feed(sameKeys);
-    });
-    std::printf("%4zu matches  a by aaaa: %8.3f ms", matches, grow * 1e3);
-    if (previousGrow > 0) std::printf(" (x%.2f)", grow / previousGrow);
+    texts.push_back(text);
+  }
+  std::vector<std::function<void()>> replaces;
+  replaces.reserve(texts.size() * 2);
+  for (const std::string& text : texts) {
+    for (const std::string* keys : {&growKeys, &sameKeys}) {
+      replaces.emplace_back([&text, keys] {
+        LoadTextBytes(text, 0);
+        Feed(*keys);
+      });
+    }
+  }
+  const std::vector<double> replaced = Interleaved(replaces, 5);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const double grow = replaced[2 * i], same = replaced[2 * i + 1];
+    std::printf("%4zu matches  a by aaaa: %8.3f ms", std::size_t{188} << i, grow * 1e3);
+    if (i > 0) std::printf(" (x%.2f)", grow / replaced[2 * i - 2]);
     std::printf("   a by b: %8.3f ms", same * 1e3);
-    if (previousSame > 0) std::printf(" (x%.2f)", same / previousSame);
+    if (i > 0) std::printf(" (x%.2f)", same / replaced[2 * i - 1]);
     std::printf("\n");
-    previousGrow = grow;
-    previousSame = same;
   }
 
   // A text near the capacity: 57,000 bytes, with room left for the replacements.
