@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "platform/codepage.h"
+#include "platform/key_decoder.h"
 #include "platform/keys.h"
 
 namespace platform {
@@ -146,6 +147,29 @@ bool ParseMouse(std::string_view inner, KeyCode& key) {
   return true;
 }
 
+// The text of a paste: UTF-8 as the code-page-437 characters it shows, bytes that are not UTF-8
+// as themselves; false at a character the code page lacks (its bytes in failed).
+bool PastedText(std::string_view text, std::string& out, std::string_view& failed) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const auto byte = static_cast<uint8_t>(text[pos]);
+    char32_t codePoint = 0;
+    std::size_t length = 0;
+    if (byte < 0x80 || !DecodeUtf8(text.substr(pos), codePoint, length)) {
+      out.push_back(static_cast<char>(byte));
+      ++pos;
+      continue;
+    }
+    uint8_t cp437 = 0;
+    if (!Cp437FromUnicode(codePoint, cp437)) {
+      failed = text.substr(pos, length);
+      return false;
+    }
+    out.push_back(static_cast<char>(cp437));
+    pos += length;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error) {
@@ -191,6 +215,28 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
     if (close == std::string_view::npos) return Fail(error, "unclosed", text.substr(pos), pos);
     const std::string_view token = text.substr(pos, close - pos + 1);
     const std::string_view inner = text.substr(pos + 1, close - pos - 1);
+    if (SameIgnoringCase(inner, "paste")) {
+      constexpr std::string_view endMark = "</paste>";
+      std::size_t end = close + 1;
+      while (end + endMark.size() <= text.size() &&
+             !SameIgnoringCase(text.substr(end, endMark.size()), endMark)) {
+        ++end;
+      }
+      if (end + endMark.size() > text.size()) {
+        return Fail(error, "unclosed paste", text.substr(pos), pos);
+      }
+      std::string_view failed;
+      if (!PastedText(text.substr(close + 1, end - close - 1), next.paste, failed)) {
+        return Fail(error, "character not in code page 437", failed,
+                    static_cast<std::size_t>(failed.data() - text.data()));
+      }
+      if (!next.paste.empty()) {
+        next.key = PastedCharacterKey(static_cast<uint8_t>(next.paste[0])).code;
+        typeKey();
+      }
+      pos = end + endMark.size();
+      continue;
+    }
     if (SameIgnoringCase(inner, "lt")) {
       next.key = ByteKey('<');
       typeKey();

@@ -2,13 +2,15 @@
 //
 //   script  := { char | "<" token ">" }
 //   token   := [ prefix ] name | "lt" | "dump" | "wait" " " N | "poll" " " N
+//   paste   := "<paste>" text "</paste>"           (a pasted text, read as one paste)
 //   prefix  := { "S-" | "C-" | "A-" }            (Shift, Ctrl, Alt; Alt > Ctrl > Shift)
 //   name    := Esc Enter BS Tab Up Down Left Right Home End PgUp PgDn Ins Del F1..F12 Space
 //              or one character (<A-x>, <C-k>)
 //
 // Characters stand for themselves (UTF-8 is taken as the code-page-437 character it shows;
 // bytes that are not UTF-8 as themselves); CR and LF are skipped, so a key file may be split
-// into lines and end with a line break. Names are compared without regard to case.
+// into lines and end with a line break. Names are compared without regard to case. The text of
+// a paste is every byte up to "</paste>", CR and LF included, UTF-8 taken as above.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,7 @@ struct ScriptKey {
   KeyTiming timing = KeyTiming::Normal;
   uint32_t amount = 0;
   uint32_t dumpsBefore = 0;  // <dump> marks between the previous key and this one
+  std::string paste;         // not empty: a pasted text in code page 437, key its first character's
   bool operator==(const ScriptKey&) const = default;
 };
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/key_codes.h"
+#include "platform/key_decoder.h"
 #include "platform/keys.h"
 
 namespace platform {
@@ -95,10 +96,23 @@ bool ScriptFrontend::TypeIfDue(Moment moment) {
   return true;
 }
 
+KeyCode ScriptFrontend::WaitingCode() const {
+  if (waiting_.paste.empty()) return waiting_.key;
+  return PastedCharacterKey(static_cast<uint8_t>(waiting_.paste[pasteTaken_])).code;
+}
+
 void ScriptFrontend::Take(KeyCode& key) {
-  key = waiting_.key;
-  shiftFlags_ = static_cast<uint8_t>((shiftFlags_ & shiftInsert) | waiting_.shift);
-  if (key == KeyCode{0, scanIns}) shiftFlags_ ^= shiftInsert;
+  key = WaitingCode();
+  if (!waiting_.paste.empty()) {
+    shiftFlags_ = static_cast<uint8_t>(
+        (shiftFlags_ & shiftInsert) |
+        PastedCharacterKey(static_cast<uint8_t>(waiting_.paste[pasteTaken_])).shiftFlags);
+    if (++pasteTaken_ < waiting_.paste.size()) return;  // the rest of the paste still waits
+    pasteTaken_ = 0;
+  } else {
+    shiftFlags_ = static_cast<uint8_t>((shiftFlags_ & shiftInsert) | waiting_.shift);
+    if (key == KeyCode{0, scanIns}) shiftFlags_ ^= shiftInsert;
+  }
   typed_ = false;
   takenAt_ = clock_;
   testsSinceTaken_ = 0;
@@ -123,7 +137,18 @@ bool ScriptFrontend::Waiting(KeyCode& key) {
   ++testsSinceTaken_;
   CountSpin();
   if (!typed_ && !TypeIfDue(Moment::Test)) return false;
-  key = waiting_.key;
+  key = WaitingCode();
+  return true;
+}
+
+bool ScriptFrontend::Paste(std::string* take) {
+  if (!typed_ || waiting_.paste.empty()) return false;
+  if (take != nullptr) {
+    *take = waiting_.paste.substr(pasteTaken_);
+    pasteTaken_ = waiting_.paste.size() - 1;
+    KeyCode last;
+    Take(last);
+  }
   return true;
 }
 

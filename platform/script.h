@@ -31,6 +31,7 @@ class ScriptFrontend final : public Frontend {
   bool Read(KeyCode& key) override;
   bool InputEnded() const override { return exhausted_; }
   bool Waiting(KeyCode& key) override;
+  bool Paste(std::string* take) override;
   bool Idle(int32_t timeoutMs, IdleFunction idle, void* context) override;
   bool Sleep(uint32_t ms, bool endOnKey) override;
   void Flush() override;
@@ -57,7 +58,10 @@ class ScriptFrontend final : public Frontend {
   void WritePendingDumps();
   // Types the next key when its timing allows it at this moment.
   bool TypeIfDue(Moment moment);
+  // Takes the waiting key (of a paste, its next character as a key).
   void Take(KeyCode& key);
+  // The waiting key as a read would take it.
+  KeyCode WaitingCode() const;
   uint64_t DueTime() const;
   // Lets virtual time pass.
   void Advance(uint64_t ms);
@@ -69,6 +73,7 @@ class ScriptFrontend final : public Frontend {
   std::size_t next_ = 0;           // the next key of the script to type
   bool typed_ = false;             // a key is waiting
   ScriptKey waiting_;              // that key
+  std::size_t pasteTaken_ = 0;     // characters of a waiting paste read as keys
   uint64_t clock_ = 0;             // virtual milliseconds since start
   uint64_t takenAt_ = 0;           // when the previous key was taken
   uint32_t testsSinceTaken_ = 0;   // key-waiting tests since then

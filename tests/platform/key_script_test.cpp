@@ -76,6 +76,29 @@ TEST(KeyScript, AttachesMarksToTheNextKey) {
   EXPECT_EQ(script.keys[2].shift, platform::shiftLeftShift);
 }
 
+// A paste is one key of the script holding its text: every byte up to </paste>, line ends and
+// control bytes included, UTF-8 as the code page's characters; an empty one types nothing.
+TEST(KeyScript, APasteHoldsItsText) {
+  struct Case {
+    const char* script;
+    std::vector<std::string> pastes;  // per key: its paste, empty for a plain key
+  };
+  const Case cases[] = {
+      {"a<paste>b\r\nc<Esc>\t</paste>d", {"", "b\r\nc<Esc>\t", ""}},
+      {"<PASTE>\xC3\xA9\xff</Paste>", {"\x82\xff"}},
+      {"<paste></paste>x", {""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    KeyScript script;
+    std::string error;
+    ASSERT_TRUE(ParseKeyScript(c.script, script, error)) << error;
+    std::vector<std::string> pastes;
+    for (const auto& key : script.keys) pastes.push_back(key.paste);
+    EXPECT_EQ(pastes, c.pastes);
+  }
+}
+
 TEST(KeyScript, NamesTheBadTokenAndItsPosition) {
   struct Case {
     const char* script;
@@ -95,6 +118,9 @@ TEST(KeyScript, NamesTheBadTokenAndItsPosition) {
       {"<wait 5><poll 2>a", "key script: second timing for one key \"<poll 2>\" at position 9"},
       {"a\xE2\x82\xAC",
        "key script: character not in code page 437 \"\xE2\x82\xAC\" at position 2"},
+      {"a<paste>bc", "key script: unclosed paste \"<paste>bc\" at position 2"},
+      {"<paste>b\xE2\x82\xAC</paste>",
+       "key script: character not in code page 437 \"\xE2\x82\xAC\" at position 9"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 #include "support/golden.h"
@@ -65,6 +66,24 @@ TEST(ScriptKeys, AreTypedOnlyWhenTheProgramReads) {
   EXPECT_FALSE(platform::InputEnded()) << "a test ends nothing";
   EXPECT_EQ(platform::ReadKey(), (KeyCode{27, 1}));
   EXPECT_TRUE(platform::InputEnded());
+}
+
+// A paste is typed like a key; a read takes its characters one by one as the keys that type
+// them, TakePaste takes what is left of it whole.
+TEST(ScriptKeys, APasteIsTakenWholeOrAsKeys) {
+  Start("<paste>a\rb</paste><paste>xyz</paste>c");
+  EXPECT_FALSE(platform::PasteWaiting()) << "typed only at a read or wait";
+  EXPECT_EQ(platform::ReadKey(), (KeyCode{'a', 30}));
+  EXPECT_TRUE(platform::PasteWaiting());
+  EXPECT_EQ(platform::ReadKey(), (KeyCode{13, 28})) << "CR as Enter";
+  std::string text;
+  ASSERT_TRUE(platform::TakePaste(text));
+  EXPECT_EQ(text, "b");
+  EXPECT_EQ(platform::ReadKey(), (KeyCode{'x', 45}));
+  ASSERT_TRUE(platform::TakePaste(text));
+  EXPECT_EQ(text, "yz");
+  EXPECT_FALSE(platform::TakePaste(text));
+  EXPECT_EQ(platform::ReadKey(), (KeyCode{'c', 46}));
 }
 
 TEST(ScriptKeys, WaitTypesTheKeyAfterVirtualTime) {
