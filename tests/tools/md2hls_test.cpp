@@ -581,6 +581,10 @@ TEST_F(Md2hlsTest, ProgramReadsFilesAndReports) {
       {{"a.md", "--output="},
        2,
        "md2hls: option '--output' needs a file name\nTry 'md2hls --help' for more information.\n"},
+      {{"a.md", "-o", "./a.md"},
+       2,
+       "md2hls: the output ./a.md would overwrite a.md\nTry 'md2hls --help' for more "
+       "information.\n"},
   };
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(testsupport::Joined(refusal.args));

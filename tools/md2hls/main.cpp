@@ -116,6 +116,15 @@ int ParseOptions(int argc, char** argv, Options& options) {
       });
   if (status != tools::goOn) return status;
   if (options.files.empty()) return Usage("no Markdown file given");
+  // The source written over a Markdown file read would lose it.
+  for (const std::string& file : options.files) {
+    std::error_code ec;
+    if (!options.output.empty() && file != "-" &&
+        (file == options.output || std::filesystem::equivalent(file, options.output, ec))) {
+      return Usage("the output " + platform::ShownText(options.output) + " would overwrite " +
+                   platform::ShownText(file));
+    }
+  }
   if (options.man && !options.splitGiven) options.split = 0;
   return -1;
 }
