@@ -242,8 +242,9 @@ void CopyAttributes(const std::string& path, int to) {
 }
 
 // The backup as a copy of source (for file systems without hard links, and for a file saved in
-// place): written to a temporary file beside it with source's mode and extended attributes,
-// flushed, then renamed into place. False with errno set.
+// place): written to a temporary file beside it with source's owner, group, mode and extended
+// attributes as far as the process may set them, flushed, then renamed into place. False with
+// errno set.
 bool CopyToBackup(const std::string& source, const struct stat& info, const std::string& backup) {
   const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
@@ -255,6 +256,9 @@ bool CopyToBackup(const std::string& source, const struct stat& info, const std:
     ::close(in);
     errno = number;
     return false;
+  }
+  if (::fchown(out, info.st_uid, info.st_gid) != 0) {
+    (void)!::fchown(out, static_cast<uid_t>(-1), info.st_gid);  // a group the owner is in
   }
   (void)!::fchmod(out, info.st_mode & 07777);
   CopyAttributes(source, out);

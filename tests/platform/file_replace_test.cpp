@@ -152,6 +152,10 @@ TEST_F(FileReplaceTest, AHardLinkedFileIsSavedInPlaceSoEveryNameSeesIt) {
     for (const std::string& name : Names()) std::filesystem::remove_all(Host(name));
     std::filesystem::create_directory(Host("other"));
     WriteHostFile(Host("doc.hls"), "the old text, longer than the new");
+    const bool root = ::geteuid() == 0;  // only root may give a file away
+    if (root) {
+      ASSERT_EQ(::chown(Host("doc.hls").c_str(), 12345, 54321), 0);
+    }
     std::filesystem::create_hard_link(Host("doc.hls"), Host("other/doc.hls"));
     struct stat before {};
     ASSERT_EQ(::stat(Host("doc.hls").c_str(), &before), 0);
@@ -168,6 +172,11 @@ TEST_F(FileReplaceTest, AHardLinkedFileIsSavedInPlaceSoEveryNameSeesIt) {
       struct stat copy {};
       ASSERT_EQ(::stat(Host("doc.bak").c_str(), &copy), 0);
       EXPECT_NE(copy.st_ino, before.st_ino);
+      EXPECT_EQ(copy.st_uid, before.st_uid);  // the copy keeps the old file's owner and group
+      EXPECT_EQ(copy.st_gid, before.st_gid);
+      if (root) {
+        EXPECT_EQ(copy.st_uid, 12345u);
+      }
     } else {
       EXPECT_EQ(Names(), (std::vector<std::string>{"doc.hls", "other"}));
     }
