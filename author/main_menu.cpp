@@ -4,6 +4,8 @@
 #include "author/editor_source.h"
 #include "author/options.h"
 #include "author/viewer_host.h"
+#include "compiler/compile.h"
+#include "compiler/compile_window.h"
 #include "compiler/compiler.h"
 #include "compiler/source_text.h"
 #include "console/file_picker.h"
@@ -12,6 +14,7 @@
 #include "console/screen.h"
 #include "editor/directive_help.h"
 #include "editor/editor_shell.h"
+#include "platform/codepage.h"
 #include "platform/key_codes.h"
 #include "platform/platform.h"
 
@@ -60,9 +63,11 @@ MenuState& Menu() {
 void ResetMenu() {
   const uint8_t itemColour = menu.itemColour;
   const uint8_t highlightColour = menu.highlightColour;
+  const uint8_t compileWindowColour = menu.compileWindowColour;
   menu = MenuState{};
   menu.itemColour = itemColour;
   menu.highlightColour = highlightColour;
+  menu.compileWindowColour = compileWindowColour;
 }
 
 void DrawMenuBar(int highlighted, bool blinking) {
@@ -119,20 +124,25 @@ int EditCommand() {
 
 // The warnings of the last compile as F6 shows them, as many as the message box holds: each
 // begins a line, and one that is too wide goes on below, indented.
-std::string WarningList(const std::vector<compiler::CompileWarning>& warnings) {
+std::string WarningList(const compiler::CompileResult& result) {
   constexpr std::size_t linesAtMost = 12;
   constexpr std::size_t lineWidth = 71;
+  const std::vector<compiler::CompileDiagnostic> warnings = compiler::WarningsAsFound(result);
   const std::size_t count = warnings.size();
   std::string text = std::to_string(count) + (count == 1 ? " warning:" : " warnings:");
   std::size_t lines = 0, shown = 0;  // message lines used, warnings shown
   for (; shown < count; ++shown) {
-    const compiler::CompileWarning& warning = warnings[shown];
+    const compiler::CompileDiagnostic& warning = warnings[shown];
+    const bool inMain = result.files.empty() || warning.spot.hostPath == result.files[0].hostPath;
+    // The message's bytes, as the box shows code page 437.
+    std::string message;
+    (void)platform::Cp437FromUtf8(warning.message, message, [](uint8_t) { return true; });
     std::string entry =
-        (warning.place.inMainSource
-             ? std::string("Line ")
-             : console::ShortenLeft(console::RelativeToCurrent(warning.place.fileName), 20) +
-                   " line ") +
-        std::to_string(warning.place.line) + ": " + warning.message + " [" +
+        (inMain ? std::string("Line ")
+                : console::ShortenLeft(
+                      console::RelativeToCurrent(platform::DosPath(warning.spot.hostPath)), 20) +
+                      " line ") +
+        std::to_string(warning.spot.line) + ": " + message + " [" +
         std::string(compiler::warningNames[static_cast<std::size_t>(warning.kind)]) + "]";
     // Cut at the last blank that keeps the row within the width, or hard at the width when the
     // blank would leave less than half of it.
@@ -176,17 +186,38 @@ int RunCommand(bool checkOnly) {
       return commandEdit;
     }
     // A source that is the file in the editor is read from the editor's text, saved or not.
-    compiler::SetCompilerEditor(EditorControlSource(shell.control));
-    uint8_t errorCode = 0;
-    compiler::CompileHelpSource(source, shell.compileErrorText, errorCode, checkOnly);
-    if (shell.compileErrorText.size() > 80) shell.compileErrorText.resize(80);
-    // The compiler built its file in the viewer engine's tables: no file is open in it now.
-    ForgetLoadedFiles();
-    failed = errorCode != 0;
-    if (!failed && !compiler::Compiler().warnings.empty()) {
-      shell.compileErrorText = WarningList(compiler::Compiler().warnings);
+    const compiler::EditorSource editorText = EditorControlSource(shell.control);
+    compiler::UnsavedSources sources;
+    std::string editorHost;
+    if (!editorText.fileName.empty() &&
+        platform::HostPath(editorText.fileName, true, editorHost) == platform::DosError::Ok) {
+      sources.texts[editorHost] =
+          compiler::SourceBytes{std::string(editorText.text), !editorText.utf8};
     }
-    menu.runFileName = failed ? std::string() : compiler::Compiler().runFileName;
+    compiler::CompileRequest request;
+    if (platform::HostPath(source, true, request.mainSource) != platform::DosError::Ok) {
+      request.mainSource = source;
+    }
+    request.mainSourceName = source;
+    request.sources = &sources;
+    request.output = checkOnly ? compiler::OutputKind::None : compiler::OutputKind::File;
+    compiler::CompileWindow window;
+    window.colour = menu.compileWindowColour;
+    request.progress = &window;
+    const compiler::CompileResult result = compiler::Compile(request);
+    shell.compileErrorText = result.windowText;
+    if (shell.compileErrorText.size() > 80) shell.compileErrorText.resize(80);
+    // A file open in the viewer may be the one just replaced: it is read afresh.
+    ForgetLoadedFiles();
+    failed = !result.ok;
+    // The editor's cursor goes to the error, or to the line of its text that led there.
+    if (uint32_t offset = 0;
+        failed && !result.interrupted &&
+        compiler::ErrorOffsetInText(result, editorHost, editorText.text, offset)) {
+      compiler::SetEditorCursor(editorText, offset);
+    }
+    if (!failed && !result.warnings.empty()) shell.compileErrorText = WarningList(result);
+    menu.runFileName = failed ? std::string() : result.outputDosName;
     if (!failed) {
       // The compile window's closing line (" Done. Any key..") waits for its key here.
       (void)console::ReadKeyCode();

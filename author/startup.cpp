@@ -23,7 +23,7 @@ void DistributeColours(const ColourSet& colours) {
   shell.border = Colour(colours, colourEditorBorder);
   console::Console().messageColour = Colour(colours, colourMessages);
   Menu().itemColour = Colour(colours, colourMessages);
-  compiler::SetCompileWindowColour(Colour(colours, colourCompileWindow));
+  Menu().compileWindowColour = Colour(colours, colourCompileWindow);
   console::Console().statusAttr = Colour(colours, colourStatusLine);
   Menu().highlightColour = Colour(colours, colourTopHighlight);
   shell.commandHelp = Colour(colours, colourCommandHelp);
@@ -83,7 +83,6 @@ Options StartAuthor(const std::vector<std::string>& parameters, std::string_view
   console::ResetDialogs();
   viewer::InitViewer();
   editor::ResetShell();
-  compiler::ResetCompiler();
   // 2, 3. The help file and the shell's own state.
   ResetHost();
   ResetMenu();

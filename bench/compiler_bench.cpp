@@ -19,8 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/compiler.h"
-#include "viewer/viewer.h"
+#include "compiler/compile.h"
 
 namespace {
 
@@ -105,16 +104,11 @@ Workspace Prepare(int pages) {
 }
 
 bool CompileIn(const Workspace& w) {
-  std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(w.dir);
-  compiler::ResetCompiler();
-  compiler::SetInteractive(false);
-  std::string text;
-  uint8_t code = 0;
-  compiler::CompileHelpSource("BIG.HLS", text, code, false);
-  std::filesystem::current_path(before);
-  if (code != 0) std::fprintf(stderr, "compile failed: %s\n", text.c_str());
-  return code == 0;
+  compiler::CompileRequest request;
+  request.mainSource = (w.dir / "big.hls").string();
+  const compiler::CompileResult result = compiler::Compile(request);
+  if (!result.ok) std::fprintf(stderr, "compile failed: %s\n", result.error.message.c_str());
+  return result.ok;
 }
 
 void BM_Compile(benchmark::State& state) {

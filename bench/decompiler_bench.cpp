@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/compile.h"
 #include "compiler/compiler.h"
 #include "compiler/decompiler.h"
 
@@ -74,16 +75,11 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 bool CompileIn(const Workspace& w) {
-  const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(w.dir);
-  compiler::ResetCompiler();
-  compiler::SetInteractive(false);
-  std::string text;
-  uint8_t code = 0;
-  compiler::CompileHelpSource("BIG.HLS", text, code, false);
-  std::filesystem::current_path(before);
-  if (code != 0) std::fprintf(stderr, "compile failed: %s\n", text.c_str());
-  return code == 0;
+  compiler::CompileRequest request;
+  request.mainSource = (w.dir / "big.hls").string();
+  const compiler::CompileResult result = compiler::Compile(request);
+  if (!result.ok) std::fprintf(stderr, "compile failed: %s\n", result.error.message.c_str());
+  return result.ok;
 }
 
 Workspace Prepare(int pages) {

@@ -7,59 +7,23 @@
 #include <vector>
 
 #include "compiler/compile_internal.h"
-#include "viewer/viewer.h"
+#include "format/help_format.h"
+#include "platform/codepage.h"
 
 namespace compiler {
 
 namespace {
 
-// The colour state of the text being laid out: the page's text colour, or a colour change.
-struct DrawingColour {
-  bool explicitColour = false;
-  uint8_t colour = 0;
-  SourcePlace place;  // where the colour change stands
-  bool warned = false;
-};
-
-struct LinkTarget {
-  uint8_t category = 0;
-  uint8_t page = 0;
-  SourcePlace place;
-};
-
-struct MemoryUse {
-  std::string name;
-  SourcePlace place;  // its first definition
-  bool used = false;
-};
-
-struct PageChecks {
-  bool active = false;
-  int number = 0;
-  SourcePlace start;
-  bool textDrawn = false;  // a non-blank character in the page's text colour
-  int links = 0;
-  int widest = 0;  // the widest line, in characters
-  SourcePlace widestPlace;
-};
-
-struct ChecksState {
-  std::array<SourcePlace, maxConditionLevels + 1> ifPlaces{};
-  std::array<std::string, maxConditionLevels + 1> ifNames{};
-  std::array<bool, maxConditionLevels + 1> elseSeen{};
-  std::vector<std::string> definesTested;
-  std::vector<MemoryUse> defines;  // the !DEFINE names with their first place
-  std::vector<MemoryUse> memories;
-  std::vector<LinkTarget> links;
-  std::vector<bool> edges;  // (from, to) category pairs a link joins, 255 x 255
-  std::array<SourcePlace, viewer::maxCategories + 1> categoryPlaces{};
-  PageChecks page;
-  DrawingColour drawing;
-};
-
-ChecksState checks;
-
+using internal::ChecksState;
+using internal::CompilerState;
+using internal::DrawingColour;
+using internal::MemoryUse;
+using internal::SourcePlace;
 using internal::State;
+
+ChecksState& Checks() {
+  return State().checks;
+}
 
 constexpr std::size_t edgeSide = 255;
 
@@ -115,6 +79,32 @@ std::string FirstWordInCapitals(std::string_view text) {
   return Capitals(text.substr(0, text.find(' ')));
 }
 
+// A definition or a use of a text memory or define name, for the tables; the name spans
+// [from, from + length) of the current line.
+void NoteSymbol(std::vector<SymbolInfo>& symbols, std::string_view name, std::size_t from,
+                std::size_t length, bool definition) {
+  if (State().pass != 2 || name.empty()) return;
+  const std::string utf8 = platform::GlyphsUtf8(name);
+  SymbolInfo* symbol = nullptr;
+  for (SymbolInfo& known : symbols) {
+    if (known.name == utf8) symbol = &known;
+  }
+  if (symbol == nullptr) {
+    symbols.push_back(SymbolInfo{utf8, {}, {}});
+    symbol = &symbols.back();
+  }
+  const SourceSpot spot =
+      internal::SpotOf(internal::Here(static_cast<int>(from), static_cast<int>(from + length)));
+  (definition ? symbol->definitions : symbol->uses).push_back(spot);
+}
+
+// Where the first word after the keyword starts: past its blanks.
+std::size_t WordStart(std::string_view line, std::size_t keywordLength) {
+  std::size_t at = std::min(keywordLength, line.size());
+  while (at < line.size() && line[at] == ' ') ++at;
+  return at;
+}
+
 MemoryUse* FindUse(std::vector<MemoryUse>& uses, std::string_view name) {
   for (MemoryUse& use : uses) {
     if (use.name == name) return &use;
@@ -133,7 +123,7 @@ uint32_t Digits(std::string_view text, std::size_t& i) {
 }
 
 void CheckDrawnColour() {
-  DrawingColour& d = checks.drawing;
+  DrawingColour& d = Checks().drawing;
   if (d.warned) return;
   d.warned = true;
   std::string why = Unreadable(d.colour);
@@ -144,10 +134,10 @@ void CheckDrawnColour() {
 
 void DrawCharacter(uint8_t c, bool inLink) {
   if (Blank(c) || inLink) return;
-  if (checks.drawing.explicitColour) {
+  if (Checks().drawing.explicitColour) {
     CheckDrawnColour();
   } else {
-    checks.page.textDrawn = true;
+    Checks().page.textDrawn = true;
   }
 }
 
@@ -170,7 +160,7 @@ void CheckColourChange(std::string_view converted, std::size_t mark, uint8_t col
       break;
     }
   }
-  DrawingColour& d = checks.drawing;
+  DrawingColour& d = Checks().drawing;
   if (colour == 0) {
     d = DrawingColour{};
   } else if (colour != 128) {
@@ -178,19 +168,66 @@ void CheckColourChange(std::string_view converted, std::size_t mark, uint8_t col
   }
 }
 
-void CheckLink(const viewer::BodyEvent& event, std::size_t mark) {
+void CheckLink(const format::BodyEvent& event, std::size_t mark) {
   const int column = static_cast<int>(mark);
-  if (++checks.page.links == static_cast<int>(viewer::maxLinks) + 1) {
+  if (++Checks().page.links == static_cast<int>(format::maxLinks) + 1) {
     internal::Warn(WarningKind::LinkCount,
-                   "page " + std::to_string(checks.page.number) + " has more than " +
-                       std::to_string(viewer::maxLinks) +
+                   "page " + std::to_string(Checks().page.number) + " has more than " +
+                       std::to_string(format::maxLinks) +
                        " links: this one and those after it cannot be selected",
                    column);
   }
-  if (event.category == viewer::specialCategory) return;
+  if (event.category == format::specialCategory) return;
   const int from = State().categoryCount;
-  checks.edges[static_cast<std::size_t>(from) * edgeSide + event.category] = true;
-  if (event.page != 0) checks.links.push_back({event.category, event.page, internal::Here(column)});
+  Checks().edges[static_cast<std::size_t>(from) * edgeSide + event.category] = true;
+  if (event.page != 0) {
+    Checks().links.push_back({event.category, event.page, internal::Here(column)});
+  }
+}
+
+// The link marks of a text line as written: every "~" that does not begin a colour change
+// ("~C" or "~c"), as the conversion of the line reads them.
+void LinkMarksOf(std::string_view line, std::vector<uint16_t>& marks) {
+  marks.clear();
+  for (std::size_t i = line.find('~'); i != std::string_view::npos; i = line.find('~', i)) {
+    if (i + 1 < line.size() && (line[i + 1] == 'C' || line[i + 1] == 'c')) {
+      i += 2;
+      continue;
+    }
+    marks.push_back(static_cast<uint16_t>(i));
+    ++i;
+  }
+}
+
+// The table entry of the link that opens at the line's mark open (and closes at close, or runs
+// to the line's end when close is npos).
+void NoteLink(std::string_view line, std::size_t open, std::size_t close,
+              const format::BodyEvent& event, std::span<const uint8_t> encoded) {
+  CompilerState& s = State();
+  LinkInfo info;
+  const std::size_t end = close == std::string_view::npos ? line.size() : close + 1;
+  info.spot = internal::SpotOf(internal::Here(static_cast<int>(open), static_cast<int>(end)));
+  // "(" name ["," digits] ["+"] ")" right after the mark.
+  const std::size_t from = std::min(open + 2, line.size());
+  std::size_t inner = line.find(')', from);
+  if (inner == std::string_view::npos || inner > end) inner = std::min(end, line.size());
+  info.targetSpot =
+      internal::SpotOf(internal::Here(static_cast<int>(from), static_cast<int>(inner)));
+  std::string_view name = line.substr(from, inner - from);
+  name = name.substr(0, name.find_first_of(",+"));
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  info.targetName = platform::GlyphsUtf8(name);
+  info.fromCategory = s.categoryCount - 1;
+  info.fromPage = s.pageCount - s.firstPage[static_cast<std::size_t>(s.categoryCount)] + 1;
+  if (event.category == format::specialCategory) {
+    info.specialCode = event.page;
+  } else {
+    info.targetCategory = event.category == 0 ? info.fromCategory : event.category - 1;
+    info.targetPage = event.page;
+  }
+  info.text = platform::GlyphsUtf8(format::LinkTextAt(encoded, event.position, false));
+  s.result.links.push_back(std::move(info));
 }
 
 // The position of the next mark of that kind in the converted line, from i on.
@@ -214,24 +251,37 @@ bool FindWarningKind(std::string_view name, WarningKind& kind) {
 namespace internal {
 
 void ResetChecks() {
-  checks = ChecksState{};
-  checks.edges.assign(edgeSide * edgeSide, false);
+  Checks() = ChecksState{};
+  Checks().edges.assign(edgeSide * edgeSide, false);
 }
 
-SourcePlace Here(int column) {
+SourcePlace Here(int column, int endColumn) {
   const CompilerState& s = State();
   const IncludeLevel& level = s.levels[static_cast<std::size_t>(s.level)];
   SourcePlace place;
-  place.fileName = level.fromEditor ? std::string(s.editor.fileName) : s.currentName;
+  place.file = level.file;
   place.line = level.lineCounter < 1 ? 1 : level.lineCounter;
   place.column = column;
   place.inMainSource = s.level == 0;
+  // The byte of the source as written: a UTF-8 line's characters take one to four bytes.
+  auto byteOf = [&](int c) {
+    const auto at = static_cast<std::size_t>(c < 0 ? 0 : c);
+    if (level.byteOfColumn.empty()) return static_cast<uint32_t>(at) + level.byteShift;
+    return static_cast<uint32_t>(level.byteOfColumn[std::min(at, level.byteOfColumn.size() - 1)]) +
+           level.byteShift;
+  };
+  place.byte = byteOf(column);
+  place.endByte = endColumn < 0 ? place.byte : byteOf(endColumn);
   return place;
+}
+
+bool WarningOn(WarningKind kind) {
+  return State().request->warningsOn[static_cast<std::size_t>(kind)];
 }
 
 void WarnAt(WarningKind kind, std::string message, const SourcePlace& place) {
   CompilerState& s = State();
-  if (s.pass != 2 || !s.warningsOn[static_cast<std::size_t>(kind)]) return;
+  if (s.pass != 2 || !WarningOn(kind)) return;
   s.warnings.push_back(CompileWarning{kind, std::move(message), place});
 }
 
@@ -244,12 +294,13 @@ void CheckIf(std::string_view line) {
   if (s.pass != 2) return;
   const auto level = static_cast<std::size_t>(s.conditionLevel);
   const std::string name = FirstWordInCapitals(line.substr(std::min<std::size_t>(4, line.size())));
-  checks.ifPlaces[level] = Here(0);
-  checks.ifNames[level] = name;
-  checks.elseSeen[level] = false;
-  if (!name.empty() && std::find(checks.definesTested.begin(), checks.definesTested.end(), name) ==
-                           checks.definesTested.end()) {
-    checks.definesTested.push_back(name);
+  Checks().ifPlaces[level] = Here(0);
+  Checks().ifNames[level] = name;
+  NoteSymbol(State().result.defines, name, WordStart(line, 4), name.size(), false);
+  Checks().elseSeen[level] = false;
+  if (!name.empty() && std::find(Checks().definesTested.begin(), Checks().definesTested.end(),
+                                 name) == Checks().definesTested.end()) {
+    Checks().definesTested.push_back(name);
   }
   if (!s.conditions[level]) return;
   for (std::size_t outer = 1; outer < level; ++outer) {
@@ -265,17 +316,18 @@ void CheckElse() {
   const CompilerState& s = State();
   if (s.pass != 2) return;
   const auto level = static_cast<std::size_t>(s.conditionLevel);
-  if (checks.elseSeen[level]) {
+  if (Checks().elseSeen[level]) {
     Warn(WarningKind::ElseTwice,
-         "second !ELSE of !IF " + checks.ifNames[level] + " turns the section back");
+         "second !ELSE of !IF " + Checks().ifNames[level] + " turns the section back");
   }
-  checks.elseSeen[level] = true;
+  Checks().elseSeen[level] = true;
 }
 
 void NoteDefine(std::string_view line) {
   const std::string name = FirstWordInCapitals(line.substr(std::min<std::size_t>(8, line.size())));
-  if (name.empty() || FindUse(checks.defines, name) != nullptr) return;
-  checks.defines.push_back({name, Here(0), false});
+  NoteSymbol(State().result.defines, name, WordStart(line, 8), name.size(), true);
+  if (name.empty() || FindUse(Checks().defines, name) != nullptr) return;
+  Checks().defines.push_back({name, Here(0), false});
 }
 
 void NoteMemoryDefinition(std::string_view line) {
@@ -284,8 +336,10 @@ void NoteMemoryDefinition(std::string_view line) {
   while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   const std::string capitals = Capitals(name);
-  if (FindUse(checks.memories, capitals) == nullptr) {
-    checks.memories.push_back({capitals, Here(0), false});
+  NoteSymbol(State().result.memories, capitals, static_cast<std::size_t>(name.data() - line.data()),
+             name.size(), true);
+  if (FindUse(Checks().memories, capitals) == nullptr) {
+    Checks().memories.push_back({capitals, Here(0), false});
   }
 }
 
@@ -294,9 +348,9 @@ void NoteMemoryUses(std::string_view line) {
        at = line.find("!!(", at + 3)) {
     const std::size_t close = line.find(')', at + 3);
     if (close == std::string_view::npos) return;
-    if (MemoryUse* use = FindUse(checks.memories, Capitals(line.substr(at + 3, close - at - 3)))) {
-      use->used = true;
-    }
+    const std::string name = Capitals(line.substr(at + 3, close - at - 3));
+    NoteSymbol(State().result.memories, name, at + 3, close - at - 3, false);
+    if (MemoryUse* use = FindUse(Checks().memories, name)) use->used = true;
   }
 }
 
@@ -339,28 +393,47 @@ void CheckTitle(std::string_view titlePart, std::size_t titleLength, int column)
   }
 }
 
-void NoteCategory(int category) {
-  checks.categoryPlaces[static_cast<std::size_t>(category)] = Here(0);
+void NoteCategory(int category, std::string_view line, std::string_view name) {
+  Checks().categoryPlaces[static_cast<std::size_t>(category)] = Here(0);
+  // The name's span on the line: after the "=" and its blanks.
+  const std::size_t equals = line.find('=');
+  std::size_t from = equals == std::string_view::npos ? 0 : equals + 1;
+  while (from < line.size() && line[from] == ' ') ++from;
+  CategoryInfo info;
+  info.name = std::string(name);
+  info.spot = SpotOf(
+      Here(static_cast<int>(from), static_cast<int>(std::min(line.size(), from + name.size()))));
+  State().result.categories.push_back(std::move(info));
 }
 
 void PageBegun() {
-  PageChecks& page = checks.page;
+  CompilerState& s = State();
+  if (s.pass == 2 && !s.result.categories.empty()) {
+    CategoryInfo& category = s.result.categories.back();
+    PageInfo info;
+    info.number = static_cast<int>(category.pages.size()) + 1;
+    info.pageIndex = s.pageCount - 1;
+    info.spot =
+        SpotOf(Here(0, static_cast<int>(s.levels[static_cast<std::size_t>(s.level)].lineLength)));
+    category.pages.push_back(std::move(info));
+  }
+  internal::PageChecks& page = Checks().page;
   page = PageChecks{};
   page.active = true;
-  page.number = viewer::Engine().pageCount;
+  page.number = State().pageCount;
   page.start = Here(0);
-  checks.drawing = DrawingColour{};
+  Checks().drawing = DrawingColour{};
 }
 
 void StageEnded() {
-  checks.drawing = DrawingColour{};
+  Checks().drawing = DrawingColour{};
 }
 
 void PageEnded() {
-  PageChecks& page = checks.page;
+  PageChecks& page = Checks().page;
   if (!page.active || State().pass != 2) return;
   page.active = false;
-  const viewer::PageAttributes& a = viewer::Engine().defaultPageAttributes;
+  const format::PageAttributes& a = State().defaultPageAttributes;
   const std::string which = "page " + std::to_string(page.number) + ": ";
   auto check = [&](bool drawn, uint8_t colour, const char* what) {
     if (!drawn) return;
@@ -393,8 +466,9 @@ void PageEnded() {
   }
 }
 
-void CheckTextLine(std::string_view converted, std::string_view encoded, int width) {
-  PageChecks& page = checks.page;
+void CheckTextLine(std::string_view line, std::string_view converted, std::string_view encoded,
+                   int width) {
+  internal::PageChecks& page = Checks().page;
   if (width > page.widest) {
     page.widest = width;
     page.widestPlace = Here(0);
@@ -410,39 +484,77 @@ void CheckTextLine(std::string_view converted, std::string_view encoded, int wid
     }
     return;
   }
-  // The encoded line names the marks' targets and values; the converted line their columns.
+  // The encoded line names the marks' targets and values; the converted line their columns;
+  // the line as written where the links stand in the source.
   std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(encoded.data()), encoded.size());
-  viewer::BodyWalk walk = viewer::StartBodyWalk(bytes);
-  viewer::BodyEvent event;
+  format::BodyWalk walk = format::StartBodyWalk(bytes);
+  format::BodyEvent event, open;
   std::size_t linkMark = 0, colourMark = 0;
+  std::vector<uint16_t>& marks = Checks().linkMarks;
+  LinkMarksOf(line, marks);
+  std::size_t rawMark = 0, rawOpen = std::string_view::npos;
   bool inLink = false;
-  while (viewer::NextBodyEvent(walk, event)) {
+  auto rawAt = [&](std::size_t k) {
+    return k < marks.size() ? static_cast<std::size_t>(marks[k]) : line.size();
+  };
+  while (format::NextBodyEvent(walk, event)) {
     switch (event.kind) {
-      case viewer::BodyEventKind::Character:
-      case viewer::BodyEventKind::Repeat:  // a repeat draws the same character, only more often
+      case format::BodyEventKind::Character:
+      case format::BodyEventKind::Repeat:  // a repeat draws the same character, only more often
         DrawCharacter(event.character, inLink);
         break;
-      case viewer::BodyEventKind::Colour: {
+      case format::BodyEventKind::Colour: {
         colourMark = NextMark(converted, colourMark, '\x02');
         CheckColourChange(converted, colourMark, event.colour);
         ++colourMark;
         break;
       }
-      case viewer::BodyEventKind::LinkOpen:
+      case format::BodyEventKind::LinkOpen:
         linkMark = NextMark(converted, linkMark, '\x01');
         CheckLink(event, linkMark);
         ++linkMark;
         inLink = true;
+        open = event;
+        rawOpen = rawAt(rawMark++);
         break;
-      case viewer::BodyEventKind::LinkClose:
+      case format::BodyEventKind::LinkClose:
         linkMark = NextMark(converted, linkMark, '\x01') + 1;
         inLink = false;
-        checks.drawing = DrawingColour{};
+        Checks().drawing = DrawingColour{};
+        NoteLink(line, rawOpen, rawAt(rawMark++), open, bytes);
+        rawOpen = std::string_view::npos;
         break;
       default:
         break;
     }
   }
+  if (inLink) NoteLink(line, rawOpen, std::string_view::npos, open, bytes);
+}
+
+void NoteInclude(std::string_view line, std::size_t from, std::size_t length,
+                 const std::string& hostPath) {
+  CompilerState& s = State();
+  if (s.pass != 2) return;
+  IncludeInfo info;
+  from = std::min(from, line.size());
+  length = std::min(length, line.size() - from);
+  info.spot = SpotOf(Here(static_cast<int>(from), static_cast<int>(from + length)));
+  info.nameAsWritten = platform::GlyphsUtf8(line.substr(from, length));
+  info.hostPath = hostPath;
+  s.result.includes.push_back(std::move(info));
+}
+
+void NoteTitle(std::string_view title) {
+  CompilerState& s = State();
+  if (s.pass != 2 || s.result.categories.empty()) return;
+  CategoryInfo& category = s.result.categories.back();
+  if (category.pages.empty()) return;
+  std::string_view text = title;
+  if (!text.empty() && static_cast<uint8_t>(text.front()) < format::firstPlainTitleByte) {
+    text.remove_prefix(1);
+  }
+  category.pages.back().title = platform::GlyphsUtf8(text);
+  if (category.pages.size() == 1) category.title = category.pages.back().title;
 }
 
 void FinishChecks() {
@@ -450,21 +562,19 @@ void FinishChecks() {
   PageEnded();
   for (int level = s.conditionLevel; level >= 1; --level) {
     const auto l = static_cast<std::size_t>(level);
-    WarnAt(WarningKind::OpenIf, "!IF " + checks.ifNames[l] + " is not closed by !ENDIF",
-           checks.ifPlaces[l]);
+    WarnAt(WarningKind::OpenIf, "!IF " + Checks().ifNames[l] + " is not closed by !ENDIF",
+           Checks().ifPlaces[l]);
   }
-  const viewer::ViewerEngine& engine = viewer::Engine();
-  for (const LinkTarget& link : checks.links) {
+  for (const internal::LinkTarget& link : Checks().links) {
     const int k = link.category;
     if (k > s.categoryCount) continue;
-    const int pages =
-        viewer::LastPageOfCategory(engine.firstPage, s.categoryCount, engine.pageCount, k) -
-        engine.firstPage[static_cast<std::size_t>(k)] + 1;
+    const int pages = format::LastPageOfCategory(s.firstPage, s.categoryCount, s.pageCount, k) -
+                      s.firstPage[static_cast<std::size_t>(k)] + 1;
     if (link.page > pages) {
       WarnAt(WarningKind::LinkPage,
              "link to page " + std::to_string(link.page) + " of category " +
-                 std::string(engine.categoryNames[static_cast<std::size_t>(k)].View()) +
-                 ", which has " + std::to_string(pages) + (pages == 1 ? " page" : " pages"),
+                 std::string(s.categoryNames[static_cast<std::size_t>(k)].View()) + ", which has " +
+                 std::to_string(pages) + (pages == 1 ? " page" : " pages"),
              link.place);
     }
   }
@@ -478,7 +588,7 @@ void FinishChecks() {
     queue.pop_back();
     for (int to = 1; to <= s.categoryCount; ++to) {
       const auto t = static_cast<std::size_t>(to);
-      if (!reached[t] && checks.edges[static_cast<std::size_t>(from) * edgeSide + t]) {
+      if (!reached[t] && Checks().edges[static_cast<std::size_t>(from) * edgeSide + t]) {
         reached[t] = true;
         queue.push_back(to);
       }
@@ -488,19 +598,19 @@ void FinishChecks() {
     const auto c = static_cast<std::size_t>(k);
     if (reached[c]) continue;
     WarnAt(WarningKind::Unreachable,
-           "category " + std::string(engine.categoryNames[c].View()) +
+           "category " + std::string(s.categoryNames[c].View()) +
                " and its pages cannot be reached from category 1 by a link, F1 or paging",
-           checks.categoryPlaces[c]);
+           Checks().categoryPlaces[c]);
   }
-  for (const MemoryUse& memory : checks.memories) {
+  for (const MemoryUse& memory : Checks().memories) {
     if (!memory.used) {
       WarnAt(WarningKind::UnusedMemory, "text memory " + memory.name + " is never used",
              memory.place);
     }
   }
-  for (const MemoryUse& define : checks.defines) {
-    if (std::find(checks.definesTested.begin(), checks.definesTested.end(), define.name) ==
-        checks.definesTested.end()) {
+  for (const MemoryUse& define : Checks().defines) {
+    if (std::find(Checks().definesTested.begin(), Checks().definesTested.end(), define.name) ==
+        Checks().definesTested.end()) {
       WarnAt(WarningKind::UnusedDefine, "!DEFINE " + define.name + " is never tested by !IF",
              define.place);
     }

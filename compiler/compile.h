@@ -26,6 +26,12 @@ struct SourceBytes {
   // The text is code page 437 whatever the request's encoding says (an editor's buffer that is
   // kept as code-page-437 bytes); else the request's encoding decides (detected by default).
   bool cp437 = false;
+  // A regular file (not a device or FIFO, which an !INCLUDE refuses and which is never
+  // examined for UTF-8); an unsaved text is one.
+  bool regular = true;
+  // An unsaved text (an editor's buffer) rather than the file on disk: errors in it name no
+  // file in the compile window's text, and no keyboard poll waits inside its long lines.
+  bool unsaved = false;
 };
 
 // Where a compile reads its sources. The compiler resolves every name (the main source, each
@@ -50,8 +56,34 @@ class UnsavedSources final : public SourceProvider {
             std::string& hostReason) override;
 };
 
+// The compile window's counters at a poll.
+struct ProgressCounters {
+  int pass = 1;  // 1 scans the category names, 2 compiles
+  bool checkOnly = false;
+  uint32_t bytes = 0;  // of output so far
+  uint32_t lines = 0;  // read in this pass
+  int categories = 0;
+  int pages = 0;
+};
+
+// An open include level above the main source when an error ends the compile.
+struct ProgressInclude {
+  uint32_t line = 0;  // the !INCLUDE line
+  std::string name;   // DOS name of that source, as the window shows it
+};
+
+// The error that ended a compile, as the compile window shows it.
+struct ProgressFailure {
+  std::vector<ProgressInclude> includes;  // outermost first
+  uint32_t line = 0;
+  std::string fileName;  // DOS name of the source in error; empty for an unsaved text
+  std::string text;      // the message box's text: "File: NAME", CR LF, " Line N. MESSAGE"
+};
+
 // Where the compile window's lines go and how Esc is seen during a compile. Without a sink a
-// compile shows nothing and cannot be interrupted from the keyboard.
+// compile shows nothing and cannot be interrupted from the keyboard. The window's parts come as
+// calls of their own (compiler/compile_window.h draws them); each passes a line to Line() or
+// does nothing unless a sink draws it.
 class ProgressSink {
  public:
   virtual ~ProgressSink() = default;
@@ -59,6 +91,29 @@ class ProgressSink {
   virtual void Line(std::string_view text) = 0;
   // Polled between source lines; true ends the compile as an interruption.
   virtual bool StopWanted() = 0;
+
+  // A pass begins (its window is drawn afresh).
+  virtual void PassBegun(int pass, bool checkOnly) {
+    Line(pass == 1 ? "Scanning category names.." : checkOnly ? "Checking.." : "Compiling..");
+  }
+  // The source being read now, and where the output goes.
+  virtual void SourceName(std::string_view dosName) { Line("Compiling  " + std::string(dosName)); }
+  virtual void OutputName(std::string_view dosName, bool checkOnly) {
+    if (!checkOnly) Line("Output to  " + std::string(dosName));
+  }
+  // The scanning pass found category number (1-based) of that name.
+  virtual void CategoryDeclared(int number, std::string_view name) {
+    Line(std::to_string(number) + ". " + std::string(name));
+  }
+  virtual void Counters(const ProgressCounters&) {}
+  // The compile ended well, with that many warnings.
+  virtual void Finished(std::size_t warnings, bool checkOnly) {
+    Line((checkOnly ? "Syntax OK" : "Done") +
+         (warnings == 0 ? std::string() : ", " + std::to_string(warnings) + " warnings"));
+  }
+  virtual void Failed(const ProgressFailure& failure) { Line(failure.text); }
+  // A message of its own ("File not found: NAME", a write error).
+  virtual void Message(std::string_view text) { Line(text); }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -71,7 +126,10 @@ enum class OutputKind : uint8_t {
 };
 
 struct CompileRequest {
-  std::string mainSource;             // host path of the main source (relative to the cwd)
+  std::string mainSource;  // host path of the main source (relative to the cwd)
+  // How the compile window's texts and messages name the main source (a DOS name, as the
+  // authoring tool knows it); empty: as mainSource gives it.
+  std::string mainSourceName;
   SourceProvider* sources = nullptr;  // null: every file from disk
   OutputKind output = OutputKind::File;
   std::string outputPath;  // host path, with OutputKind::File
@@ -98,6 +156,8 @@ struct SourceSpot {
   uint32_t line = 0;        // 1-based
   uint32_t column = 0;      // 0-based byte offset in the line as written
   uint32_t endColumn = 0;   // one past the last byte of the construct on that line
+  // The column counted in characters (a UTF-8 character is one), as corvilc prints it.
+  uint32_t character = 0;
   bool operator==(const SourceSpot&) const = default;
 };
 
@@ -108,6 +168,7 @@ struct CompileDiagnostic {
   SourceSpot spot;
   std::vector<SourceSpot> includedFrom;  // the !INCLUDE lines that led here, outermost first
   std::vector<std::string> notes;        // "did you mean" and explanations, at spot
+  uint32_t order = 0;  // for a warning: its place in the order the compile found them (0 first)
   bool operator==(const CompileDiagnostic&) const = default;
 };
 
@@ -160,7 +221,24 @@ struct IncludeInfo {
 struct CompileResult {
   bool ok = false;
   bool cancelled = false;
-  CompileDiagnostic error;                  // when !ok and !cancelled
+  CompileDiagnostic error;  // when !ok and !cancelled
+  // The error as the compile window's box shows it: "File: NAME" CR LF " Line N. MESSAGE" (no
+  // file part for an unsaved text), at most 80 bytes; empty for write errors and a main source
+  // that is not found.
+  std::string windowText;
+  // The output could not be written (error.code is the I/O error number, or 1 for a create
+  // that failed); writeMessage is error.message without the output's name ("Unable to create
+  // file ", "Disk full writing ", "Error writing "), hostReason the host's reason when it gave
+  // one. overwrittenSource, when not -1, is the index in files of the source the output would
+  // have replaced (nothing is created then).
+  bool writeError = false;
+  std::string writeMessage;
+  std::string hostReason;
+  int overwrittenSource = -1;
+  bool mainSourceNotFound = false;          // error.message is "File not found: NAME"
+  bool interrupted = false;                 // Esc at the progress sink ended it ("Aborted.")
+  bool warningsAsErrors = false;            // the compile failed only because warnings are errors
+  std::string outputDosName;                // the DOS name of outputPath (or of the output meant)
   std::vector<CompileDiagnostic> warnings;  // sorted by file and line
   CompileSummary summary;
   std::vector<SourceFileRead> files;     // every source read, the main source first
@@ -172,6 +250,16 @@ struct CompileResult {
   std::vector<SymbolInfo> defines;
   std::vector<IncludeInfo> includes;
 };
+
+// Where the error of a failed compile lies in the unsaved text of hostPath (text as the request
+// gave it): the byte offset of the error when it stands in that text, else of the start of the
+// line of that text whose !INCLUDE led to it. False when the error is not in that text or
+// reached from it (a write error, another file's error).
+bool ErrorOffsetInText(const CompileResult& result, const std::string& hostPath,
+                       std::string_view text, uint32_t& offset);
+
+// The warnings of a result in the order the compile found them (as corvilc prints them).
+std::vector<CompileDiagnostic> WarningsAsFound(const CompileResult& result);
 
 // Runs one compile. Thread-safe: it touches nothing outside the request and the result (the
 // files it reads and the one file it writes aside).

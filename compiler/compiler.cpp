@@ -1,123 +1,47 @@
-// The compiler driver: the two passes, reading the sources and their includes, the directives
-// and the error report.
+// The compiler driver: one compile as one call, the two passes, reading the sources and their
+// includes through the request's provider, the directives and the error report.
 #include "compiler/compiler.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
+#include "compiler/compile.h"
 #include "compiler/compile_internal.h"
 #include "console/path_names.h"
 #include "platform/codepage.h"
-#include "viewer/viewer.h"
+#include "platform/host_names.h"
 
 namespace compiler {
 
 namespace {
 
-CompilerState state;
-
-constexpr std::size_t readBlock = 64 * 1024;
-constexpr char endOfFileChar = 26;  // ^Z ends a text file
-
+using internal::CompilerState;
 using internal::Fail;
+using internal::IncludeLevel;
+using internal::State;
+
+// The compile running on this thread; set for the length of one call of Compile.
+thread_local CompilerState* running = nullptr;
+
+constexpr std::size_t readBlock = 64 * 1024;  // the keyboard is polled once a block of a line
+constexpr char endOfFileChar = 26;            // ^Z ends a text file
 
 bool ConditionOn() {
-  return state.conditions[static_cast<std::size_t>(state.conditionLevel)];
+  const CompilerState& s = State();
+  return s.conditions[static_cast<std::size_t>(s.conditionLevel)];
 }
 
 IncludeLevel& Current() {
-  return state.levels[static_cast<std::size_t>(state.level)];
+  CompilerState& s = State();
+  return s.levels[static_cast<std::size_t>(s.level)];
 }
 
-void CloseLevel(IncludeLevel& level) {
-  if (level.file != platform::noFile) {
-    (void)platform::CloseFile(level.file);
-    level.file = platform::noFile;
-  }
-}
-
-void CloseAllSources() {
-  for (IncludeLevel& level : state.levels) CloseLevel(level);
-}
-
-// Refills a disk level's read-ahead; false after reporting a read error.
-bool Refill(IncludeLevel& level) {
-  if (internal::Stopped()) return false;  // a read error has been reported already
-  if (level.atFileEnd) return true;
-  if (level.buffer.size() < readBlock) level.buffer.resize(readBlock);
-  uint32_t got = 0;
-  platform::DosError error = platform::DosError::Ok;
-  if (level.file == platform::noFile) {
-    error = platform::DosError::InvalidHandle;
-  } else {
-    error = platform::ReadFile(level.file, level.buffer.data(), readBlock, got);
-  }
-  if (error != platform::DosError::Ok) {
-    Fail("Error reading " + state.currentName, ErrorCode::Fatal);
-    return false;
-  }
-  level.bufferStart = 0;
-  level.bufferEnd = got;
-  level.checkedTo = 0;
-  level.filePosition += got;
-  if (got < readBlock) level.atFileEnd = true;
-  const void* eof = std::memchr(level.buffer.data(), endOfFileChar, got);
-  if (eof != nullptr) {
-    level.bufferEnd = static_cast<std::size_t>(static_cast<const char*>(eof) - level.buffer.data());
-    level.atFileEnd = true;
-  }
-  return true;
-}
-
-bool HasBufferedBytes(IncludeLevel& level) {
-  if (level.bufferStart < level.bufferEnd) return true;
-  if (!Refill(level)) return false;
-  return level.bufferStart < level.bufferEnd;
-}
-
-// While a file's encoding is open, looks at the buffered bytes: at the first byte outside ASCII
-// the rest of the file (up to its ^Z) is read through to tell whether it is UTF-8, and reading
-// goes on where it was. False after reporting a failed read.
-bool DecideEncoding(IncludeLevel& level) {
-  const char* data = level.buffer.data();
-  std::size_t i = std::max(level.checkedTo, level.bufferStart);
-  // Eight bytes at a time while none has its top bit set.
-  constexpr uint64_t topBits = 0x8080808080808080u;
-  for (uint64_t word = 0; i + 8 <= level.bufferEnd; i += 8) {
-    std::memcpy(&word, data + i, 8);
-    if ((word & topBits) != 0) break;
-  }
-  while (i < level.bufferEnd && static_cast<uint8_t>(data[i]) < 0x80) ++i;
-  level.checkedTo = i;
-  if (i == level.bufferEnd) return true;  // ASCII so far
-  platform::Utf8Detector detector;
-  platform::FeedUtf8Detector(detector, std::string_view(data + i, level.bufferEnd - i));
-  bool ok = true;
-  if (!level.atFileEnd) {
-    std::vector<char> block(readBlock);
-    while (detector.valid) {
-      uint32_t got = 0;
-      if (platform::ReadFile(level.file, block.data(), readBlock, got) != platform::DosError::Ok) {
-        ok = false;
-        break;
-      }
-      const void* eof = std::memchr(block.data(), endOfFileChar, got);
-      const std::size_t n =
-          eof != nullptr ? static_cast<std::size_t>(static_cast<const char*>(eof) - block.data())
-                         : got;
-      platform::FeedUtf8Detector(detector, std::string_view(block.data(), n));
-      if (eof != nullptr || got < readBlock) break;
-    }
-    if (ok) ok = platform::SeekFile(level.file, level.filePosition) == platform::DosError::Ok;
-  }
-  if (!ok) {
-    Fail("Error reading " + state.currentName, ErrorCode::Fatal);
-    return false;
-  }
-  level.utf8 = platform::IsUtf8Text(detector);
-  level.decided = true;
-  return true;
+std::string HexDigits(uint32_t value, int width) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*X", width, value);
+  return text;
 }
 
 // Code-page-437 control codes that a UTF-8 source may write as their glyphs: all but the link
@@ -127,148 +51,240 @@ bool ControlGlyphIsText(uint8_t b) {
   return b != 1 && b != 2 && b != '\n' && b != '\r' && b != static_cast<uint8_t>(endOfFileChar);
 }
 
-std::string HexDigits(uint32_t value, int width) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*X", width, value);
-  return text;
+// Where the bytes of a source stop being UTF-8: the offset and value of the first byte that is
+// not, how many bytes are not, and how many well-formed characters above ASCII the text holds.
+// Used to tell a file that is UTF-8 but for a stray byte from a code-page-437 file.
+struct Utf8Scan {
+  bool valid = true;
+  std::size_t firstFault = 0;
+  uint32_t faults = 0;
+  uint32_t characters = 0;  // well-formed characters of two to four bytes
+  uint8_t faultByte = 0;
+};
+
+Utf8Scan ScanUtf8(std::string_view bytes) {
+  Utf8Scan scan;
+  std::size_t i = 0;
+  const std::size_t n = bytes.size();
+  while (i < n) {
+    const auto b = static_cast<uint8_t>(bytes[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t length = b >= 0xC2 && b <= 0xDF   ? 2
+                         : b >= 0xE0 && b <= 0xEF ? 3
+                         : b >= 0xF0 && b <= 0xF4 ? 4
+                                                  : 0;
+    bool ok = length != 0 && i + length <= n;
+    for (std::size_t k = 1; ok && k < length; ++k) {
+      ok = (static_cast<uint8_t>(bytes[i + k]) & 0xC0) == 0x80;
+    }
+    if (ok && length >= 3) {
+      const auto second = static_cast<uint8_t>(bytes[i + 1]);
+      // No overlong forms, no surrogates, nothing above U+10FFFF.
+      ok = !(b == 0xE0 && second < 0xA0) && !(b == 0xED && second >= 0xA0) &&
+           !(b == 0xF0 && second < 0x90) && !(b == 0xF4 && second >= 0x90);
+    }
+    if (ok) {
+      ++scan.characters;
+      i += length;
+      continue;
+    }
+    if (scan.valid) {
+      scan.valid = false;
+      scan.firstFault = i;
+      scan.faultByte = b;
+    }
+    ++scan.faults;
+    ++i;
+  }
+  return scan;
+}
+
+// Builds the column-to-byte map of a UTF-8 line: one entry per character (each code point is
+// one code-page-437 character), and one for the line's end.
+void MapColumns(std::string_view raw, std::size_t characters, std::vector<uint16_t>& map) {
+  map.clear();
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if ((static_cast<uint8_t>(raw[i]) & 0xC0) != 0x80) map.push_back(static_cast<uint16_t>(i));
+  }
+  if (map.size() != characters) {  // a form of its own: columns count bytes
+    map.clear();
+    return;
+  }
+  map.push_back(static_cast<uint16_t>(raw.size()));
 }
 
 // Converts a line of a UTF-8 source to code page 437 (at most maxLineLength + 1 characters);
 // false after reporting the first character that cannot be converted.
 bool ConvertUtf8Line(IncludeLevel& level, std::string& line) {
-  // The editor's cursor goes to the byte of the character in error.
-  const bool bytes = level.fromEditor;
+  CompilerState& s = State();
   std::string converted;
   const platform::Utf8Conversion r =
       platform::Cp437FromUtf8(line, converted, ControlGlyphIsText, maxLineLength + 1);
   if (r.status != platform::Utf8Status::Ok) {
-    // The line counts as read, so that the report names it.
-    ++state.linesRead;
+    // The line counts as read, so that the report names it; its place is the character in
+    // error, and in the bytes as written the byte where that character starts.
+    ++s.linesRead;
     ++level.lineCounter;
+    MapColumns(std::string_view(line).substr(0, std::min(line.size(), r.offset)), r.characters,
+               level.byteOfColumn);
   }
+  const int column = static_cast<int>(r.characters);
   if (r.status == platform::Utf8Status::NoForm) {
     Fail("character U+" + HexDigits(r.codePoint, 4) + " has no code-page-437 form",
-         ErrorCode::Syntax, static_cast<int>(bytes ? r.offset : r.characters));
+         ErrorCode::Syntax, column);
     return false;
   }
   if (r.status == platform::Utf8Status::Invalid) {
-    Fail("byte 0x" + HexDigits(r.byte, 2) + " is not UTF-8", ErrorCode::Syntax,
-         static_cast<int>(bytes ? r.offset : r.characters));
+    Fail("byte 0x" + HexDigits(r.byte, 2) + " is not UTF-8", ErrorCode::Syntax, column);
     return false;
+  }
+  if (converted.size() != line.size()) {
+    MapColumns(line, converted.size(), level.byteOfColumn);
+  } else {
+    level.byteOfColumn.clear();
   }
   line = std::move(converted);
   return true;
 }
 
-// Reads the next line of a disk file: at most 255 characters, CRs removed, the rest skipped
-// (polling the keyboard at every block, so that Esc ends a compile held in one endless line).
-// A UTF-8 file's line is converted to code page 437. The scanning pass looks at directive lines
-// only, so it does not copy text lines.
-void ReadFileLine(IncludeLevel& level, std::string& line) {
-  if (level.atStart) {
-    level.atStart = false;
-    if (HasBufferedBytes(level) && !level.decided && !DecideEncoding(level)) return;
-    if (level.utf8 && HasBufferedBytes(level) &&
-        std::string_view(level.buffer.data() + level.bufferStart,
-                         level.bufferEnd - level.bufferStart)
-                .substr(0, platform::utf8ByteOrderMark.size()) == platform::utf8ByteOrderMark) {
-      level.bufferStart += platform::utf8ByteOrderMark.size();
-    }
-  }
-  bool skip = false;
-  if (state.pass == 1 && HasBufferedBytes(level)) {
-    skip = level.buffer[level.bufferStart] != '!';
-  }
-  bool first = true;
-  while (true) {
-    if (!first && state.interactive) {
-      internal::PollCompile();  // a line that runs on over a whole block
+// The keyboard polls that reading the line [start, end) of a disk file makes: one at each block
+// of the file the line runs into, and one more at the end of a file whose last line has no line
+// feed, as a reader that refills a block-sized buffer makes them.
+uint32_t PollsOfLine(std::size_t start, std::size_t end, std::size_t size, bool lineFeed) {
+  if (start >= size) return 0;
+  auto boundaries = [](std::size_t from, std::size_t to) {  // multiples of readBlock in (from, to]
+    return static_cast<uint32_t>(to / readBlock - from / readBlock);
+  };
+  if (lineFeed) return boundaries(start, end);
+  return boundaries(start, size - 1) + 1;
+}
+
+// Reads the next line of a source: at most 255 characters, CRs removed, the rest skipped
+// (polling the keyboard as a reader of blocks does, so that Esc ends a compile held in one
+// endless line). A UTF-8 source's line is converted to code page 437.
+void ReadSourceLine(std::string& line) {
+  CompilerState& s = State();
+  line.clear();
+  IncludeLevel& level = Current();
+  const std::string_view bytes = level.bytes;
+  const std::size_t start = std::min(level.position, bytes.size());
+  const void* lf = std::memchr(bytes.data() + start, '\n', bytes.size() - start);
+  const std::size_t end =
+      lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - bytes.data())
+                    : bytes.size();
+  if (s.request->progress != nullptr && !level.unsaved) {
+    for (uint32_t n = PollsOfLine(start, end, bytes.size(), lf != nullptr); n > 0; --n) {
+      internal::PollCompile();
       if (internal::Stopped()) return;
     }
-    first = false;
-    if (!HasBufferedBytes(level)) break;
-    if (!level.decided && !DecideEncoding(level)) return;
-    // A UTF-8 character takes up to four bytes.
-    const std::size_t limit = (maxLineLength + 1) * (level.utf8 ? 4 : 1);
-    const char* start = level.buffer.data() + level.bufferStart;
-    std::size_t available = level.bufferEnd - level.bufferStart;
-    const void* lf = std::memchr(start, '\n', available);
-    std::size_t take =
-        lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : available;
-    std::size_t room = limit > line.size() ? limit - line.size() : 0;
-    if (!skip) line.append(start, take < room ? take : room);
-    level.bufferStart += take;
-    if (lf != nullptr) {
-      ++level.bufferStart;
-      break;
+  }
+  // A UTF-8 character takes up to four bytes.
+  const std::size_t limit = (maxLineLength + 1) * (level.utf8 ? 4 : 1);
+  level.lineStart = static_cast<uint32_t>(start);
+  // The scanning pass looks at directive lines only: a text line is neither copied nor
+  // converted there (so a text line's fault is found in the compiling pass, in its order).
+  if (s.pass == 1) {
+    std::size_t first = start;
+    while (first < end && bytes[first] == '\r') ++first;
+    if (first == end || bytes[first] != '!') {
+      level.byteShift = 0;
+      level.position = lf != nullptr ? end + 1 : end;
+      level.byteOfColumn.clear();
+      level.lineLength = 0;
+      if (level.position >= bytes.size()) level.ended = true;
+      return;
     }
   }
-  if (internal::Stopped()) return;
+  line.assign(bytes.substr(start, std::min(end - start, limit)));
+  // A byte-order mark skipped before the first line still counts in its columns as written.
+  level.byteShift = level.lineCounter == 0 ? static_cast<uint32_t>(start) : 0;
+  level.position = lf != nullptr ? end + 1 : end;
+  level.byteOfColumn.clear();
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (line.find('\r') != std::string::npos) {
     line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
   }
   if (level.utf8 && !ConvertUtf8Line(level, line)) return;
   if (line.size() > maxLineLength) line.resize(maxLineLength);
-  if (!HasBufferedBytes(level) && !internal::Stopped()) level.ended = true;
-}
-
-// Reads the next line of the editor's text, from the one reading position of the pass.
-void ReadEditorLine(IncludeLevel& level, std::string& line) {
-  std::string_view text = state.editor.text;
-  state.errorPosition = state.editorPosition;
-  std::size_t from = std::min<std::size_t>(state.editorPosition, text.size());
-  std::size_t lf = text.find('\n', from);
-  std::size_t end = lf == std::string_view::npos ? text.size() : lf + 1;
-  if (state.editor.utf8 && from == 0 &&
-      text.substr(0, platform::utf8ByteOrderMark.size()) == platform::utf8ByteOrderMark) {
-    from = std::min(end, platform::utf8ByteOrderMark.size());
-  }
-  for (std::size_t i = from; i < end; ++i) {
-    if (text[i] != '\r' && text[i] != '\n') line.push_back(text[i]);
-  }
-  state.editorPosition = static_cast<uint32_t>(end);
-  if (state.editorPosition >= text.size()) level.ended = true;
-  if (state.editor.utf8 && !ConvertUtf8Line(level, line)) return;
-  if (line.size() > maxLineLength) line.resize(maxLineLength);
-}
-
-// Decides how a newly opened source file is read. With detection the decision waits for the
-// first byte outside ASCII (ASCII reads the same either way): see DecideEncoding.
-void ChooseEncoding(IncludeLevel& level) {
-  level.utf8 = state.inputEncoding == InputEncoding::Utf8;
-  // A device or FIFO cannot be read twice: it is read as code page 437.
-  level.decided =
-      state.inputEncoding != InputEncoding::Detect || !platform::IsRegularFile(level.file);
-}
-
-void ReadSourceLine(std::string& line) {
-  line.clear();
-  IncludeLevel& level = Current();
-  if (level.fromEditor) {
-    ReadEditorLine(level, line);
-  } else {
-    ReadFileLine(level, line);
-  }
-}
-
-bool LevelHasMoreLines(IncludeLevel& level) {
-  if (level.fromEditor) return state.editorPosition < state.editor.text.size();
-  return HasBufferedBytes(level);
+  level.lineLength = static_cast<uint32_t>(line.size());
+  if (level.position >= bytes.size()) level.ended = true;
 }
 
 // Back down the include stack past every level that has ended.
 void LeaveEndedLevels() {
-  while (Current().ended && state.level > 0 && !internal::Stopped()) {
-    CloseLevel(Current());
-    --state.level;
+  CompilerState& s = State();
+  while (Current().ended && s.level > 0 && !internal::Stopped()) {
+    Current() = IncludeLevel{};
+    --s.level;
     IncludeLevel& below = Current();
-    state.currentName = below.name;
-    // The editor's text has one reading position: an include of it may have read it all.
-    below.ended = !LevelHasMoreLines(below);
-    if (internal::Stopped()) return;
+    s.currentName = below.name;
+    below.ended = below.position >= below.bytes.size();
     internal::ShowCurrentName();
   }
+}
+
+// How a source's bytes are read: UTF-8 or code page 437, with the warning for a file that is
+// UTF-8 but for a stray byte. A UTF-8 byte-order mark is skipped.
+void ChooseEncoding(IncludeLevel& level, const internal::SourceFile& file, bool cp437,
+                    bool regular) {
+  const CompilerState& s = State();
+  const InputEncoding wanted = s.request->inputEncoding;
+  // An editor's code-page-437 buffer, and a device or FIFO (never examined), are code page 437.
+  if (cp437 || (wanted == InputEncoding::Detect && !regular)) {
+    level.utf8 = false;
+  } else if (wanted != InputEncoding::Detect) {
+    level.utf8 = wanted == InputEncoding::Utf8;
+  } else {
+    const Utf8Scan scan = ScanUtf8(level.bytes);
+    level.utf8 = scan.valid && scan.characters > 0;
+    // One byte alone keeps the file from being UTF-8: a slip, more likely than a code-page-437
+    // file (which has many such bytes) whose characters all happen to pair up but one.
+    if (!scan.valid && scan.characters > 0 && scan.faults == 1 && s.pass == 2 &&
+        internal::WarningOn(WarningKind::Encoding)) {
+      const std::string_view before = std::string_view(level.bytes).substr(0, scan.firstFault);
+      const std::size_t lineStart = before.rfind('\n');
+      internal::SourcePlace place;
+      place.file = level.file;
+      place.line = static_cast<uint32_t>(std::count(before.begin(), before.end(), '\n') + 1);
+      place.byte = static_cast<uint32_t>(
+          lineStart == std::string_view::npos ? scan.firstFault : scan.firstFault - lineStart - 1);
+      place.column = static_cast<int>(place.byte);
+      place.endByte = place.byte + 1;
+      place.inMainSource = s.level == 0;
+      internal::WarnAt(WarningKind::Encoding,
+                       "byte 0x" + HexDigits(scan.faultByte, 2) + " is not UTF-8, so " +
+                           file.displayName +
+                           " is read as code page 437 and its UTF-8 characters show as others",
+                       place);
+    }
+  }
+  if (level.utf8 && std::string_view(level.bytes).starts_with(platform::utf8ByteOrderMark)) {
+    level.position = platform::utf8ByteOrderMark.size();
+  }
+}
+
+// Reads a source through the provider into a level (cut at its ^Z). False with the DOS error
+// number when it cannot be read; source keeps how it is to be read, its bytes moved out.
+bool LoadSource(IncludeLevel& level, const std::string& hostPath, SourceBytes& source,
+                uint16_t& dosError) {
+  CompilerState& s = State();
+  std::string reason;
+  dosError = 0;
+  if (!s.provider->Read(hostPath, source, dosError, reason)) {
+    if (dosError == 0) dosError = static_cast<uint16_t>(platform::DosError::AccessDenied);
+    return false;
+  }
+  const std::size_t eof = source.bytes.find(endOfFileChar);
+  if (eof != std::string::npos) source.bytes.resize(eof);
+  level.bytes = std::move(source.bytes);
+  level.position = 0;
+  // Even an empty source gives one (empty) line.
+  level.ended = false;
+  level.unsaved = source.unsaved;
+  return true;
 }
 
 std::string_view AfterKeyword(std::string_view line, std::size_t keywordLength) {
@@ -277,9 +293,15 @@ std::string_view AfterKeyword(std::string_view line, std::size_t keywordLength) 
   return rest;
 }
 
+bool NotFound(uint16_t dosError) {
+  return dosError == static_cast<uint16_t>(platform::DosError::FileNotFound) ||
+         dosError == static_cast<uint16_t>(platform::DosError::PathNotFound);
+}
+
 // "!INCLUDE" file
 void IncludeFile(std::string_view line) {
-  if (state.level >= maxIncludeLevels) {
+  CompilerState& s = State();
+  if (s.level >= maxIncludeLevels) {
     Fail("Too many nested include files", ErrorCode::Syntax);
     return;
   }
@@ -287,48 +309,51 @@ void IncludeFile(std::string_view line) {
   // A slash separates directories as a backslash does, as the DOS file services accept it.
   std::string word(rest.substr(0, rest.find(' ')));
   std::replace(word.begin(), word.end(), '/', '\\');
-  std::string full = internal::CompleteSourceName(word);
+  const std::string full = internal::CompleteSourceName(word);
   IncludeLevel next;
-  if (!state.editor.fileName.empty() && full == state.editor.fileName) {
-    next.fromEditor = true;
-    internal::RememberSource(full);
-  } else {
-    next.name = internal::RelativeName(full);
-    if (next.name.size() > console::maxPathName) next.name.resize(console::maxPathName);
-    if (!internal::SourceFileExists(next.name)) {
-      Fail("File not found: " + internal::ShortenName(next.name, 50), ErrorCode::Fatal);
-      return;
-    }
-    if (platform::OpenFile(next.name, platform::OpenMode::Read, next.file) !=
-        platform::DosError::Ok) {
-      next.file = platform::noFile;
-      Fail("Unable to open file " + next.name, ErrorCode::Fatal);
-      return;
-    }
-    // A device or FIFO may never end (a link to /dev/zero): only files are included.
-    if (!platform::IsRegularFile(next.file)) {
-      CloseLevel(next);
-      Fail("Not a regular file: " + next.name, ErrorCode::Fatal);
-      return;
-    }
-    ChooseEncoding(next);
-    internal::RememberSource(next.name);
+  next.name = internal::RelativeName(full);
+  if (next.name.size() > console::maxPathName) next.name.resize(console::maxPathName);
+  std::string hostPath;
+  if (platform::HostPath(full, true, hostPath) != platform::DosError::Ok) {
+    Fail("File not found: " + internal::ShortenName(next.name, 50), ErrorCode::Fatal);
+    return;
   }
-  ++state.level;
+  SourceBytes source;
+  uint16_t dosError = 0;
+  if (!LoadSource(next, hostPath, source, dosError)) {
+    if (NotFound(dosError)) {
+      Fail("File not found: " + internal::ShortenName(next.name, 50), ErrorCode::Fatal);
+    } else {
+      Fail("Unable to open file " + next.name, ErrorCode::Fatal);
+    }
+    return;
+  }
+  // A device or FIFO may never end (a link to /dev/zero): only files are included.
+  if (!source.regular) {
+    Fail("Not a regular file: " + next.name, ErrorCode::Fatal);
+    return;
+  }
+  internal::NoteInclude(line, static_cast<std::size_t>(rest.data() - line.data()),
+                        std::min(rest.size(), rest.find(' ')), hostPath);
+  next.file = internal::RememberSource(full, hostPath, next.unsaved);
+  ++s.level;
   Current() = std::move(next);
-  state.currentName = Current().name;
+  s.currentName = Current().name;
+  ChooseEncoding(Current(), s.files[static_cast<std::size_t>(Current().file)], source.cp437,
+                 source.regular);
   internal::ShowCurrentName();
 }
 
 bool SameCategoriesSoFar(int number, std::string_view name) {
-  if (number > state.scanningCategoryCount) return false;
-  const auto& stored = viewer::Engine().categoryNames[static_cast<std::size_t>(number)];
-  return stored.View() == name;
+  const CompilerState& s = State();
+  if (number > s.scanningCategoryCount) return false;
+  return s.categoryNames[static_cast<std::size_t>(number)].View() == name;
 }
 
 // "!CATEGORY" [spaces] "=" [spaces] name [space title-part]
 void DeclareCategory(std::string_view line) {
-  if (state.categoryCount >= viewer::maxCategories) {
+  CompilerState& s = State();
+  if (s.categoryCount >= format::maxCategories) {
     Fail("Too many categories", ErrorCode::Structure);
     return;
   }
@@ -338,11 +363,10 @@ void DeclareCategory(std::string_view line) {
     Fail(error);
     return;
   }
-  viewer::ViewerEngine& engine = viewer::Engine();
-  int number = state.categoryCount + 1;
-  if (state.pass == 1) {
+  int number = s.categoryCount + 1;
+  if (s.pass == 1) {
     for (int k = 1; k < number; ++k) {
-      if (engine.categoryNames[static_cast<std::size_t>(k)].View() == parsed.name) {
+      if (s.categoryNames[static_cast<std::size_t>(k)].View() == parsed.name) {
         Fail("!CATEGORY=" + parsed.name + " already defined", ErrorCode::Fatal, 10);
         return;
       }
@@ -353,53 +377,53 @@ void DeclareCategory(std::string_view line) {
          ErrorCode::Structure, 10);
     return;
   }
-  state.categoryCount = number;
-  viewer::SetText(engine.categoryNames[static_cast<std::size_t>(number)], parsed.name);
-  if (state.pass == 1) {
+  s.categoryCount = number;
+  s.categoryNames[static_cast<std::size_t>(number)].Assign(parsed.name);
+  if (s.pass == 1) {
     internal::ShowCategoryDeclared(number, parsed.name);
   } else {
     internal::NoteMemoryUses(line);
-    internal::NoteCategory(number);
+    internal::NoteCategory(number, line, parsed.name);
     internal::FirstPageOfCategory(number, parsed.titlePart,
                                   static_cast<int>(line.size() - parsed.titlePart.size()));
   }
 }
 
 void HandleConditional(LineKind kind, std::string_view line) {
+  CompilerState& s = State();
   if (kind == LineKind::If) {
-    if (state.conditionLevel >= maxConditionLevels) {
+    if (s.conditionLevel >= maxConditionLevels) {
       Fail("Too many nested !if's", ErrorCode::Syntax);
       return;
     }
-    ++state.conditionLevel;
-    state.conditions[static_cast<std::size_t>(state.conditionLevel)] =
-        IfCondition(line, state.defines);
+    ++s.conditionLevel;
+    s.conditions[static_cast<std::size_t>(s.conditionLevel)] = IfCondition(line, s.defines);
     internal::CheckIf(line);
     return;
   }
-  if (state.conditionLevel == 0) {
+  if (s.conditionLevel == 0) {
     Fail("!if not open", ErrorCode::Syntax);
     return;
   }
   if (kind == LineKind::Else) {
     internal::CheckElse();
-    auto& flag = state.conditions[static_cast<std::size_t>(state.conditionLevel)];
+    auto& flag = s.conditions[static_cast<std::size_t>(s.conditionLevel)];
     flag = !flag;
   } else {
-    --state.conditionLevel;
+    --s.conditionLevel;
   }
 }
 
 void RequireCategory() {
-  if (state.categoryCount == 0) Fail("!CATEGORY= expected", ErrorCode::Structure);
+  if (State().categoryCount == 0) Fail("!CATEGORY= expected", ErrorCode::Structure);
 }
 
 // The directives that act in the compiling pass only.
 void HandleCompileDirective(LineKind kind, std::string_view line) {
-  viewer::ViewerEngine& engine = viewer::Engine();
+  CompilerState& s = State();
   switch (kind) {
     case LineKind::Define: {
-      SourceError error = DefineName(line, state.defines);
+      SourceError error = DefineName(line, s.defines);
       if (Failed(error)) {
         Fail(error);
       } else {
@@ -409,7 +433,7 @@ void HandleCompileDirective(LineKind kind, std::string_view line) {
     }
     case LineKind::TextMemory: {
       internal::NoteMemoryUses(line);
-      SourceError error = DefineTextMemory(line, state.memories);
+      SourceError error = DefineTextMemory(line, s.memories);
       if (Failed(error)) {
         Fail(error);
       } else {
@@ -423,26 +447,26 @@ void HandleCompileDirective(LineKind kind, std::string_view line) {
         Fail("!WINDOW x1 y1 x2 y2 (range: 1 1 80 25)", ErrorCode::Syntax);
         break;
       }
-      engine.x1 = engine.defaultPageAttributes.x1 = window.x1;
-      engine.y1 = engine.defaultPageAttributes.y1 = window.y1;
-      engine.x2 = engine.defaultPageAttributes.x2 = window.x2;
-      engine.y2 = engine.defaultPageAttributes.y2 = window.y2;
+      s.x1 = s.defaultPageAttributes.x1 = window.x1;
+      s.y1 = s.defaultPageAttributes.y1 = window.y1;
+      s.x2 = s.defaultPageAttributes.x2 = window.x2;
+      s.y2 = s.defaultPageAttributes.y2 = window.y2;
       break;
     }
     case LineKind::Colors:
-      ParseColorsLine(line, engine.defaultPageAttributes);
+      ParseColorsLine(line, s.defaultPageAttributes);
       internal::CheckColorsLine(line);
       break;
     case LineKind::Border:
-      engine.defaultPageAttributes.borderStyle = ParseBorderLine(line);
-      internal::CheckBorder(engine.defaultPageAttributes.borderStyle);
+      s.defaultPageAttributes.borderStyle = ParseBorderLine(line);
+      internal::CheckBorder(s.defaultPageAttributes.borderStyle);
       break;
     case LineKind::Page: {
       RequireCategory();
       // A page left due by a full stage counts before this one, as the number expects.
       if (internal::Stopped() || !internal::BeginDuePage()) break;
-      int category = state.categoryCount;
-      int expected = engine.pageCount - engine.firstPage[static_cast<std::size_t>(category)] + 2;
+      int category = s.categoryCount;
+      int expected = s.pageCount - s.firstPage[static_cast<std::size_t>(category)] + 2;
       int16_t n = ParsePageNumber(line);
       if (n != expected) {
         Fail(" !Page" + std::to_string(n) + " (should be !Page" + std::to_string(expected) + ")",
@@ -451,7 +475,7 @@ void HandleCompileDirective(LineKind kind, std::string_view line) {
       }
       internal::NoteMemoryUses(line);
       internal::StartPage(line);
-      state.autoPage = false;
+      s.autoPage = false;
       break;
     }
     case LineKind::Overlay:
@@ -459,12 +483,12 @@ void HandleCompileDirective(LineKind kind, std::string_view line) {
       if (!internal::Stopped()) internal::EndStage();
       break;
     case LineKind::Delay:
-      if (!ParseDelayLine(line, state.delayParameter)) {
+      if (!ParseDelayLine(line, s.delayParameter)) {
         Fail("Delay 1..60000 msec (0.001 to 60 sec)", ErrorCode::Syntax);
       }
       break;
     case LineKind::AutoPage:
-      state.autoPage = true;
+      s.autoPage = true;
       break;
     case LineKind::Comment:
       break;
@@ -475,9 +499,10 @@ void HandleCompileDirective(LineKind kind, std::string_view line) {
 }
 
 void HandleLine(std::string_view line) {
+  CompilerState& s = State();
   LineKind kind = ClassifyLine(line);
   if (kind == LineKind::Text) {
-    if (state.pass == 2 && ConditionOn()) internal::CompileTextLine(line);
+    if (s.pass == 2 && ConditionOn()) internal::CompileTextLine(line);
     return;
   }
   if (kind == LineKind::If || kind == LineKind::Else || kind == LineKind::EndIf) {
@@ -498,154 +523,278 @@ void HandleLine(std::string_view line) {
     default:
       break;
   }
-  if (state.pass == 1) return;
+  if (s.pass == 1) return;
   HandleCompileDirective(kind, line);
 }
 
 void ResetPass() {
-  viewer::ViewerEngine& engine = viewer::Engine();
-  state.currentName = state.sourceName;
-  if (state.pass == 2) engine.categoryCount = static_cast<uint8_t>(state.scanningCategoryCount);
-  state.categoryCount = 0;
-  engine.pageCount = 0;
-  state.linesRead = 0;
-  state.autoPage = false;
-  state.aborted = false;
-  state.editorPosition = 0;
-  state.errorPosition = 0;
-  state.errorColumn = 0;
-  engine.defaultPageAttributes = viewer::defaultPageAttributes;
-  engine.x1 = 1;
-  engine.y1 = 1;
-  engine.x2 = 80;
-  engine.y2 = 25;
-  state.level = 0;
-  for (IncludeLevel& level : state.levels) level = IncludeLevel{};
+  CompilerState& s = State();
+  s.currentName = s.mainName;
+  s.categoryCount = 0;
+  s.pageCount = 0;
+  s.linesRead = 0;
+  s.autoPage = false;
+  s.aborted = false;
+  s.errorColumn = 0;
+  s.defaultPageAttributes = format::defaultPageAttributes;
+  s.startAttributes = format::defaultPageAttributes;
+  s.x1 = 1;
+  s.y1 = 1;
+  s.x2 = 80;
+  s.y2 = 25;
+  s.level = 0;
+  for (IncludeLevel& level : s.levels) level = IncludeLevel{};
 }
 
 void ClearTables() {
-  viewer::ViewerEngine& engine = viewer::Engine();
-  engine.navigation.categoryPage.fill(0);
-  engine.firstPage.fill(0);
-  state.pageOffsets.fill(0);
-  state.memories = TextMemoryTable{};
-  state.defines = DefineTable{};
-  state.conditions.fill(false);
-  state.conditions[0] = true;
-  state.conditionLevel = 0;
-  state.delayParameter = 0;
-  state.stageLines = 0;
+  CompilerState& s = State();
+  s.firstPage.fill(0);
+  s.pageOffsets.fill(0);
+  s.memories = TextMemoryTable{};
+  s.defines = DefineTable{};
+  s.conditions.fill(false);
+  s.conditions[0] = true;
+  s.conditionLevel = 0;
+  s.delayParameter = 0;
+  s.stageLines = 0;
   internal::ResetPages();
   internal::ResetChecks();
-}
-
-bool HasWildcard(std::string_view name) {
-  return name.find_first_of("*?") != std::string_view::npos;
-}
-
-// Steps 3 and 4 of a pass: the main source and the output name. False when the compile ends.
-bool ChooseSource() {
-  std::string full = internal::CompleteSourceName(state.currentName);
-  state.mainFromEditor = HasWildcard(state.currentName) ||
-                         (!state.editor.fileName.empty() && full == state.editor.fileName);
-  std::string sourceFile =
-      state.mainFromEditor ? std::string(state.editor.fileName) : state.currentName;
-  IncludeLevel& main = state.levels[0];
-  if (state.mainFromEditor) {
-    state.currentName.clear();
-    main.fromEditor = true;
+  if (s.pass == 2) {
+    CompileResult& r = s.result;
+    r.categories.clear();
+    r.links.clear();
+    r.memories.clear();
+    r.defines.clear();
+    r.includes.clear();
   }
+}
+
+// The main source's first steps of a pass: read it, choose the output name. False when the
+// compile ends.
+bool ChooseSource() {
+  CompilerState& s = State();
+  IncludeLevel& main = s.levels[0];
+  main.file = 0;
+  const std::string& sourceFile = s.currentName;
   if (Capitals(sourceFile).find(".HLP") != std::string::npos) {
     Fail("Input filename not allowed : " + sourceFile, ErrorCode::Syntax);
     return false;
   }
-  internal::RememberSource(sourceFile);
-  if (!state.mainFromEditor) {
-    if (!internal::SourceFileExists(sourceFile)) {
+  main.name = s.currentName;
+  main.file = 0;
+  SourceBytes source;
+  uint16_t dosError = 0;
+  if (!LoadSource(main, s.mainHost, source, dosError)) {
+    if (NotFound(dosError)) {
       internal::ShowMessageBox("File not found: " + internal::ShortenName(sourceFile, 50));
-      state.errorCode = static_cast<uint8_t>(ErrorCode::Syntax);
-      state.report.failed = true;
-      state.report.message = "File not found: " + sourceFile;
-      state.report.fileName = sourceFile;
-      state.runFileName = state.runFileNameBefore;  // untouched by this compile
+      s.errorCode = static_cast<uint8_t>(ErrorCode::Syntax);
+      s.report = internal::CompileReport{};
+      s.report.failed = true;
+      s.report.message = "File not found: " + sourceFile;
+      s.report.place.file = 0;
+      s.result.mainSourceNotFound = true;
       return false;
     }
-    main.name = state.currentName;
-    if (platform::OpenFile(sourceFile, platform::OpenMode::Read, main.file) !=
-        platform::DosError::Ok) {
-      main.file = platform::noFile;  // shows as "Error reading " at the first read
-    }
-    ChooseEncoding(main);
+    Fail("Error reading " + s.currentName, ErrorCode::Fatal);
+    return false;
   }
-  state.runFileName =
-      state.outputOverride.empty() ? OutputNameFor(sourceFile) : state.outputOverride;
+  s.files[0].unsaved = source.unsaved;
+  ChooseEncoding(main, s.files[0], source.cp437, source.regular);
   internal::ShowCurrentName();
   internal::ShowOutputName();
   return true;
 }
 
 void RunPass() {
+  CompilerState& s = State();
   ResetPass();
-  internal::DrawCompileWindow();
+  internal::PassBegun();
   internal::PollCompile();
   internal::ShowCurrentName();
   if (internal::Stopped()) return;
   if (!ChooseSource()) return;
-  if (state.pass == 2 && !state.checkOnly && !internal::CreateOutput()) return;
+  if (s.pass == 2 && !s.checkOnly && !internal::CreateOutput()) return;
   ClearTables();
   std::string line;
   line.reserve(maxLineLength + 1);
   do {
     ReadSourceLine(line);
     if (internal::Stopped()) return;
-    ++state.linesRead;
+    ++s.linesRead;
     ++Current().lineCounter;
-    state.errorColumn = 0;
+    s.errorColumn = 0;
     HandleLine(line);
     if (internal::Stopped()) return;
-    if (state.linesRead % 16 == 0) {
+    if (s.linesRead % 16 == 0) {
       internal::PollCompile();
       if (internal::Stopped()) return;
     }
     LeaveEndedLevels();
     if (internal::Stopped()) return;
     // An !INCLUDE on the last line of a source still has its file read.
-  } while (state.level > 0 || !state.levels[0].ended);
-  CloseAllSources();
+  } while (s.level > 0 || !s.levels[0].ended);
 }
 
 // Ends the compiling pass: refuses sources that make no file, then writes the tables.
 void FinishCompile() {
-  if (state.categoryCount == 0) {
+  CompilerState& s = State();
+  if (s.categoryCount == 0) {
     Fail("No !CATEGORY= line: nothing to compile", ErrorCode::Structure);
     return;
   }
-  if (state.categoryCount != state.scanningCategoryCount) {
+  if (s.categoryCount != s.scanningCategoryCount) {
     Fail("Categories differ between passes: keep !CATEGORY out of !IF", ErrorCode::Structure);
     return;
   }
   internal::FinishChecks();
-  if (state.warningsAreErrors && !state.warnings.empty()) {
+  if (s.request->warningsAreErrors && !s.warnings.empty()) {
     // The warnings are the errors: the report names none of its own, and no file is written.
-    CompileReport& report = state.report;
-    report = CompileReport{};
+    internal::CompileReport& report = s.report;
+    report = internal::CompileReport{};
     report.failed = true;
     report.warningsAsErrors = true;
     report.message = "warnings are errors";
-    state.errorCode = static_cast<uint8_t>(ErrorCode::Syntax);
-    state.errorText = "Warnings are errors";
-    CloseAllSources();
+    s.errorCode = static_cast<uint8_t>(ErrorCode::Syntax);
+    s.errorText = "Warnings are errors";
     internal::DiscardOutput();
-    state.runFileName.clear();
     return;
   }
   // One last poll shows the final counters (writing the file polls before it closes it). The
   // last page gets the same size check in both modes.
-  if (state.checkOnly) {
+  if (s.checkOnly) {
     if (internal::EndLastPage()) internal::PollCompile();
   } else {
     (void)internal::FinishOutput();
   }
+}
+
+// --- The result
+
+// A message of code-page-437 bytes as the result gives it: on one line, in UTF-8, every byte as
+// its glyph.
+std::string MessageUtf8(std::string_view cp437) {
+  std::string line;
+  for (char c : cp437) {
+    if (c != '\r' && c != '\n') line.push_back(c);
+  }
+  return platform::GlyphsUtf8(line);
+}
+
+CompileDiagnostic DiagnosticOf(const internal::CompileReport& report, uint8_t code) {
+  CompileDiagnostic d;
+  d.code = code;
+  d.message = MessageUtf8(report.message);
+  d.spot = internal::SpotOf(report.place);
+  for (const internal::SourcePlace& place : report.includedFrom) {
+    d.includedFrom.push_back(internal::SpotOf(place));
+  }
+  for (const std::string& note : report.notes) d.notes.push_back(MessageUtf8(note));
+  return d;
+}
+
+void FillResult(CompileResult& r) {
+  const CompilerState& s = State();
+  r.cancelled = s.cancelled;
+  r.ok = s.errorCode == 0 && !s.aborted && !s.cancelled;
+  for (const internal::CompileWarning& w : s.warnings) {
+    CompileDiagnostic d;
+    d.kind = w.kind;
+    d.message = MessageUtf8(w.message);
+    d.spot = internal::SpotOf(w.place);
+    d.order = static_cast<uint32_t>(r.warnings.size());
+    r.warnings.push_back(std::move(d));
+  }
+  std::stable_sort(r.warnings.begin(), r.warnings.end(),
+                   [](const CompileDiagnostic& a, const CompileDiagnostic& b) {
+                     return a.spot.hostPath == b.spot.hostPath ? a.spot.line < b.spot.line
+                                                               : a.spot.hostPath < b.spot.hostPath;
+                   });
+  for (const internal::SourceFile& file : s.files) {
+    SourceFileRead read;
+    read.hostPath = file.hostPath;
+    read.displayName = file.displayName;
+    for (const internal::SourcePlace& place : file.includedFrom) {
+      read.includedFrom.push_back(internal::SpotOf(place));
+    }
+    read.identity = file.identity;
+    if (file.unsaved) read.identity.exists = false;
+    r.files.push_back(std::move(read));
+  }
+  r.outputDosName = s.outputDos;
+  if (r.ok) {
+    r.summary = CompileSummary{s.categoryCount, s.pageCount, s.position, s.linesRead};
+    if (s.checkOnly || s.toMemory) r.summary.bytesWritten = s.checkOnly ? 0 : s.position;
+    if (s.toMemory) r.bytes = s.memoryOutput;
+    if (!s.checkOnly && !s.toMemory) r.outputPath = s.outputHost;
+    return;
+  }
+  r.summary.linesRead = s.linesRead;
+  if (s.cancelled) return;
+  r.interrupted = s.aborted;
+  r.error = DiagnosticOf(s.report, s.errorCode);
+  r.windowText = s.errorText;
+  r.writeError = s.report.writeError;
+  r.hostReason = s.report.hostError;
+  r.warningsAsErrors = s.report.warningsAsErrors;
+  r.overwrittenSource = s.report.overwritesSource ? s.report.sourceFile : -1;
+  if (r.writeError && s.report.message.ends_with(s.outputDos)) {
+    r.writeMessage =
+        MessageUtf8(s.report.message.substr(0, s.report.message.size() - s.outputDos.size()));
+  }
+}
+
+// The host path of a name given relative to the current directory, made absolute.
+std::string AbsoluteHostPath(const std::string& path) {
+  std::string full =
+      !path.empty() && path[0] == '/' ? path : platform::HostCurrentPath() + "/" + path;
+  // "." and ".." steps and doubled slashes are taken out, as the host would walk them.
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= full.size()) {
+    std::size_t end = full.find('/', start);
+    if (end == std::string::npos) end = full.size();
+    const std::string part = full.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string out;
+  for (const std::string& part : parts) out += "/" + part;
+  return out.empty() ? "/" : out;
+}
+
+// Sets the names of the main source and the output; false with the error in the state.
+bool SetUpNames(CompilerState& s) {
+  const CompileRequest& request = *s.request;
+  // A name that reaches an existing file as a DOS name does (in another case) is that file, as
+  // it was for every program before; any other name is taken as it is.
+  s.mainHost = AbsoluteHostPath(request.mainSource);
+  if (std::string dos, host; platform::DosNameOfArgument(request.mainSource, dos) &&
+                             platform::HostPath(dos, false, host) == platform::DosError::Ok) {
+    s.mainHost = AbsoluteHostPath(host);
+  }
+  const std::size_t slash = s.mainHost.rfind('/');
+  const std::string directory = slash == 0 ? "/" : s.mainHost.substr(0, slash);
+  s.baseDos = platform::DosPath(directory);
+  const std::string mainDos = platform::DosPath(s.mainHost);
+  const int index = internal::RememberSource(mainDos, s.mainHost, false);
+  s.files[static_cast<std::size_t>(index)].displayName = request.mainSource;
+  // The main source is named in messages as it was given, and the output after it.
+  s.mainName = request.mainSourceName;
+  if (s.mainName.empty() && !platform::DosNameOfArgument(request.mainSource, s.mainName)) {
+    s.mainName = console::RelativeToCurrentIn(mainDos, platform::CurrentDirectory());
+  }
+  if (request.output == OutputKind::File) {
+    if (request.outputPath.empty()) {
+      s.outputDos = OutputNameFor(s.mainName);
+    } else if (!platform::DosNameOfArgument(request.outputPath, s.outputDos)) {
+      s.outputDos.clear();
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -653,56 +802,101 @@ void FinishCompile() {
 namespace internal {
 
 CompilerState& State() {
-  return state;
+  return *running;
+}
+
+SourceSpot SpotOf(const SourcePlace& place) {
+  const CompilerState& s = State();
+  SourceSpot spot;
+  if (place.file >= 0 && static_cast<std::size_t>(place.file) < s.files.size()) {
+    const SourceFile& file = s.files[static_cast<std::size_t>(place.file)];
+    spot.hostPath = file.hostPath;
+    // The main source read again by an !INCLUDE is named as an included file there.
+    spot.displayName = place.inMainSource ? file.displayName : file.includedName;
+  }
+  spot.line = place.line;
+  spot.column = place.byte;
+  spot.character = static_cast<uint32_t>(place.column < 0 ? 0 : place.column);
+  spot.endColumn = std::max(place.endByte, place.byte);
+  return spot;
 }
 
 bool Stopped() {
-  return state.errorCode != 0 || state.aborted;
+  const CompilerState& s = State();
+  return s.errorCode != 0 || s.aborted || s.cancelled;
 }
 
 void Fail(const SourceError& error, int baseColumn) {
-  state.errorColumn = baseColumn + error.column;
+  State().errorColumn = baseColumn + error.column;
   ReportCompileError(error.message);
-  state.errorCode = static_cast<uint8_t>(error.code);
+  State().errorCode = static_cast<uint8_t>(error.code);
 }
 
 void Fail(std::string message, ErrorCode code, int column) {
   Fail(SourceError{std::move(message), code, column});
 }
 
+std::string CompleteSourceName(std::string_view name) {
+  bool cutShort = false;
+  return console::CompleteFileNameIn(name, ".HLS", State().baseDos, cutShort);
+}
+
+std::string RelativeName(std::string_view name) {
+  return console::RelativeToCurrentIn(name, State().baseDos);
+}
+
+std::string ShortenName(std::string_view text, std::size_t width) {
+  return console::ShortenLeft(text, static_cast<int>(width));
+}
+
+void ReportCompileError(std::string_view message) {
+  CompilerState& s = State();
+  const IncludeLevel& level = s.levels[static_cast<std::size_t>(s.level)];
+  uint32_t n = level.lineCounter < 1 ? 1 : level.lineCounter;
+  const bool fromFile = !level.unsaved;
+  std::string text = "Line " + std::to_string(n) + ". " + std::string(message);
+  if (fromFile) text = "File: " + s.currentName + "\r\n " + text;
+
+  CompileReport& report = s.report;
+  report = CompileReport{};
+  report.failed = true;
+  report.message = message;
+  report.place = Here(s.errorColumn);
+  report.place.line = n;
+  for (int i = 0; i < s.level; ++i) {
+    const IncludeLevel& outer = s.levels[static_cast<std::size_t>(i)];
+    SourcePlace place;
+    place.file = outer.file;
+    place.line = outer.lineCounter;
+    place.inMainSource = i == 0;
+    report.includedFrom.push_back(place);
+  }
+
+  ExplainError(message);
+  ShowCompileError(n, text);
+  s.errorCode = static_cast<uint8_t>(ErrorCode::Fatal);
+  s.errorText = text.substr(0, 80);
+  DiscardOutput();
+}
+
 }  // namespace internal
 
-const CompilerState& Compiler() {
-  return state;
-}
-
-void ResetCompiler() {
-  CloseAllSources();
-  internal::DiscardOutput();
-  state = CompilerState{};
-  internal::ResetChecks();
-}
-
-void SetCompileWindowColour(uint8_t colour) {
-  state.windowColour = colour;
-}
-void SetInteractive(bool interactive) {
-  state.interactive = interactive;
-}
-void SetCompilerEditor(const EditorSource& source) {
-  state.editor = source;
-}
-void SetOutputName(std::string_view name) {
-  state.outputOverride = std::string(name);
-}
-void SetInputEncoding(InputEncoding encoding) {
-  state.inputEncoding = encoding;
-}
-void SetWarningEnabled(WarningKind kind, bool on) {
-  state.warningsOn[static_cast<std::size_t>(kind)] = on;
-}
-void SetWarningsAreErrors(bool on) {
-  state.warningsAreErrors = on;
+bool UnsavedSources::Read(const std::string& hostPath, SourceBytes& source, uint16_t& dosError,
+                          std::string& hostReason) {
+  const auto it = texts.find(hostPath);
+  if (it != texts.end()) {
+    source = it->second;
+    source.regular = true;
+    source.unsaved = true;
+    return true;
+  }
+  bool regular = true;
+  source = SourceBytes{};
+  const platform::DosError error =
+      platform::ReadHostFile(hostPath, source.bytes, regular, hostReason);
+  source.regular = regular;
+  dosError = static_cast<uint16_t>(error);
+  return error == platform::DosError::Ok;
 }
 
 std::string WithoutExtension(std::string_view sourceName) {
@@ -721,75 +915,64 @@ std::string OutputNameFor(std::string_view sourceName) {
   return name;
 }
 
-void ReportCompileError(std::string_view message) {
-  const IncludeLevel& level = state.levels[static_cast<std::size_t>(state.level)];
-  uint32_t n = level.lineCounter < 1 ? 1 : level.lineCounter;
-  bool fromFile = !level.fromEditor;
-  std::string text = "Line " + std::to_string(n) + ". " + std::string(message);
-  if (fromFile) text = "File: " + state.currentName + "\r\n " + text;
-
-  CompileReport& report = state.report;
-  report = CompileReport{};
-  report.failed = true;
-  report.message = message;
-  report.fileName = fromFile ? state.currentName : std::string(state.editor.fileName);
-  report.line = n;
-  report.column = state.errorColumn;
-  for (int i = 0; i < state.level; ++i) {
-    const IncludeLevel& outer = state.levels[static_cast<std::size_t>(i)];
-    report.includedFrom.push_back(
-        {outer.fromEditor ? std::string(state.editor.fileName) : outer.name, outer.lineCounter});
-  }
-
-  internal::ExplainError(message);
-  internal::ShowCompileError(n, text);
-  state.errorCode = static_cast<uint8_t>(ErrorCode::Fatal);
-  state.errorText = text.substr(0, 80);
-  if (state.mainFromEditor) {
-    uint32_t position = state.errorPosition;
-    if (level.fromEditor) position += static_cast<uint32_t>(state.errorColumn);
-    SetEditorCursor(state.editor, position);
-  }
-  CloseAllSources();
-  internal::DiscardOutput();
-  state.runFileName.clear();
+std::vector<CompileDiagnostic> WarningsAsFound(const CompileResult& result) {
+  std::vector<CompileDiagnostic> warnings = result.warnings;
+  std::sort(
+      warnings.begin(), warnings.end(),
+      [](const CompileDiagnostic& a, const CompileDiagnostic& b) { return a.order < b.order; });
+  return warnings;
 }
 
-void CompileHelpSource(std::string_view sourceName, std::string& errorText, uint8_t& errorCode,
-                       bool checkOnly) {
-  errorText.clear();
-  viewer::CloseHelpFile();
-  viewer::ViewerEngine& engine = viewer::Engine();
-  for (auto& name : engine.categoryNames) name = viewer::CategoryName{};
-  state.sourceName = std::string(sourceName);
-  state.runFileNameBefore = state.runFileName;
-  state.checkOnly = checkOnly;
-  state.errorCode = errorCode;
-  state.errorText.clear();
-  state.report = CompileReport{};
-  state.summary = CompileSummary{};
-  state.warnings.clear();
-  state.mainFromEditor = false;
-  state.scanningCategoryCount = 0;
-  state.sourceIdentities.clear();
-  state.sourceNames.clear();
-  for (state.pass = 1; state.pass <= 2 && state.errorCode == 0 && !state.aborted; ++state.pass) {
-    RunPass();
-    if (state.pass == 1) state.scanningCategoryCount = state.categoryCount;
+bool ErrorOffsetInText(const CompileResult& result, const std::string& hostPath,
+                       std::string_view text, uint32_t& offset) {
+  offset = 0;
+  const SourceSpot* spot = nullptr;
+  uint32_t column = 0;
+  if (result.error.spot.hostPath == hostPath) {
+    spot = &result.error.spot;
+    column = spot->column;
+  } else {
+    for (const SourceSpot& from : result.error.includedFrom) {
+      if (from.hostPath == hostPath) spot = &from;
+    }
   }
-  state.pass = 2;
-  if (state.errorCode == 0 && !state.aborted) FinishCompile();
-  CloseAllSources();
-  if (state.errorCode == 0 && !state.aborted) {
-    state.summary =
-        CompileSummary{state.categoryCount, engine.pageCount, state.position, state.linesRead};
-    if (checkOnly) state.summary.bytesWritten = 0;
+  if (spot == nullptr || spot->line == 0) return false;
+  std::size_t start = 0;
+  for (uint32_t line = 1; line < spot->line && start < text.size(); ++line) {
+    const std::size_t lf = text.find('\n', start);
+    start = lf == std::string_view::npos ? text.size() : lf + 1;
+  }
+  offset = static_cast<uint32_t>(std::min(text.size(), start + column));
+  return true;
+}
+
+CompileResult Compile(const CompileRequest& request) {
+  auto owned = std::make_unique<CompilerState>();
+  CompilerState& s = *owned;
+  CompilerState* const outer = running;
+  running = &s;
+  s.request = &request;
+  s.provider = request.sources != nullptr ? request.sources : &s.diskSources;
+  s.checkOnly = request.output == OutputKind::None;
+  s.toMemory = request.output == OutputKind::Memory;
+  internal::ResetChecks();
+  if (SetUpNames(s)) {
+    for (s.pass = 1; s.pass <= 2 && !internal::Stopped(); ++s.pass) {
+      RunPass();
+      if (s.pass == 1) s.scanningCategoryCount = s.categoryCount;
+    }
+    s.pass = 2;
+    if (!internal::Stopped()) FinishCompile();
+  }
+  if (!internal::Stopped()) {
     internal::ShowClosingLine();
   } else {
     internal::DiscardOutput();
   }
-  errorCode = state.errorCode;
-  errorText = state.errorText;
+  CompileResult result = std::move(s.result);
+  FillResult(result);
+  running = outer;
+  return result;
 }
 
 }  // namespace compiler

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "viewer/help_format.h"
+#include "format/help_format.h"
 
 namespace compiler {
 
@@ -108,7 +108,7 @@ bool ParseWindowLine(std::string_view line, Window& window);
 
 // Reads "!COLORS c1 c2 c3 c4 m1 m2 m3 m4" into bytes 4..11 of an attribute record: values whose
 // low 8 bits are 0 (or missing) keep the attribute.
-void ParseColorsLine(std::string_view line, viewer::PageAttributes& attributes);
+void ParseColorsLine(std::string_view line, format::PageAttributes& attributes);
 
 // Reads "!BORDER n": the low 8 bits of n.
 uint8_t ParseBorderLine(std::string_view line);

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "compiler/compile_internal.h"
-#include "viewer/viewer.h"
 
 namespace compiler {
 
@@ -80,7 +79,7 @@ bool Between(std::string_view message, std::string_view prefix, std::string_view
 namespace internal {
 
 void AddNote(std::string message) {
-  State().report.notes.push_back(CompileNote{std::move(message)});
+  State().report.notes.push_back(std::move(message));
 }
 
 void ExplainError(std::string_view message) {
@@ -88,9 +87,8 @@ void ExplainError(std::string_view message) {
   std::string_view name;
   if (Between(message, "Category ", " not found", name)) {
     std::vector<std::string> names;
-    const viewer::ViewerEngine& engine = viewer::Engine();
     for (int k = 1; k <= s.scanningCategoryCount; ++k) {
-      names.emplace_back(engine.categoryNames[static_cast<std::size_t>(k)].View());
+      names.emplace_back(s.categoryNames[static_cast<std::size_t>(k)].View());
     }
     names.emplace_back("SPECIAL");
     SuggestFrom(name, names, "");

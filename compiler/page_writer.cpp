@@ -4,7 +4,8 @@
 // replaces a source of the compile.
 #include "compiler/compile_internal.h"
 #include "compiler/encoder.h"
-#include "viewer/viewer.h"
+#include "format/help_format.h"
+#include "platform/host_names.h"
 
 namespace compiler::internal {
 
@@ -18,17 +19,16 @@ std::size_t CategorySlot(std::string_view name) {
   return hash;
 }
 
-// The link target lookup of the compiling pass, as viewer::FindCategory over the scanning
+// The link target lookup of the compiling pass, as the viewer's FindCategory over the scanning
 // pass's names: 255 for "SPECIAL", the category of that name, or 0.
-uint8_t LookUpCategory(std::string_view name, const void*) {
-  if (name == "SPECIAL") return viewer::specialCategory;
-  const CompilerState& s = State();
-  const viewer::ViewerEngine& engine = viewer::Engine();
+uint8_t LookUpCategory(std::string_view name, const void* context) {
+  if (name == "SPECIAL") return format::specialCategory;
+  const auto& s = *static_cast<const CompilerState*>(context);
   constexpr std::size_t mask = std::tuple_size_v<decltype(s.categoryIndex)> - 1;
   for (std::size_t slot = CategorySlot(name) & mask; s.categoryIndex[slot] != 0;
        slot = (slot + 1) & mask) {
     const uint8_t k = s.categoryIndex[slot];
-    if (engine.categoryNames[k].View() == name) return k;
+    if (s.categoryNames[k].View() == name) return k;
   }
   return 0;
 }
@@ -36,12 +36,10 @@ uint8_t LookUpCategory(std::string_view name, const void*) {
 // Fills the lookup with the categories the scanning pass found (their names are unique).
 void IndexCategories() {
   CompilerState& s = State();
-  const viewer::ViewerEngine& engine = viewer::Engine();
   s.categoryIndex.fill(0);
   constexpr std::size_t mask = std::tuple_size_v<decltype(s.categoryIndex)> - 1;
-  for (int k = 1; k <= s.scanningCategoryCount && k <= viewer::maxCategories; ++k) {
-    std::size_t slot =
-        CategorySlot(engine.categoryNames[static_cast<std::size_t>(k)].View()) & mask;
+  for (int k = 1; k <= s.scanningCategoryCount && k <= format::maxCategories; ++k) {
+    std::size_t slot = CategorySlot(s.categoryNames[static_cast<std::size_t>(k)].View()) & mask;
     while (s.categoryIndex[slot] != 0) slot = (slot + 1) & mask;
     s.categoryIndex[slot] = static_cast<uint8_t>(k);
   }
@@ -49,6 +47,11 @@ void IndexCategories() {
 
 void Flush() {
   CompilerState& s = State();
+  if (s.toMemory) {
+    s.memoryOutput += s.outputBuffer;
+    s.outputBuffer.clear();
+    return;
+  }
   if (s.outputBuffer.empty() || s.output == platform::noFile || s.writeFailure != 0) {
     s.outputBuffer.clear();
     return;
@@ -71,28 +74,43 @@ bool WriteFailed() {
 void WritePageEnd() {
   CompilerState& s = State();
   std::string bytes{'\0', '\0', static_cast<char>(s.delayParameter)};
-  viewer::AppendPageAttributes(bytes, viewer::Engine().defaultPageAttributes);
+  format::AppendPageAttributes(bytes, s.defaultPageAttributes);
   WriteOutput(bytes);
 }
 
-void WriteHeader() {
+// The header of the file: the window in force at the first page, the counts and the tables'
+// offsets.
+format::HelpFileHeader Header(uint32_t categoryTableOffset, uint32_t pageIndexOffset) {
+  const CompilerState& s = State();
+  format::HelpFileHeader header;
+  header.x1 = s.startAttributes.x1;
+  header.y1 = s.startAttributes.y1;
+  header.x2 = s.startAttributes.x2;
+  header.y2 = s.startAttributes.y2;
+  header.categoryCount = static_cast<uint8_t>(s.categoryCount);
+  header.pageCount = static_cast<uint16_t>(s.pageCount);
+  header.categoryTableOffset = categoryTableOffset;
+  header.pageIndexOffset = pageIndexOffset;
+  return header;
+}
+
+// The header and the reserved block, with the counts and offsets still open (written again at
+// the end), and the attributes in force as the first category begins.
+void WriteFileStart() {
   CompilerState& s = State();
-  const viewer::ViewerEngine& engine = viewer::Engine();
-  std::string header(viewer::helpMagic);
-  header.push_back(static_cast<char>(engine.x1));
-  header.push_back(static_cast<char>(engine.y1));
-  header.push_back(static_cast<char>(engine.x2));
-  header.push_back(static_cast<char>(engine.y2));
-  header.append(11, '0');
-  WriteOutput(header);
-  s.firstPosition = s.position;
+  s.startAttributes = s.defaultPageAttributes;
+  std::string start;
+  format::AppendFileStart(start, Header(0, 0), s.startAttributes);
+  WriteOutput(start);
+  s.firstPosition = format::headerSize;
 }
 
 // The current page ends: its page end sequence, then the size check. Nothing is written when
-// a full stage under !AUTOPAGE has ended it already.
+// a full stage under !AUTOPAGE has ended it already, or before the first page (the file start
+// holds its place).
 bool EndPage(int baseColumn) {
   CompilerState& s = State();
-  if (s.pageBeginDue) return true;
+  if (s.pageBeginDue || s.pageCount == 0) return true;
   PageEnded();
   WritePageEnd();
   if (WriteFailed()) return false;
@@ -104,14 +122,13 @@ bool EndPage(int baseColumn) {
 // Page number pageCount + 1 begins at the current position.
 bool NumberPage(int baseColumn) {
   CompilerState& s = State();
-  viewer::ViewerEngine& engine = viewer::Engine();
-  if (engine.pageCount >= viewer::maxPages) {
+  if (s.pageCount >= format::maxPages) {
     Fail("Too many pages - contact author", ErrorCode::Structure, baseColumn);
     return false;
   }
   s.pageBeginDue = false;
-  ++engine.pageCount;
-  s.pageOffsets[engine.pageCount] = s.position;
+  ++s.pageCount;
+  s.pageOffsets[static_cast<std::size_t>(s.pageCount)] = s.position;
   PageBegun();
   return true;
 }
@@ -122,6 +139,7 @@ bool BeginPage(int baseColumn) {
 }
 
 void WriteTitle() {
+  NoteTitle(State().currentTitle);
   WriteOutput(State().currentTitle);
   (void)WriteFailed();
 }
@@ -131,17 +149,15 @@ void WriteTitle() {
 bool OutputSparesSources() {
   CompilerState& s = State();
   platform::FileIdentity output;
-  if (platform::IdentifyFile(s.runFileName, output) != platform::DosError::Ok) return true;
-  for (std::size_t i = 0; i < s.sourceIdentities.size(); ++i) {
-    if (!platform::SameFile(output, s.sourceIdentities[i])) continue;
-    const std::string name = s.runFileName;
-    const std::string source = s.sourceNames[i];
+  if (platform::IdentifyFile(s.outputDos, output) != platform::DosError::Ok) return true;
+  for (std::size_t i = 0; i < s.files.size(); ++i) {
+    if (!platform::SameFile(output, s.files[i].identity)) continue;
+    const std::string name = s.outputDos;
     DiscardOutput();
     Fail("Unable to create file " + name, ErrorCode::Syntax);
     s.report.writeError = true;
-    s.report.fileName = name;
     s.report.overwritesSource = true;
-    s.report.sourceName = source;
+    s.report.sourceFile = static_cast<int>(i);
     return false;
   }
   return true;
@@ -162,6 +178,7 @@ void ResetPages() {
   s.position = 0;
   s.firstPosition = 0;
   s.outputBuffer.clear();
+  s.memoryOutput.clear();
   s.writeFailure = 0;
   s.pageBeginDue = false;
   IndexCategories();
@@ -178,8 +195,8 @@ void WriteOutput(std::string_view bytes) {
 
 void CheckPageSize(int baseColumn) {
   CompilerState& s = State();
-  const viewer::ViewerEngine& engine = viewer::Engine();
-  uint32_t start = engine.pageCount == 0 ? s.firstPosition : s.pageOffsets[engine.pageCount];
+  uint32_t start =
+      s.pageCount == 0 ? s.firstPosition : s.pageOffsets[static_cast<std::size_t>(s.pageCount)];
   if (s.position - start >= maxPageBytes) {
     Fail("Too much overlay text", ErrorCode::Structure, baseColumn);
   }
@@ -187,10 +204,9 @@ void CheckPageSize(int baseColumn) {
 
 void FirstPageOfCategory(int category, std::string_view titlePart, int titleColumn) {
   CompilerState& s = State();
-  viewer::ViewerEngine& engine = viewer::Engine();
-  if (engine.pageCount == 0) WriteHeader();
+  if (s.pageCount == 0) WriteFileStart();
   if (!BeginPage(10)) return;
-  engine.firstPage[static_cast<std::size_t>(category)] = engine.pageCount;
+  s.firstPage[static_cast<std::size_t>(category)] = static_cast<uint16_t>(s.pageCount);
   std::string title;
   SourceError error = ParseTitle(titlePart, s.memories, title);
   if (Failed(error)) {
@@ -248,12 +264,11 @@ void CompileTextLine(std::string_view line) {
     return;
   }
   if (!BeginDuePage()) return;
-  const viewer::ViewerEngine& engine = viewer::Engine();
-  Window window{engine.x1, engine.y1, engine.x2, engine.y2};
+  Window window{s.x1, s.y1, s.x2, s.y2};
   // Encoded straight into the output buffer; a check-only compile only counts the bytes.
   const std::size_t before = s.outputBuffer.size();
   int width = 0;
-  error = EncodeTextLine(converted, window, LookUpCategory, nullptr, s.outputBuffer, &width);
+  error = EncodeTextLine(converted, window, LookUpCategory, &s, s.outputBuffer, &width);
   const std::size_t added = s.outputBuffer.size() - before;
   if (Failed(error)) {
     s.outputBuffer.resize(before);
@@ -266,7 +281,7 @@ void CompileTextLine(std::string_view line) {
     }
     return;
   }
-  CheckTextLine(converted, std::string_view(s.outputBuffer).substr(before, added), width);
+  CheckTextLine(line, converted, std::string_view(s.outputBuffer).substr(before, added), width);
   s.position += static_cast<uint32_t>(added);
   if (s.checkOnly) {
     s.outputBuffer.resize(before);
@@ -275,7 +290,7 @@ void CompileTextLine(std::string_view line) {
   }
   if (WriteFailed()) return;
   ++s.stageLines;
-  int height = engine.y2 - engine.y1 - 1;
+  int height = s.y2 - s.y1 - 1;
   if (!s.autoPage) {
     if (s.stageLines > height) Fail("Too many lines", ErrorCode::Layout);
   } else if (s.stageLines >= height && EndPage(0)) {
@@ -283,35 +298,58 @@ void CompileTextLine(std::string_view line) {
   }
 }
 
-void RememberSource(std::string_view name) {
+int RememberSource(const std::string& dosName, const std::string& hostPath, bool unsaved) {
   CompilerState& s = State();
-  platform::FileIdentity identity;
-  if (platform::IdentifyFile(name, identity) != platform::DosError::Ok) return;
-  for (const platform::FileIdentity& known : s.sourceIdentities) {
-    if (platform::SameFile(known, identity)) return;
+  for (std::size_t i = 0; i < s.files.size(); ++i) {
+    if (s.files[i].hostPath == hostPath) return static_cast<int>(i);
   }
-  s.sourceIdentities.push_back(std::move(identity));
-  s.sourceNames.emplace_back(name);
+  SourceFile file;
+  file.dosName = dosName;
+  file.hostPath = hostPath;
+  file.unsaved = unsaved;
+  // Messages name an included file from the current directory, where it lies inside it.
+  const std::string cwd = platform::HostCurrentPath() + "/";
+  file.includedName = hostPath.starts_with(cwd) ? hostPath.substr(cwd.size()) : hostPath;
+  file.displayName = file.includedName;
+  (void)platform::IdentifyFile(dosName, file.identity);
+  for (int i = 0; i < s.level; ++i) {
+    const IncludeLevel& outer = s.levels[static_cast<std::size_t>(i)];
+    SourcePlace place;
+    place.file = outer.file;
+    place.line = outer.lineCounter;
+    place.inMainSource = i == 0;
+    file.includedFrom.push_back(place);
+  }
+  // The include line of the level that reads it now.
+  if (!s.files.empty()) {
+    SourcePlace place = Here(0);
+    place.endByte = place.byte;
+    file.includedFrom.push_back(place);
+  }
+  s.files.push_back(std::move(file));
+  return static_cast<int>(s.files.size() - 1);
 }
 
 bool CreateOutput() {
   CompilerState& s = State();
+  if (s.toMemory) {
+    s.outputBuffer.reserve(flushSize + 4 * maxLineLength);
+    return true;
+  }
   // Before anything is created: the sources of the scanning pass are all known by now.
   if (!OutputSparesSources()) return false;
   // The new file is written beside the output under a temporary name and takes the name only
   // when it is complete.
-  if (platform::BeginReplace(s.runFileName, false, s.replace) != platform::DosError::Ok) {
-    const std::string reason = platform::LastErrorText();
+  if (s.outputDos.empty() ||
+      platform::BeginReplace(s.outputDos, false, s.replace) != platform::DosError::Ok) {
+    const std::string reason = s.outputDos.empty() ? std::string() : platform::LastErrorText();
     s.output = platform::noFile;
-    std::string name = s.runFileName;
-    Fail("Unable to create file " + name, ErrorCode::Syntax);
+    Fail("Unable to create file " + s.outputDos, ErrorCode::Syntax);
     s.report.writeError = true;
-    s.report.fileName = name;
     s.report.hostError = reason;
     return false;
   }
   s.output = s.replace.handle;
-  s.outputCreated = true;
   // One allocation for the whole compile: a flush's worth and the longest encoded line.
   s.outputBuffer.reserve(flushSize + 4 * maxLineLength);
   return true;
@@ -323,34 +361,32 @@ bool EndLastPage() {
 
 bool FinishOutput() {
   CompilerState& s = State();
-  viewer::ViewerEngine& engine = viewer::Engine();
   if (!EndLastPage()) return false;
   uint32_t categoryTableOffset = s.position;
   std::string tables;
-  viewer::AppendCategoryTable(tables, engine.firstPage, s.categoryCount, engine.categoryNames,
+  format::AppendCategoryTable(tables, s.firstPage, s.categoryCount, s.categoryNames,
                               s.scanningCategoryCount);
   uint32_t pageIndexOffset = categoryTableOffset + static_cast<uint32_t>(tables.size());
-  for (int p = 1; p <= engine.pageCount; ++p)
-    viewer::AppendU32(tables, s.pageOffsets[static_cast<std::size_t>(p)]);
+  for (int p = 1; p <= s.pageCount; ++p)
+    format::AppendU32(tables, s.pageOffsets[static_cast<std::size_t>(p)]);
   WriteOutput(tables);
   Flush();
-  engine.categoryCount = static_cast<uint8_t>(s.categoryCount);
-  engine.categoryTableOffset = categoryTableOffset;
-  engine.pageIndexOffset = pageIndexOffset;
 
-  std::string patch;
-  viewer::AppendU8(patch, static_cast<uint8_t>(s.categoryCount));
-  viewer::AppendU16(patch, engine.pageCount);
-  viewer::AppendU32(patch, categoryTableOffset);
-  for (int i = 0; i < 3; ++i) viewer::AppendU32(patch, pageIndexOffset);
+  // The header and the reserved block, now that the counts and offsets are known.
+  std::string start;
+  format::AppendFileStart(start, Header(categoryTableOffset, pageIndexOffset), s.startAttributes);
+  if (s.toMemory) {
+    s.memoryOutput.replace(0, start.size(), start);
+    return true;
+  }
   if (s.writeFailure == 0) {
-    platform::DosError error = platform::SeekFile(s.output, 7);
+    platform::DosError error = platform::SeekFile(s.output, 0);
     uint32_t written = 0;
     if (error == platform::DosError::Ok) {
       error =
-          platform::WriteFile(s.output, patch.data(), static_cast<uint32_t>(patch.size()), written);
+          platform::WriteFile(s.output, start.data(), static_cast<uint32_t>(start.size()), written);
     }
-    if (error == platform::DosError::Ok && written != patch.size()) {
+    if (error == platform::DosError::Ok && written != start.size()) {
       error = platform::DosError::DiskFull;
     }
     if (error != platform::DosError::Ok) s.writeFailure = static_cast<uint16_t>(error);
@@ -365,21 +401,23 @@ bool FinishOutput() {
   if (!OutputSparesSources()) return false;
   const platform::DosError replaced = platform::FinishReplace(s.replace);
   s.output = platform::noFile;
-  s.outputCreated = false;
   if (replaced != platform::DosError::Ok) {
     s.writeFailure = static_cast<uint16_t>(replaced);
     ReportWriteFailure();
     return false;
+  }
+  if (platform::HostPath(s.outputDos, false, s.outputHost) != platform::DosError::Ok) {
+    s.outputHost.clear();
   }
   return true;
 }
 
 void DiscardOutput() {
   CompilerState& s = State();
-  platform::AbandonReplace(s.replace);
+  if (s.output != platform::noFile) platform::AbandonReplace(s.replace);
   s.output = platform::noFile;
-  s.outputCreated = false;
   s.outputBuffer.clear();
+  s.memoryOutput.clear();
 }
 
 bool ReportWriteFailure() {
@@ -389,25 +427,17 @@ bool ReportWriteFailure() {
   std::string message =
       (number == static_cast<uint16_t>(platform::DosError::DiskFull) ? "Disk full writing "
                                                                      : "Error writing ") +
-      s.runFileName;
+      s.outputDos;
   CompileReport& report = s.report;
   report = CompileReport{};
   report.failed = true;
   report.writeError = true;
   report.message = message;
-  report.fileName = s.runFileName;
   ShowMessageBox(message);
   s.errorCode = static_cast<uint8_t>(number & 0xFF);
   if (s.errorCode == 0) s.errorCode = static_cast<uint8_t>(ErrorCode::Fatal);
   s.errorText.clear();
-  for (IncludeLevel& level : s.levels) {
-    if (level.file != platform::noFile) {
-      (void)platform::CloseFile(level.file);
-      level.file = platform::noFile;
-    }
-  }
   DiscardOutput();
-  s.runFileName.clear();
   s.writeFailure = 0;
   return true;
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -32,8 +33,8 @@ struct FilesState {
   std::array<int, handleCount> hostFiles{};  // host descriptors, -1 where free
   bool initialised = false;
   FileFault fault;
-  uint32_t calls = 0;  // file operations since the last SetFileFault
-  int lastErrno = 0;   // host error of the last failed operation, 0 for none
+  std::atomic<uint32_t> calls = 0;  // file operations since the last SetFileFault (any thread)
+  int lastErrno = 0;                // host error of the last failed operation, 0 for none
 };
 
 FilesState files;
@@ -46,10 +47,10 @@ void EnsureInitialised() {
 
 // Counts one file operation and tells which fault, if any, it is to meet.
 FaultKind CountCall() {
-  ++files.calls;
+  const uint32_t call = ++files.calls;
   const FileFault& fault = files.fault;
   if (fault.kind == FaultKind::None) return FaultKind::None;
-  if (files.calls == fault.call || (fault.fromThereOn && files.calls > fault.call)) {
+  if (call == fault.call || (fault.fromThereOn && call > fault.call)) {
     return fault.kind;
   }
   return FaultKind::None;
@@ -304,6 +305,63 @@ bool FaultAsError(FaultKind kind, DosError& error) {
 
 DosError ErrorFromErrno(int number) {
   return FromErrno(number);
+}
+
+DosError ReadHostFile(const std::string& hostPath, std::string& bytes, bool& regular,
+                      std::string& reason) {
+  constexpr std::size_t maxDeviceRead = 16u << 20;
+  bytes.clear();
+  regular = true;
+  reason.clear();
+  DosError error = DosError::Ok;
+  if (const FaultKind fault = CountCall(); FaultError(fault, error)) {
+    reason = std::strerror(fault == FaultKind::DiskFull ? ENOSPC : EACCES);
+    return error;
+  }
+  const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    const int number = errno;
+    reason = std::strerror(number);
+    return number == ENOENT ? DosError::FileNotFound
+           : number == ENOTDIR || number == ENAMETOOLONG || number == ELOOP
+               ? DosError::PathNotFound
+               : DosError::AccessDenied;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) == 0) {
+    regular = S_ISREG(info.st_mode);
+    if (S_ISDIR(info.st_mode)) {  // no file of that name, as a directory search says
+      ::close(fd);
+      reason = std::strerror(EISDIR);
+      return DosError::FileNotFound;
+    }
+    if (regular && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+  }
+  char block[64 * 1024];
+  while (true) {
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    // A FIFO without a writer, or with nothing more to send, ends here.
+    if (n < 0 && errno == EAGAIN) break;
+    if (n < 0) {
+      reason = std::strerror(errno);
+      ::close(fd);
+      bytes.clear();
+      return DosError::AccessDenied;
+    }
+    if (n == 0) break;
+    bytes.append(block, static_cast<std::size_t>(n));
+    // A device may never end (/dev/zero): it is read up to a limit no source reaches.
+    if (!regular && bytes.size() >= maxDeviceRead) break;
+    if (const FaultKind fault = CountCall(); FaultError(fault, error)) {
+      reason = std::strerror(EIO);
+      ::close(fd);
+      bytes.clear();
+      return error;
+    }
+  }
+  ::close(fd);
+  return DosError::Ok;
 }
 
 std::string LastErrorText() {

@@ -266,6 +266,14 @@ char CurrentDrive();
 std::string CurrentDirectory();
 DosError ChangeDirectory(std::string_view dosName);
 
+// Reads the whole file at the host path hostPath (taken as it is, not as a DOS name) into bytes,
+// without taking one of the DOS handles, so that it may run on any thread. regular tells whether
+// it is a regular file (a FIFO or device is read up to what it holds now, at most 16 MiB).
+// FileNotFound or PathNotFound when there is no such file, AccessDenied for any other failure (a
+// directory included), with the host's reason in reason; bytes is empty then.
+DosError ReadHostFile(const std::string& hostPath, std::string& bytes, bool& regular,
+                      std::string& reason);
+
 // The host's own text for the error of the last file operation that failed ("Permission
 // denied"), for messages that say why; empty when no host error happened yet.
 std::string LastErrorText();

@@ -1,6 +1,7 @@
 // Fuzz target for the help compiler: the input is a flag byte, a main source and, after the
 // first 0x1E byte, the include file INC.HLS beside it. Both passes run (with and without check
-// only); every file written must open in the viewer engine, and every page must fetch and draw.
+// only, with the compile window or without); every file written must open in the viewer engine,
+// every page must fetch and draw, and the same compile into memory gives the same bytes.
 #include <unistd.h>
 
 #include <cstddef>
@@ -8,10 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
-#include "compiler/compiler.h"
+#include "compiler/compile.h"
+#include "compiler/compile_window.h"
 #include "console/screen.h"
 #include "platform/platform.h"
 #include "viewer/help_format.h"
@@ -37,8 +40,7 @@ void Setup() {
   std::filesystem::create_directories(workDir, ec);
 }
 
-void CheckCompiledFile() {
-  std::string name = compiler::Compiler().runFileName;
+void CheckCompiledFile(std::string name) {
   viewer::OpenHelpFile(name);
   viewer::ViewerEngine& engine = viewer::Engine();
   if (!engine.helpFileOpen) __builtin_trap();  // a written file must be a valid help file
@@ -75,26 +77,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::error_code ec;
   std::filesystem::remove(workDir + "/f.hlp", ec);
 
-  // Includes are found in the current directory: work there for this input only, so that
-  // the fuzzer's own relative paths stay valid.
-  const std::filesystem::path before = std::filesystem::current_path(ec);
-  std::filesystem::current_path(workDir, ec);
   console::ResetConsole();
   viewer::ResetViewer();
-  compiler::ResetCompiler();
-  compiler::SetInteractive((flags & 2) != 0);
+  compiler::CompileRequest request;
+  request.mainSource = workDir + "/f.hls";
+  compiler::CompileWindow window;
+  if ((flags & 2) != 0) request.progress = &window;
   const bool checkOnly = (flags & 1) != 0;
-  std::string errorText;
-  uint8_t errorCode = 0;
-  compiler::CompileHelpSource("F.HLS", errorText, errorCode, checkOnly);
+  request.output = checkOnly ? compiler::OutputKind::None : compiler::OutputKind::File;
+  const compiler::CompileResult result = compiler::Compile(request);
   const bool written = std::filesystem::exists(workDir + "/f.hlp", ec);
-  if (errorCode != 0 || checkOnly) {
+  if (!result.ok || checkOnly) {
     if (written) __builtin_trap();  // no output file on a failure or a check
   } else {
     if (!written) __builtin_trap();
-    CheckCompiledFile();
+    CheckCompiledFile(result.outputDosName);
+    // The same compile into memory: the same bytes, and no file touched.
+    compiler::CompileRequest inMemory = request;
+    inMemory.progress = nullptr;
+    inMemory.output = compiler::OutputKind::Memory;
+    const compiler::CompileResult again = compiler::Compile(inMemory);
+    std::ifstream file(workDir + "/f.hlp", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    if (!again.ok || again.bytes != bytes) __builtin_trap();
   }
   if (platform::OpenFileCount() != 0) __builtin_trap();
-  std::filesystem::current_path(before, ec);
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compiler/compile.h"
 #include "compiler/compiler.h"
 #include "console/path_names.h"
 #include "console/screen.h"
@@ -53,12 +54,10 @@ TEST(EditorControlSource, AnEmptyRecordGivesNoNameAndNoText) {
   EXPECT_FALSE(source.utf8);
 }
 
-TEST(EditorControlSource, TheCompilerPutsTheCursorOnTheError) {
+TEST(EditorControlSource, TheErrorOfItsCompilePlacesTheCursor) {
   testsupport::StartKeys("");
   console::ResetConsole();
   viewer::ResetViewer();
-  compiler::ResetCompiler();
-  compiler::SetInteractive(false);
   testsupport::TempDir dir = testsupport::EnterTempDir();
   bool cutShort = false;
   std::string name = console::CompleteFileName("T.HLS", ".HLS", cutShort);
@@ -68,14 +67,19 @@ TEST(EditorControlSource, TheCompilerPutsTheCursorOnTheError) {
   control.textStart = reinterpret_cast<uint8_t*>(text.data());
   control.textLength = static_cast<uint16_t>(text.size());
   control.cursorOffset = 3;
-  compiler::SetCompilerEditor(EditorControlSource(control));
-  std::string errorText;
-  uint8_t errorCode = 0;
-  compiler::CompileHelpSource("T.HLS", errorText, errorCode, false);
-  EXPECT_NE(errorCode, 0);
-  EXPECT_EQ(compiler::Compiler().report.message, "Category NOPE not found");
+  const compiler::EditorSource source = EditorControlSource(control);
+  compiler::UnsavedSources sources;
+  sources.texts[dir.path + "/t.hls"] = compiler::SourceBytes{std::string(source.text), true};
+  compiler::CompileRequest request;
+  request.mainSource = "t.hls";
+  request.sources = &sources;
+  const compiler::CompileResult result = compiler::Compile(request);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error.message, "Category NOPE not found");
+  uint32_t offset = 0;
+  ASSERT_TRUE(compiler::ErrorOffsetInText(result, dir.path + "/t.hls", source.text, offset));
+  compiler::SetEditorCursor(source, offset);
   EXPECT_EQ(control.cursorOffset, 13 + 6);
-  compiler::ResetCompiler();
   testsupport::LeaveTempDir(dir);
 }
 

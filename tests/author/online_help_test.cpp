@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "compiler/compile.h"
 #include "compiler/compiler.h"
 #include "console/screen.h"
 #include "platform/platform.h"
@@ -21,8 +22,6 @@ class OnlineHelp : public ::testing::Test {
     testsupport::StartKeys("");
     console::ResetConsole();
     viewer::ResetViewer();
-    compiler::ResetCompiler();
-    compiler::SetInteractive(false);
     dir_ = testsupport::EnterTempDir();
     std::error_code ec;
     for (const auto& entry :
@@ -35,19 +34,17 @@ class OnlineHelp : public ::testing::Test {
   }
   void TearDown() override {
     viewer::ResetViewer();
-    compiler::ResetCompiler();
     testsupport::LeaveTempDir(dir_);
   }
   testsupport::TempDir dir_;
 };
 
 TEST_F(OnlineHelp, CompilesAndEveryLinkLeadsToAPage) {
-  std::string errorText;
-  uint8_t errorCode = 0;
-  compiler::CompileHelpSource("CORVIL.HLS", errorText, errorCode, false);
-  ASSERT_EQ(errorCode, 0) << errorText << " " << compiler::Compiler().report.message << " at "
-                          << compiler::Compiler().report.fileName << ":"
-                          << compiler::Compiler().report.line;
+  compiler::CompileRequest request;
+  request.mainSource = "corvil.hls";
+  const compiler::CompileResult result = compiler::Compile(request);
+  ASSERT_TRUE(result.ok) << result.error.message << " at " << result.error.spot.displayName << ":"
+                         << result.error.spot.line;
   viewer::ResetViewer();
   std::string name = "CORVIL.HLP";
   viewer::OpenHelpFile(name);
@@ -108,15 +105,15 @@ TEST_F(OnlineHelp, CompilesAndEveryLinkLeadsToAPage) {
 // check after each; returns the number of pages drawn.
 template <typename Check>
 int DrawEveryPage(std::string_view source, Check check) {
-  std::string errorText;
-  uint8_t errorCode = 0;
-  compiler::ResetCompiler();
-  compiler::SetInteractive(false);
-  compiler::CompileHelpSource(source, errorText, errorCode, false);
-  EXPECT_EQ(errorCode, 0) << errorText;
-  if (errorCode != 0) return 0;
+  compiler::CompileRequest request;
+  if (platform::HostPath(source, false, request.mainSource) != platform::DosError::Ok) {
+    request.mainSource = std::string(source);
+  }
+  const compiler::CompileResult result = compiler::Compile(request);
+  EXPECT_TRUE(result.ok) << result.error.message;
+  if (!result.ok) return 0;
   viewer::ResetViewer();
-  std::string name = compiler::Compiler().runFileName;
+  std::string name = result.outputDosName;
   viewer::OpenHelpFile(name);
   viewer::ViewerEngine& engine = viewer::Engine();
   EXPECT_TRUE(engine.helpFileOpen);

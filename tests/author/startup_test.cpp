@@ -67,7 +67,7 @@ TEST_F(StartupTest, ColoursReachEverySubsystem) {
   EXPECT_EQ(shell.border, 5);
   EXPECT_EQ(console::Console().messageColour, 6);
   EXPECT_EQ(Menu().itemColour, 6);
-  EXPECT_EQ(compiler::Compiler().windowColour, 7);
+  EXPECT_EQ(Menu().compileWindowColour, 7);
   EXPECT_EQ(console::Console().statusAttr, 8);
   EXPECT_EQ(Menu().highlightColour, 9);
   EXPECT_EQ(shell.commandHelp, 10);

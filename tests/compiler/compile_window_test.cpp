@@ -1,8 +1,11 @@
 // The compile window as the author sees it, and compiled files as the viewer shows them.
+#include "compiler/compile_window.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "compiler/compile.h"
 #include "compiler/compiler.h"
 #include "console/screen.h"
 #include "platform/platform.h"
@@ -25,27 +28,34 @@ std::string Lines(std::initializer_list<std::string_view> lines) {
 class CompileWindowTest : public ::testing::Test {
  protected:
   void SetUp() override { dir_ = testsupport::EnterTempDir(); }
-  void TearDown() override {
-    ResetCompiler();
-    testsupport::LeaveTempDir(dir_);
-  }
+  void TearDown() override { testsupport::LeaveTempDir(dir_); }
   void Start(std::string_view keys) {
     testsupport::StartKeys(keys);
     console::ResetConsole();
     viewer::ResetViewer();
-    ResetCompiler();
+    interactive_ = true;
   }
   void Write(const std::string& name, std::string_view text) {
     testsupport::WriteHostFile(dir_.path + "/" + name, text);
   }
+  // Compiles the source of that DOS name with the compile window (unless interactive_ is off).
   uint8_t Compile(std::string_view name, bool checkOnly) {
-    std::string text;
-    uint8_t code = 0;
-    CompileHelpSource(name, text, code, checkOnly);
+    CompileRequest request;
+    if (platform::HostPath(name, true, request.mainSource) != platform::DosError::Ok) {
+      request.mainSource = std::string(name);
+    }
+    request.mainSourceName = std::string(name);
+    request.output = checkOnly ? OutputKind::None : OutputKind::File;
+    CompileWindow window;
+    if (interactive_) request.progress = &window;
+    result_ = compiler::Compile(request);
+    const uint8_t code = result_.ok ? 0 : result_.error.code;
     if (code == 0 && !checkOnly) testsupport::ExpectHelpFilesCompileBack(dir_.path);
     return code;
   }
   testsupport::TempDir dir_;
+  bool interactive_ = true;
+  CompileResult result_;
 };
 
 std::string FortyLines() {
@@ -77,7 +87,7 @@ TEST_F(CompileWindowTest, ErrorInAnIncludeShowsTheIncludeStatus) {
   EXPECT_EQ(Compile("GUIDE.HLS", false), 1);
   EXPECT_TRUE(testsupport::MatchesGolden("compiler_window_include_error",
                                          platform::TakeScriptDumps().front()));
-  EXPECT_EQ(Compiler().errorText, "File: PART.HLS\r\n Line 3. Category NOPE not found");
+  EXPECT_EQ(result_.windowText, "File: PART.HLS\r\n Line 3. Category NOPE not found");
 }
 
 TEST_F(CompileWindowTest, ACharacterWithoutACodePage437FormStopsTheCompile) {
@@ -87,7 +97,7 @@ TEST_F(CompileWindowTest, ACharacterWithoutACodePage437FormStopsTheCompile) {
   EXPECT_EQ(Compile("GUIDE.HLS", false), 1);
   EXPECT_TRUE(testsupport::MatchesGolden("compiler_window_utf8_error",
                                          platform::TakeScriptDumps().front()));
-  EXPECT_EQ(Compiler().errorText,
+  EXPECT_EQ(result_.windowText,
             "File: PART.HLS\r\n Line 2. character U+20AC has no code-page-437 form");
 }
 
@@ -96,14 +106,12 @@ TEST_F(CompileWindowTest, AKeyInterruptsAndEscAborts) {
   // aborts, and the message box waits for its own Esc.
   Start("<poll 2>x<dump><Esc><dump><Esc>");
   Write("guide.hls", FortyLines());
-  PlainEditorText plain{"C:\\ELSEWHERE\\OTHER.HLS", "text", 7};
-  SetCompilerEditor(PlainEditorSource(plain));
   EXPECT_EQ(Compile("GUIDE.HLS", false), 255);
   std::vector<std::string> dumps = platform::TakeScriptDumps();
   ASSERT_GE(dumps.size(), 2u);
   EXPECT_TRUE(testsupport::MatchesGolden("compiler_window_interrupt", dumps[0] + dumps[1]));
-  EXPECT_EQ(Compiler().errorText, "File: GUIDE.HLS\r\n Line 16. Aborted.");
-  EXPECT_EQ(plain.cursor, 7u);
+  EXPECT_EQ(result_.windowText, "File: GUIDE.HLS\r\n Line 16. Aborted.");
+  EXPECT_TRUE(result_.interrupted);
   EXPECT_FALSE(std::filesystem::exists(dir_.path + "/guide.hlp"));
 }
 
@@ -114,7 +122,7 @@ TEST_F(CompileWindowTest, EscWhileTheFileIsWrittenLeavesTheOldOneAndNothingElse)
   Write("guide.hls", FortyLines());
   Write("guide.hlp", "old");
   EXPECT_EQ(Compile("GUIDE.HLS", false), 255);
-  EXPECT_EQ(Compiler().errorText, "File: GUIDE.HLS\r\n Line 16. Aborted.");
+  EXPECT_EQ(result_.windowText, "File: GUIDE.HLS\r\n Line 16. Aborted.");
   EXPECT_EQ(testsupport::ReadHostFile(dir_.path + "/guide.hlp"), "old");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path),
                           std::filesystem::directory_iterator()),
@@ -135,8 +143,8 @@ TEST_F(CompileWindowTest, EscStopsTheCompileInsideAnEndlessLine) {
   Write("guide.hls", Lines({"!CATEGORY=A", "!INCLUDE long"}));
   Write("long.hls", std::string(2 << 20, 'x'));
   EXPECT_EQ(Compile("GUIDE.HLS", false), 255);
-  EXPECT_EQ(Compiler().errorText, "File: LONG.HLS\r\n Line 1. Aborted.");
-  EXPECT_EQ(Compiler().linesRead, 2u);
+  EXPECT_EQ(result_.windowText, "File: LONG.HLS\r\n Line 1. Aborted.");
+  EXPECT_EQ(result_.summary.linesRead, 2u);
 }
 
 // Compiled files opened by the viewer engine and drawn.
@@ -145,9 +153,9 @@ class RoundTripTest : public CompileWindowTest {
   // Compiles name, opens the result and draws the page `page` of category `category`.
   void CompileAndOpen(std::string_view name) {
     Start("");
-    SetInteractive(false);
-    ASSERT_EQ(Compile(name, false), 0) << Compiler().errorText;
-    std::string hlp = Compiler().runFileName;
+    interactive_ = false;
+    ASSERT_EQ(Compile(name, false), 0) << result_.windowText;
+    std::string hlp = result_.outputDosName;
     viewer::OpenHelpFile(hlp);
     ASSERT_TRUE(viewer::Engine().helpFileOpen);
     console::SaveScreen();  // the background each page is drawn over, as the viewer's host keeps

@@ -1,11 +1,12 @@
 // The compiler driver over real files: exact bytes of compiled files, every message with its
-// code and line, the editor's text as a source and its error positions.
+// code and line, unsaved texts as sources and their error positions.
 #include "compiler/compiler.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "compiler/compile.h"
 #include "console/path_names.h"
 #include "console/screen.h"
 #include "tests/support/golden.h"
@@ -17,10 +18,10 @@ namespace {
 
 struct Result {
   uint8_t code = 0;
-  std::string text;
-  CompileReport report;
+  std::string text;  // the compile window's error text
+  CompileResult result;
   bool fileWritten = false;
-  std::string bytes;  // of T.HLP
+  std::string bytes;  // of t.hlp
 };
 
 class CompilerTest : public ::testing::Test {
@@ -29,28 +30,29 @@ class CompilerTest : public ::testing::Test {
     testsupport::StartKeys("");
     console::ResetConsole();
     viewer::ResetViewer();
-    ResetCompiler();
-    SetInteractive(false);
     dir_ = testsupport::EnterTempDir();
   }
-  void TearDown() override {
-    ResetCompiler();
-    testsupport::LeaveTempDir(dir_);
-  }
+  void TearDown() override { testsupport::LeaveTempDir(dir_); }
 
   void Write(const std::string& name, std::string_view text) {
     testsupport::WriteHostFile(dir_.path + "/" + name, text);
   }
 
-  // Compiles t.hls (written from source) into T.HLP.
+  // Compiles t.hls (written from source) into t.hlp.
   Result Compile(std::string_view source, bool checkOnly = false) {
     Write("t.hls", source);
-    return CompileName("T.HLS", checkOnly);
+    return CompileName("t.hls", checkOnly);
   }
-  Result CompileName(std::string_view name, bool checkOnly = false) {
+  Result CompileName(std::string_view name, bool checkOnly = false,
+                     SourceProvider* sources = nullptr) {
+    CompileRequest request;
+    request.mainSource = std::string(name);
+    request.output = checkOnly ? OutputKind::None : OutputKind::File;
+    request.sources = sources;
     Result r;
-    CompileHelpSource(name, r.text, r.code, checkOnly);
-    r.report = Compiler().report;
+    r.result = compiler::Compile(request);
+    r.code = r.result.ok ? 0 : r.result.error.code;
+    r.text = r.result.windowText;
     r.fileWritten = std::filesystem::exists(dir_.path + "/t.hlp");
     if (r.fileWritten) r.bytes = testsupport::ReadHostFile(dir_.path + "/t.hlp");
     // Every file these tests compile comes back from the decompiler.
@@ -94,10 +96,8 @@ TEST_F(CompilerTest, SmallestFileIsSeventyBytes) {
        1,   0,   1,   'A', 0,  0,  0,  0,  0,    0,    0,    0,    0, 0,    0,  // firstPage, name
        34,  0,   0,   0});                                                      // page index
   EXPECT_EQ(testsupport::HexLines(r.bytes), testsupport::HexLines(expected));
-  EXPECT_EQ(Compiler().runFileName, "T.HLP");
-  const viewer::ViewerEngine& engine = viewer::Engine();
-  EXPECT_EQ(engine.categoryTableOffset, 51u);
-  EXPECT_EQ(engine.pageIndexOffset, 66u);
+  EXPECT_EQ(r.result.outputPath, dir_.path + "/t.hlp");
+  EXPECT_EQ(r.result.summary.bytesWritten, 70u);
 }
 
 TEST_F(CompilerTest, WritesHeaderPagesAndTables) {
@@ -231,14 +231,15 @@ TEST_F(CompilerTest, ReportsEveryMessageWithCodeAndLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetCompiler();
-    SetInteractive(false);
     Result r = Compile(c.source, c.checkOnly);
-    EXPECT_EQ(r.report.message, c.message);
+    std::string message(c.message);
+    message.erase(std::remove(message.begin(), message.end(), '\r'), message.end());
+    message.erase(std::remove(message.begin(), message.end(), '\n'), message.end());
+    EXPECT_EQ(r.result.error.message, message);
     EXPECT_EQ(r.code, c.code);
-    EXPECT_EQ(r.report.line, c.line);
+    EXPECT_EQ(r.result.error.spot.line, c.line);
     EXPECT_FALSE(r.fileWritten);
-    EXPECT_EQ(Compiler().runFileName, "");
+    EXPECT_EQ(r.result.outputPath, "");
     EXPECT_EQ(platform::OpenFileCount(), 0);
   }
 }
@@ -268,8 +269,6 @@ TEST_F(CompilerTest, AutoPageBeginsThePageAfterAFullStageOnlyWhenSomethingFollow
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetCompiler();
-    SetInteractive(false);
     Result r = Compile(full + c.after);
     ASSERT_EQ(r.code, 0) << r.text;
     ASSERT_GE(r.bytes.size(), 18u);
@@ -328,21 +327,33 @@ TEST_F(CompilerTest, AcceptsTheTrickyForms) {
                             "!FOO is skipped in an off section", "!ENDIF", "!INCLUDE sub/later"}));
   EXPECT_EQ(r.code, 0) << r.text;
   EXPECT_TRUE(r.fileWritten);
-  EXPECT_EQ(viewer::Engine().pageCount, 2);
+  EXPECT_EQ(r.result.summary.pages, 2);
+}
+
+TEST_F(CompilerTest, ADirectiveAfterACarriageReturnIsOneInBothPasses) {
+  // The CRs of a line are dropped before it is read: "\r!CATEGORY=B" declares B in the
+  // scanning pass too, so the link before it finds it.
+  Result r = Compile("!CATEGORY=A\r\n~(B)go~\r\n\r!CATEGORY=B\r\ntext\r\n");
+  ASSERT_EQ(r.code, 0) << r.result.error.message;
+  EXPECT_EQ(r.result.summary.categories, 2);
 }
 
 TEST_F(CompilerTest, ErrorTextNamesTheFileAndLine) {
   Write("inc.hls", Lines({"one", "two", "~(NOPE)x~"}));
   Result r = Compile(Lines({"!CATEGORY=A", "!INCLUDE inc"}));
   EXPECT_EQ(r.text, "File: INC.HLS\r\n Line 3. Category NOPE not found");
-  ASSERT_EQ(r.report.includedFrom.size(), 1u);
-  EXPECT_EQ(r.report.includedFrom[0], (IncludeNote{"T.HLS", 2}));
-  EXPECT_EQ(r.report.fileName, "INC.HLS");
-  EXPECT_EQ(r.report.column, 6);
+  const CompileDiagnostic& error = r.result.error;
+  ASSERT_EQ(error.includedFrom.size(), 1u);
+  EXPECT_EQ(error.includedFrom[0].displayName, "t.hls");
+  EXPECT_EQ(error.includedFrom[0].line, 2u);
+  EXPECT_EQ(error.spot.hostPath, dir_.path + "/inc.hls");
+  EXPECT_EQ(error.spot.displayName, "inc.hls");
+  EXPECT_EQ(error.spot.column, 6u);
   r = Compile(Lines({"!CATEGORY=A", "!ELSE"}));
-  EXPECT_EQ(r.text, "File: T.HLS\r\n Line 2. !if not open");
+  EXPECT_EQ(r.text, "File: t.hls\r\n Line 2. !if not open");
+  Write("t.hlp", "x");
   r = CompileName("t.hlp");
-  EXPECT_EQ(r.report.message, "Input filename not allowed : t.hlp");
+  EXPECT_EQ(r.result.error.message, "Input filename not allowed : t.hlp");
   EXPECT_EQ(r.code, 1);
 }
 
@@ -351,7 +362,7 @@ TEST_F(CompilerTest, CheckOnlyAndFailuresLeaveAnOldFileAlone) {
   Result r = Compile(Lines({"!CATEGORY=A", "text"}), true);
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.bytes, "old");
-  EXPECT_EQ(Compiler().runFileName, "T.HLP");
+  EXPECT_EQ(r.result.outputPath, "");
   r = Compile(Lines({"!CATEGORY=A", "~(B)x~"}));
   EXPECT_NE(r.code, 0);
   EXPECT_EQ(r.bytes, "old");
@@ -389,10 +400,12 @@ TEST_F(CompilerTest, AnOutputThatIsASourceIsNotCreated) {
     }
     Result r = Compile(c.source);
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.report.message, "Unable to create file T.HLP");
-    EXPECT_TRUE(r.report.overwritesSource);
-    EXPECT_EQ(r.text.substr(r.text.find("Line")), "Line 1. Unable to create file T.HLP");
-    EXPECT_EQ(Compiler().runFileName, "");
+    EXPECT_EQ(r.result.writeMessage, "Unable to create file ");
+    EXPECT_TRUE(r.result.writeError);
+    ASSERT_GE(r.result.overwrittenSource, 0);
+    EXPECT_EQ(r.result.files[static_cast<std::size_t>(r.result.overwrittenSource)].hostPath,
+              dir_.path + (c.source.find("INCLUDE") != std::string::npos ? "/t.hlp" : "/t.hls"));
+    EXPECT_EQ(r.result.outputPath, "");
     EXPECT_EQ(testsupport::ReadHostFile(dir_.path + "/t.hlp"),
               c.source.find("INCLUDE") != std::string::npos ? "Included text\r\n" : c.source);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path),
@@ -401,13 +414,12 @@ TEST_F(CompilerTest, AnOutputThatIsASourceIsNotCreated) {
   }
 }
 
-TEST_F(CompilerTest, MainSourceNotFoundKeepsTheRunFileName) {
-  Result r = Compile(Lines({"!CATEGORY=A"}));
-  ASSERT_EQ(r.code, 0);
-  r = CompileName("NOWHERE.HLS");
+TEST_F(CompilerTest, MainSourceNotFound) {
+  Result r = CompileName("nowhere.hls");
   EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.result.mainSourceNotFound);
+  EXPECT_EQ(r.result.error.message, "File not found: nowhere.hls");
   EXPECT_EQ(r.text, "");
-  EXPECT_EQ(Compiler().runFileName, "T.HLP");
 }
 
 TEST_F(CompilerTest, OutputNames) {
@@ -428,32 +440,47 @@ TEST_F(CompilerTest, OutputNames) {
   }
 }
 
-// The editor's text as the source: unsaved text, LF line ends, cursor set to the error.
-class EditorSourceTest : public CompilerTest {
+// An unsaved text (an editor's buffer) as the source: LF line ends, the error's offset in it.
+class UnsavedTextTest : public CompilerTest {
  protected:
-  Result CompileEditor(std::string_view text, bool checkOnly = false) {
-    plain_.fileName = console::CompleteFileName("T.HLS", ".HLS", cutShort_);
-    plain_.text = std::string(text);
-    plain_.cursor = 9999;
-    SetCompilerEditor(PlainEditorSource(plain_));
-    return CompileName("T.HLS", checkOnly);
+  Result CompileUnsaved(std::string_view text, bool checkOnly = false) {
+    text_ = std::string(text);
+    sources_.texts[dir_.path + "/t.hls"] = SourceBytes{text_, true};
+    return CompileName("t.hls", checkOnly, &sources_);
   }
-  PlainEditorText plain_;
-  bool cutShort_ = false;
+  // Where the error lies in the text, or 9999 when not in it.
+  uint32_t ErrorOffset(const Result& r) {
+    uint32_t offset = 0;
+    return ErrorOffsetInText(r.result, dir_.path + "/t.hls", text_, offset) ? offset : 9999;
+  }
+  std::string text_;
+  UnsavedSources sources_;
 };
 
-TEST_F(EditorSourceTest, CompilesTheUnsavedText) {
+TEST_F(UnsavedTextTest, CompilesTheTextNotTheFileAndWritesNothingForIt) {
   Write("t.hls", "!CATEGORY=DISK\r\n");
-  Result r = CompileEditor("!CATEGORY=EDITED\nline\n");
+  Result r = CompileUnsaved("!CATEGORY=EDITED \"Edited\"\nline\n");
   ASSERT_EQ(r.code, 0) << r.text;
-  EXPECT_EQ(viewer::Engine().categoryNames[1].View(), "EDITED");
-  EXPECT_EQ(plain_.cursor, 9999u);
-  // Wildcards also pick the editor's text.
-  r = CompileName("*.HLS");
-  EXPECT_EQ(r.code, 0);
+  ASSERT_EQ(r.result.categories.size(), 1u);
+  EXPECT_EQ(r.result.categories[0].name, "EDITED");
+  EXPECT_EQ(testsupport::ReadHostFile(dir_.path + "/t.hls"), "!CATEGORY=DISK\r\n");
+  ASSERT_EQ(r.result.files.size(), 1u);
+  EXPECT_FALSE(r.result.files[0].identity.exists);
+  // Into memory: the same bytes as the file, and no file written.
+  std::filesystem::remove(dir_.path + "/t.hlp");
+  CompileRequest request;
+  request.mainSource = "t.hls";
+  request.sources = &sources_;
+  request.output = OutputKind::Memory;
+  const CompileResult inMemory = compiler::Compile(request);
+  ASSERT_TRUE(inMemory.ok);
+  EXPECT_EQ(inMemory.bytes, r.bytes);
+  EXPECT_EQ(inMemory.outputPath, "");
+  EXPECT_FALSE(std::filesystem::exists(dir_.path + "/t.hlp"));
+  EXPECT_EQ(testsupport::ReadHostFile(dir_.path + "/t.hls"), "!CATEGORY=DISK\r\n");
 }
 
-TEST_F(EditorSourceTest, PutsTheCursorOnTheError) {
+TEST_F(UnsavedTextTest, GivesTheErrorsOffsetInTheText) {
   struct Case {
     const char* name;
     std::string text;
@@ -478,29 +505,31 @@ TEST_F(EditorSourceTest, PutsTheCursorOnTheError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetCompiler();
-    SetInteractive(false);
-    Result r = CompileEditor(c.text);
+    Result r = CompileUnsaved(c.text);
     EXPECT_NE(r.code, 0);
-    EXPECT_EQ(plain_.cursor, c.position);
-    EXPECT_EQ(r.text.substr(0, 5), "Line ");  // no "File: " for the editor's text
+    EXPECT_EQ(ErrorOffset(r), c.position);
+    EXPECT_EQ(r.text.substr(0, 5), "Line ");  // no "File: " for an unsaved text
   }
 }
 
-TEST_F(EditorSourceTest, AnErrorInAnIncludedFileMarksTheIncludingLine) {
+TEST_F(UnsavedTextTest, AnErrorInAnIncludedFileMarksTheIncludingLine) {
   Write("inc.hls", Lines({"~(NOPE)x~"}));
-  Result r = CompileEditor("!CATEGORY=A\ntext\n!INCLUDE inc\n");
-  EXPECT_EQ(r.report.message, "Category NOPE not found");
-  EXPECT_EQ(plain_.cursor, 17u);
+  Result r = CompileUnsaved("!CATEGORY=A\ntext\n!INCLUDE inc\n");
+  EXPECT_EQ(r.result.error.message, "Category NOPE not found");
+  EXPECT_EQ(ErrorOffset(r), 17u);
   EXPECT_EQ(r.text, "File: INC.HLS\r\n Line 1. Category NOPE not found");
 }
 
-TEST_F(EditorSourceTest, IncludingTheEditorsFileContinuesItsText) {
-  // One reading position for the editor's text: the include reads on from where the main
-  // source stopped, so the main source has nothing left afterwards.
-  Result r = CompileEditor("!CATEGORY=A\n!INCLUDE T\nsecond\nthird\n");
-  ASSERT_EQ(r.code, 0) << r.text;
-  EXPECT_EQ(Compiler().linesRead, 4u);
+TEST_F(UnsavedTextTest, AUtf8TextsErrorOffsetCountsBytes) {
+  // "é" takes two bytes: the error's column as written is a byte offset, its character column
+  // the one corvilc prints.
+  sources_.texts[dir_.path + "/t.hls"] = SourceBytes{"!CATEGORY=A\n\xC3\xA9 ~(NOPE)x~\n", false};
+  text_ = sources_.texts[dir_.path + "/t.hls"].bytes;
+  Result r = CompileName("t.hls", false, &sources_);
+  EXPECT_EQ(r.result.error.message, "Category NOPE not found");
+  EXPECT_EQ(r.result.error.spot.column, 9u);
+  EXPECT_EQ(r.result.error.spot.character, 8u);
+  EXPECT_EQ(ErrorOffset(r), 12u + 9u);
 }
 
 }  // namespace

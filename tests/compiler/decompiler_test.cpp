@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "compiler/compile.h"
 #include "compiler/compiler.h"
 #include "console/screen.h"
 #include "format/help_format.h"
@@ -28,28 +29,21 @@ class DecompilerTest : public ::testing::Test {
     testsupport::StartKeys("");
     dir_ = testsupport::EnterTempDir();
   }
-  void TearDown() override {
-    ResetCompiler();
-    testsupport::LeaveTempDir(dir_);
-  }
+  void TearDown() override { testsupport::LeaveTempDir(dir_); }
   void Write(const std::string& name, std::string_view text) {
     testsupport::WriteHostFile(dir_.path + "/" + name, text);
   }
   // Compiles NAME.HLS into NAME.HLP; the compiled bytes, or empty after an error.
   std::string Compile(const std::string& name) {
-    console::ResetConsole();
-    viewer::ResetViewer();
-    ResetCompiler();
-    SetInteractive(false);
-    std::string text;
-    uint8_t code = 0;
-    CompileHelpSource(name + ".HLS", text, code, false);
-    warnings_.clear();
-    for (const CompileWarning& w : Compiler().warnings) warnings_.push_back(w.kind);
-    if (code != 0) return {};
     std::string host = name;
     for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return testsupport::ReadHostFile(dir_.path + "/" + host + ".hlp");
+    CompileRequest request;
+    request.mainSource = host + ".hls";
+    request.output = OutputKind::Memory;
+    last_ = compiler::Compile(request);
+    warnings_.clear();
+    for (const CompileDiagnostic& w : last_.warnings) warnings_.push_back(w.kind);
+    return last_.ok ? last_.bytes : std::string();
   }
   // Decompiles bytes, compiles the source again and expects the same bytes and no problem;
   // with checkWarnings, also no kind of warning that the last compile (of the original) gave.
@@ -60,17 +54,18 @@ class DecompilerTest : public ::testing::Test {
     for (const DecompileProblem& p : result.problems) ADD_FAILURE() << p.page << ": " << p.what;
     Write("back.hls", result.source);
     const std::string again = Compile("BACK");
-    ASSERT_FALSE(again.empty()) << Compiler().report.message << " at line "
-                                << Compiler().report.line << "\n"
+    ASSERT_FALSE(again.empty()) << last_.error.message << " at line " << last_.error.spot.line
+                                << "\n"
                                 << result.source;
     EXPECT_EQ(again, bytes) << result.source;
     if (!checkWarnings) return;
-    for (const CompileWarning& w : Compiler().warnings) {
+    for (const CompileDiagnostic& w : last_.warnings) {
       EXPECT_NE(std::count(original.begin(), original.end(), w.kind), 0)
           << "a warning the original did not give: " << w.message << "\n"
           << result.source;
     }
   }
+  CompileResult last_;
   testsupport::TempDir dir_;
   std::vector<WarningKind> warnings_;  // the kinds of the last compile's warnings
 };
@@ -143,7 +138,7 @@ TEST_F(DecompilerTest, EveryConstructComesBack) {
     SCOPED_TRACE(c.name);
     Write("t.hls", c.source);
     const std::string bytes = Compile("T");
-    ASSERT_FALSE(bytes.empty()) << Compiler().report.message;
+    ASSERT_FALSE(bytes.empty()) << last_.error.message;
     ExpectRoundTrip(bytes, true);
   }
 }

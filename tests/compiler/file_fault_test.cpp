@@ -7,6 +7,8 @@
 
 #include <filesystem>
 
+#include "compiler/compile.h"
+#include "compiler/compile_window.h"
 #include "compiler/compiler.h"
 #include "console/screen.h"
 #include "platform/platform.h"
@@ -28,7 +30,6 @@ class FileFaultTest : public ::testing::Test {
     testsupport::StartKeys("");
     console::ResetConsole();
     viewer::ResetViewer();
-    ResetCompiler();
     dir_ = testsupport::EnterTempDir();
     // A main source with an include that includes another, large enough for several reads
     // and writes.
@@ -46,19 +47,21 @@ class FileFaultTest : public ::testing::Test {
   }
   void TearDown() override {
     platform::SetFileFault({});
-    ResetCompiler();
     testsupport::LeaveTempDir(dir_);
   }
   void Write(const std::string& name, std::string_view text) {
     testsupport::WriteHostFile(dir_.path + "/" + name, text);
   }
   Outcome Run(bool interactive) {
-    ResetCompiler();
-    SetInteractive(interactive);
+    CompileRequest request;
+    request.mainSource = "t.hls";
+    request.mainSourceName = "T.HLS";
+    CompileWindow window;
+    if (interactive) request.progress = &window;
+    last_ = compiler::Compile(request);
     Outcome out;
-    std::string text;
-    CompileHelpSource("T.HLS", text, out.code, false);
-    out.message = Compiler().report.message;
+    out.code = last_.ok ? 0 : last_.error.code;
+    out.message = last_.error.message;
     if (out.code == 0) testsupport::ExpectHelpFilesCompileBack(dir_.path);
     return out;
   }
@@ -73,6 +76,7 @@ class FileFaultTest : public ::testing::Test {
     return names;
   }
   testsupport::TempDir dir_;
+  CompileResult last_;
 };
 
 // The code that goes with a failure message, or -1 for a message no file fault can cause.
@@ -130,7 +134,7 @@ TEST_F(FileFaultTest, EveryCallFailingEndsCleanly) {
         if (out.code != 0) {
           ++failures;
           EXPECT_EQ(CodeFor(out.message, kind), out.code) << out.message;
-          EXPECT_EQ(Compiler().runFileName, "");
+          EXPECT_EQ(last_.outputPath, "");
         }
         std::error_code ec;
         std::filesystem::remove(OutputPath(), ec);
@@ -195,7 +199,7 @@ TEST_F(FileFaultTest, WriteErrorsShowTheirMessageBox) {
     platform::SetFileFault({});
     if (out.code == 101) {
       EXPECT_EQ(out.message, "Disk full writing T.HLP");
-      EXPECT_EQ(Compiler().errorText, "");
+      EXPECT_EQ(last_.windowText, "");
       EXPECT_TRUE(testsupport::MatchesGolden("compiler_window_disk_full",
                                              platform::TakeScriptDumps().front()));
       return;

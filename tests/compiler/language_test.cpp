@@ -113,9 +113,9 @@ TEST(Language, WindowNeedsAnInteriorOfTwoByTwo) {
 }
 
 TEST(Language, ColorsChangeOnlyNonZeroValues) {
-  viewer::PageAttributes a = viewer::defaultPageAttributes;
+  format::PageAttributes a = format::defaultPageAttributes;
   ParseColorsLine("!COLORS 0 31", a);
-  viewer::PageAttributes expected = viewer::defaultPageAttributes;
+  format::PageAttributes expected = format::defaultPageAttributes;
   expected.textColour = 31;
   EXPECT_EQ(a, expected);
   ParseColorsLine("!COLORS 256 1 2 3 4 5 6 7 8", a);  // 256 keeps (low byte 0)

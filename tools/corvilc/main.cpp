@@ -1,15 +1,15 @@
 // corvilc: the batch help compiler for build scripts and editors. The same compiler as the
 // authoring tool's, with no window: the first error goes to standard error as
 // FILE:LINE:COLUMN: error: MESSAGE, the exit status says how it went.
+#include <array>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "compiler/compile.h"
 #include "compiler/compiler.h"
 #include "make_rule.h"
-#include "platform/codepage.h"
 #include "platform/host_names.h"
 #include "platform/platform.h"
 #include "tools/common/command_line.h"
@@ -44,7 +44,7 @@ constexpr std::string_view usageText =
     "Warnings (FILE:LINE:COLUMN: warning: MESSAGE [NAME]) go to standard error; their names:\n"
     "  link-page title-quote open-if else-twice border colors-count colour-value link-count\n"
     "  unreachable unused-memory unused-define title-memory contrast mono-attributes\n"
-    "  cut-text nested-if\n"
+    "  cut-text nested-if encoding\n"
     "Exit status: 0 success, 1 compile error, 2 bad usage or an OUTPUT that is a source.\n"
     "On any failure no output file is written and an existing one is left as it was.\n";
 
@@ -55,6 +55,7 @@ struct Options {
   std::string source;  // as the user gave them, for messages
   std::string output;
   bool warningsAreErrors = false;
+  std::array<bool, compiler::warningKinds> warningsOn = compiler::CompileRequest{}.warningsOn;
   bool dependencies = false;     // -MD or -MF
   std::string dependencyFile;    // -MF FILE, as given
   std::string dependencyTarget;  // the compiled file, as the rule names it
@@ -73,7 +74,7 @@ int Usage(std::string_view problem) {
 
 // "--warnings=" NAME | "no-" NAME | "all" | "no-all", comma-separated; false for a name no
 // warning has.
-bool SetWarnings(std::string_view list) {
+bool SetWarnings(std::string_view list, std::array<bool, compiler::warningKinds>& warningsOn) {
   while (true) {
     const std::size_t comma = list.find(',');
     std::string_view word = list.substr(0, comma);
@@ -81,11 +82,9 @@ bool SetWarnings(std::string_view list) {
     if (!on) word.remove_prefix(3);
     compiler::WarningKind kind{};
     if (word == "all") {
-      for (std::size_t i = 0; i < compiler::warningKinds; ++i) {
-        compiler::SetWarningEnabled(static_cast<compiler::WarningKind>(i), on);
-      }
+      warningsOn.fill(on);
     } else if (compiler::FindWarningKind(word, kind)) {
-      compiler::SetWarningEnabled(kind, on);
+      warningsOn[static_cast<std::size_t>(kind)] = on;
     } else {
       return false;
     }
@@ -159,13 +158,13 @@ int ParseOptions(int argc, char** argv, Options& options) {
             options.output = value;
             break;
           case 'w':  // as --warnings=no-all, so that a later --warnings turns kinds back on
-            (void)SetWarnings("no-all");
+            (void)SetWarnings("no-all", options.warningsOn);
             break;
           case 'R':
             options.warningsAreErrors = true;
             break;
           case 'W':
-            if (!SetWarnings(value)) {
+            if (!SetWarnings(value, options.warningsOn)) {
               return Usage("unknown warning in '--warnings=" + std::string(value) + "'");
             }
             break;
@@ -206,84 +205,67 @@ bool DosName(const std::string& hostPath, std::string& dosName) {
   return false;
 }
 
-// A message on one line, its bytes shown as their code-page-437 glyphs: a source line quoted in
-// a message may hold any byte, and none of them reaches the terminal as a control.
-std::string OneLine(std::string_view message) {
-  std::string out;
-  for (char c : message) {
-    if (c != '\r' && c != '\n') out.push_back(c);
-  }
-  return platform::GlyphsUtf8(out);
+// Where a diagnostic stands, as FILE:LINE:COLUMN (the column counted in characters, from 1).
+std::string Place(const compiler::SourceSpot& spot) {
+  return platform::ShownName(spot.displayName) + ":" + std::to_string(spot.line) + ":" +
+         std::to_string(spot.character + 1);
 }
 
-// The name of a source as the user knows it: the main source as given, an included one from
-// where corvilc runs.
-std::string ShownName(const compiler::SourcePlace& place, const Options& options,
-                      const std::string& cwd) {
-  if (place.inMainSource || place.fileName.empty()) return platform::ShownName(options.source);
-  return platform::ShownName(platform::UserPath(place.fileName, cwd));
-}
-
-void PrintWarnings(const std::vector<compiler::CompileWarning>& warnings, const Options& options,
-                   const std::string& cwd) {
+void PrintWarnings(const std::vector<compiler::CompileDiagnostic>& warnings,
+                   const Options& options) {
   const std::string kind = options.warningsAreErrors ? ": error: " : ": warning: ";
-  for (const compiler::CompileWarning& w : warnings) {
-    Error(ShownName(w.place, options, cwd) + ":" + std::to_string(w.place.line) + ":" +
-          std::to_string(w.place.column + 1) + kind + OneLine(w.message) + " [" +
+  for (const compiler::CompileDiagnostic& w : warnings) {
+    Error(Place(w.spot) + kind + w.message + " [" +
           std::string(compiler::warningNames[static_cast<std::size_t>(w.kind)]) + "]\n");
   }
 }
 
-void PrintReport(const compiler::CompileReport& report, const Options& options,
+void PrintReport(const compiler::CompileResult& result, const Options& options,
                  const std::string& cwd) {
-  if (report.warningsAsErrors) return;  // the warnings, printed as errors, said it all
-  if (report.writeError) {
+  if (result.warningsAsErrors) return;  // the warnings, printed as errors, said it all
+  const compiler::CompileDiagnostic& error = result.error;
+  if (result.writeError) {
     // The message ends with the output's DOS name: show the host name instead.
-    std::string message = OneLine(report.message);
-    const std::string& output = report.fileName;
-    std::string shown = platform::ShownName(options.output.empty() ? platform::UserPath(output, cwd)
-                                                                   : options.output);
-    if (report.overwritesSource) {
-      const bool main = report.sourceName == compiler::Compiler().sourceName;
-      const std::string source = main ? options.source : platform::UserPath(report.sourceName, cwd);
-      Error("corvilc: error: " + shown + " would overwrite " + platform::ShownName(source) + "\n");
+    const std::string shown = platform::ShownName(
+        options.output.empty() ? platform::UserPath(result.outputDosName, cwd) : options.output);
+    if (result.overwrittenSource >= 0) {
+      const auto& source = result.files[static_cast<std::size_t>(result.overwrittenSource)];
+      Error("corvilc: error: " + shown + " would overwrite " +
+            platform::ShownName(source.displayName) + "\n");
       return;
     }
-    std::size_t at = message.rfind(output);
-    if (!output.empty() && at != std::string::npos) message = message.substr(0, at) + shown;
-    if (!report.hostError.empty()) message += ": " + report.hostError;
+    std::string message = result.writeMessage.empty() ? error.message : result.writeMessage + shown;
+    if (!result.hostReason.empty()) message += ": " + result.hostReason;
     Error("corvilc: error: " + message + "\n");
     return;
   }
-  if (report.line == 0) {  // the main source could not be found
+  if (result.mainSourceNotFound) {
     Error("corvilc: error: File not found: " + platform::ShownName(options.source) + "\n");
     return;
   }
-  for (std::size_t i = 0; i < report.includedFrom.size(); ++i) {
-    const compiler::IncludeNote& note = report.includedFrom[i];
-    std::string name = i == 0 ? options.source : platform::UserPath(note.name, cwd);
-    Error(platform::ShownName(name) + ":" + std::to_string(note.line) +
+  for (const compiler::SourceSpot& from : error.includedFrom) {
+    Error(platform::ShownName(from.displayName) + ":" + std::to_string(from.line) +
           ": note: included from here\n");
   }
-  std::string name = report.fileName.empty() || report.includedFrom.empty()
-                         ? options.source
-                         : platform::UserPath(report.fileName, cwd);
-  const std::string place = platform::ShownName(name) + ":" + std::to_string(report.line) + ":" +
-                            std::to_string(report.column + 1);
-  Error(place + ": error: " + OneLine(report.message) + "\n");
-  for (const compiler::CompileNote& note : report.notes) {
-    Error(place + ": note: " + OneLine(note.message) + "\n");
+  const std::string place = Place(error.spot);
+  Error(place + ": error: " + error.message + "\n");
+  for (const std::string& note : error.notes) {
+    std::string line = place;
+    line += ": note: ";
+    line += note;
+    line += "\n";
+    Error(line);
   }
 }
 
 // Writes the make rule of the files read (see make_rule.h) through an exclusive temporary beside
 // it that is renamed into place; false after a message. A name make cannot express is refused
 // with no rule written.
-bool WriteDependencies(const Options& options, const std::vector<std::string>& filesRead,
-                       const std::string& cwd) {
+bool WriteDependencies(const Options& options,
+                       const std::vector<compiler::SourceFileRead>& filesRead) {
   std::vector<std::string> names;
   for (std::size_t i = 0; i < filesRead.size(); ++i) {
-    names.push_back(i == 0 ? options.source : platform::UserPath(filesRead[i], cwd));
+    names.push_back(i == 0 ? options.source : filesRead[i].displayName);
   }
   std::string rule, refused;
   if (!makerule::Rule(options.dependencyTarget, names, rule, refused)) {
@@ -316,27 +298,7 @@ int main(int argc, char** argv) {
     return Usage("the source name may not hold wildcards");
   }
 
-  // Included files are looked up from the directory the compile runs in, so the compile runs
-  // in the source's directory: a source compiles alike from anywhere. The output named on the
-  // command line stays where it was meant, named from the new directory.
-  if (std::size_t slash = source.find_last_of("\\:"); slash != std::string::npos) {
-    std::string outputHost;
-    if (!output.empty()) {
-      outputHost = options.output[0] == '/' ? options.output : cwd + "/" + options.output;
-      outputHost = std::filesystem::path(outputHost).lexically_normal().string();
-    }
-    const bool root = slash == 0 || source[slash] == ':' || source[slash - 1] == ':';
-    std::string directory = source.substr(0, root ? slash + 1 : slash);
-    if (platform::ChangeDirectory(directory) != platform::DosError::Ok) {
-      Error("corvilc: error: File not found: " + platform::ShownName(options.source) + "\n");
-      return exitCompileError;
-    }
-    source.erase(0, slash + 1);
-    if (!outputHost.empty() && !DosName(outputHost, output)) return exitCompileError;
-  }
-
-  // The rule names files as make sees them from here: the deps file's place is fixed before
-  // the compile moves to the source's directory.
+  // The rule names files as make sees them from here.
   if (options.dependencies) {
     const std::string target = options.output.empty()
                                    ? compiler::WithoutExtension(options.source) + ".hlp"
@@ -347,24 +309,24 @@ int main(int argc, char** argv) {
                                                               : cwd + "/" + options.dependencyFile;
   }
 
-  compiler::SetInteractive(false);
-  compiler::SetOutputName(output);
-  compiler::SetInputEncoding(options.encoding);
-  compiler::SetWarningsAreErrors(options.warningsAreErrors);
-  std::string errorText;
-  uint8_t errorCode = 0;
-  compiler::CompileHelpSource(source, errorText, errorCode, options.check);
-  const compiler::CompilerState& state = compiler::Compiler();
-  PrintWarnings(state.warnings, options, cwd);
-  if (errorCode != 0) {
-    PrintReport(state.report, options, cwd);
-    return state.report.overwritesSource ? exitUsage : exitCompileError;
+  // Included files are looked up in the source's directory, so a source compiles alike from
+  // anywhere; the output named on the command line is where it was meant, from here.
+  compiler::CompileRequest request;
+  request.mainSource = options.source;
+  request.output = options.check ? compiler::OutputKind::None : compiler::OutputKind::File;
+  request.outputPath = options.output;
+  request.inputEncoding = options.encoding;
+  request.warningsOn = options.warningsOn;
+  request.warningsAreErrors = options.warningsAreErrors;
+  const compiler::CompileResult result = compiler::Compile(request);
+  PrintWarnings(compiler::WarningsAsFound(result), options);
+  if (!result.ok) {
+    PrintReport(result, options, cwd);
+    return result.overwrittenSource >= 0 ? exitUsage : exitCompileError;
   }
-  if (options.dependencies && !WriteDependencies(options, state.sourceNames, cwd)) {
-    return exitCompileError;
-  }
+  if (options.dependencies && !WriteDependencies(options, result.files)) return exitCompileError;
   if (!options.quiet) {
-    const compiler::CompileSummary& s = state.summary;
+    const compiler::CompileSummary& s = result.summary;
     std::string counts = std::to_string(s.categories) +
                          (s.categories == 1 ? " category, " : " categories, ") +
                          std::to_string(s.pages) + (s.pages == 1 ? " page" : " pages");
@@ -373,8 +335,8 @@ int main(int argc, char** argv) {
                                     "\n");
     } else {
       platform::WriteStandardOutput(
-          platform::ShownName(platform::UserPath(state.runFileName, cwd)) + ": " + counts + ", " +
-          std::to_string(s.bytesWritten) + " bytes written\n");
+          platform::ShownName(platform::UserPath(result.outputDosName, cwd)) + ": " + counts +
+          ", " + std::to_string(s.bytesWritten) + " bytes written\n");
     }
   }
   return exitOk;
