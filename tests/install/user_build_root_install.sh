@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# `make` as a user, then `make install` as root, as a newcomer does it: the install configures
-# and builds nothing as root and leaves no file of root's in the user's build (so that the
-# user's `make clean` works); installing again under another PREFIX rebuilds nothing; the
-# installed programs are stripped and hardened; `make uninstall` as root takes the private
-# prefix away without leaving an empty directory. Needs root to make a throwaway user (77,
+# `make` as a user (as on a machine without GoogleTest and Google Benchmark), then `make
+# install` as root, as a newcomer does it: the install configures and builds nothing as root
+# and leaves no file of root's in the user's build (so that the user's `make clean` works);
+# installing again under another PREFIX rebuilds nothing; the installed programs are stripped
+# and hardened; `make uninstall` as root takes the private prefix away without leaving an empty
+# directory. Needs root to make a throwaway user (77,
 # skipped, otherwise).
 set -u
 SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
@@ -30,10 +31,16 @@ mkdir "$WORK/src" "$WORK/home"
 (cd "$SOURCE" && git ls-files -z --cached --others --exclude-standard |
    tar --null -T - -cf - 2>/dev/null) | tar -xf - -C "$WORK/src" || fail "cannot copy the sources"
 chown -R "$user:nogroup" "$WORK/src" "$WORK/home"
-as_user make -C "$WORK/src" JOBS=8 CMAKE_FLAGS=-DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# As on a machine without GoogleTest and Google Benchmark: the programs build and install
+# without them.
+without=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
+as_user make -C "$WORK/src" JOBS=8 CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=RelWithDebInfo ${without[*]}" \
   >"$WORK/make.log" 2>&1 || fail "make as the user: $(tail -20 "$WORK/make.log")"
 built=$WORK/src/build
 [ -x "$built/corvil" ] || fail "the user's make built no corvil"
+if [ -e "$built/tests" ] || [ -e "$built/bench" ]; then
+  fail "the build without GoogleTest and Google Benchmark made tests or benchmarks"
+fi
 stamp() { stat -c '%i %Y' "$built/corvil" "$built/CMakeCache.txt" "$built/build.ninja"; }
 before=$(stamp)
 
