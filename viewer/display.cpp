@@ -135,7 +135,7 @@ void OpenPageWindow() {
 void RevealStage() {
   ViewerEngine& e = Engine();
   uint8_t effectByte = e.pageTitle.length > 0 ? static_cast<uint8_t>(e.pageTitle.chars[0]) : 0;
-  RevealEffect effect = EffectOfByte(effectByte);
+  const RevealEffect effect = e.drawWhole ? RevealEffect::AllAtOnce : EffectOfByte(effectByte);
   std::vector<int> steps = RevealOrder(effect, e.imageRows, e.imageColumns);
   if (effect == RevealEffect::AllAtOnce) {
     for (int r = 1; r <= e.imageRows; ++r) CopyRow(r);
@@ -280,16 +280,25 @@ void DrawFetchedPage() {
   auto reveal = [](const PageStage& stage, void* context) {
     ViewerEngine& engine = *static_cast<ViewerEngine*>(context);
     engine.pageImage = stage.image;
-    if (stage.ended || stage.delay != 0) engine.revealDelay = stage.delay;
+    if (stage.ended || stage.delay != 0) engine.revealDelay = engine.drawWhole ? 0 : stage.delay;
     RevealStage();
     if (!stage.ended) return;
     StagePause();  // a waiting key ends it at once
     engine.pageTitle.Assign("");
   };
   const PageLayout layout = LayOutPage(input, reveal, &e);
+  e.drawWhole = false;
   e.linkRow = layout.linkRow;
   e.linkColumn = layout.linkColumn;
   e.drawnCell = layout.drawnCell;
+}
+
+void DrawHostNotice() {
+  const ViewerEngine& e = Engine();
+  if (e.hostNotice.empty()) return;
+  std::string row = e.hostNotice.substr(0, console::screenColumns);
+  row.resize(console::screenColumns, ' ');
+  console::WriteDirect(hostNoticeAttribute, 1, console::screenRows, row);
 }
 
 void HighlightLink(bool selected) {

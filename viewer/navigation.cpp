@@ -592,6 +592,20 @@ uint8_t TypedScanCode(const std::string& keys, std::size_t& next) {
   return more.character != 0 ? more.character : more.scanCode;
 }
 
+// How often the host's check runs while the viewer waits for a key, in milliseconds.
+constexpr int32_t hostCheckMs = 50;
+
+// Waits for a key, asking the host's check (when there is one) before and then every
+// hostCheckMs; true when the check asks for a new drawing before a key came.
+bool HostWantsDrawing() {
+  ViewerEngine& e = Engine();
+  if (e.hostCheck == nullptr) return false;
+  for (;;) {
+    if (e.hostCheck(e.hostContext)) return true;
+    if (platform::IdleWait(hostCheckMs, nullptr, nullptr)) return false;
+  }
+}
+
 }  // namespace
 
 void PushHistory() {
@@ -623,6 +637,7 @@ void RunViewer(uint8_t category, std::string keys) {
       // A page drawn alone is no longer over the page it was opened from.
       if (!e.keepScreen) n.overlaidPage = 0;
       DrawPage();
+      DrawHostNotice();
     }
     if (e.showHit) ShowHit();
     n.categoryPage[n.currentCategory] = e.currentPage;
@@ -637,6 +652,10 @@ void RunViewer(uint8_t category, std::string keys) {
     if (typed) {
       key = static_cast<uint8_t>(keys[next++]);
     } else {
+      if (HostWantsDrawing()) {
+        e.viewerResult.Assign(reloadResult);
+        return;
+      }
       read = platform::ReadKeyOrMouse();
       key = read.character;
       if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');

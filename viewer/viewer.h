@@ -114,7 +114,8 @@ struct ViewerEngine {
   // --- The open file (loader)
   bool helpFileOpen = false;
   platform::FileHandle file = platform::noFile;
-  std::string fileName;  // the name last opened (as given, DOS form)
+  std::string fileBytes;  // the whole file, when it was opened from memory (file is then none)
+  std::string fileName;   // the name last opened (as given, DOS form)
   uint32_t fileSize = 0;
   uint8_t x1 = 1, y1 = 1, x2 = 80, y2 = 25;  // current window
   uint8_t categoryCount = 0;
@@ -174,6 +175,16 @@ struct ViewerEngine {
   // again on the page that came up
   bool clickFollowed = false;
 
+  // --- A host that follows the file as it changes (a live view): asked while the viewer waits
+  // for a key, it may put a new version in place (ReloadHelpBytes) and change the notice; true
+  // ends the key loop with reloadResult, so that the page is drawn again. The notice is drawn on
+  // screen row 25 in reverse video over every page until the host clears it.
+  bool (*hostCheck)(void* context) = nullptr;
+  void* hostContext = nullptr;
+  std::string hostNotice;  // code page 437, at most 80 characters shown
+  // The next drawing of the shown page is whole: no reveal effect and no pauses.
+  bool drawWhole = false;
+
   // --- Commands of this run that the reader allowed, per file (name, command)
   std::vector<std::pair<std::string, std::string>> allowedCommands;
 };
@@ -201,6 +212,18 @@ enum class [[nodiscard]] OpenResult : uint8_t{
 // Opens name as OpenHelpFile does but shows nothing and asks for nothing (tools): on Ok the
 // file is open with a fresh navigation state; otherwise no file is open.
 OpenResult OpenHelpFileQuietly(std::string_view name);
+// Opens the compiled file held in bytes as OpenHelpFileQuietly opens a file; name is what the
+// viewer calls it (the allowed commands of a file are kept by it).
+OpenResult OpenHelpBytes(std::string_view name, std::string bytes);
+// Puts bytes, a new version of the open file, in its place and keeps the reader's place: the
+// same category (by name) and page, or the last page of that category when the page is gone,
+// or the first category; the shown page's selected link where it still exists; history, the
+// forward stack and bookmarks where their categories and pages still exist, the rest dropped.
+// The shown page is drawn whole next time, unless it changed. On a file that is not valid the
+// old one stays and the result says why.
+OpenResult ReloadHelpBytes(std::string bytes);
+// What the key loop leaves in viewerResult when the host's check asks for a new drawing.
+inline constexpr std::string_view reloadResult{"\xFF\x00", 2};
 // Closes the open file, if any.
 void CloseHelpFile();
 // Loads page into pageTitle, pageBuffer, the colours and the link list; length receives the
@@ -219,6 +242,10 @@ void DrawFetchedPage();
 void OpenPageWindow();
 void RevealStage();
 void HighlightLink(bool selected);
+// The host's notice on screen row 25, black on light grey (the reverse video of both displays),
+// when there is one.
+inline constexpr uint8_t hostNoticeAttribute = 0x70;
+void DrawHostNotice();
 // Text of link n (1-based) of the fetched page.
 std::string LinkText(int n, bool withArgument);
 
