@@ -505,6 +505,20 @@ TEST_F(Md2hlsTest, MarkupCharactersShowAsThemselves) {
       << text.output;
 }
 
+// A file name is any bytes: in the comment at the top of the source it is written in code page
+// 437 with its control bytes as "?", so a line feed in it cannot begin a directive line.
+TEST_F(Md2hlsTest, FileNamesCannotEndTheComment) {
+  const ConvertResult r = Convert({{"na\xC3\xAFve\n!CATEGORY=X.md", "text\n"}});
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_TRUE(r.source.starts_with(
+      "!. Help source made by md2hls from na\xC3\xAFve?!CATEGORY=X.md\n!. Categories:\n"))
+      << r.source;
+  EXPECT_EQ(r.source.find("\n!CATEGORY=X"), std::string::npos);
+  const ProgramRun compiled = Compile(r.source);
+  EXPECT_EQ(compiled.status, 0) << compiled.error;
+  EXPECT_EQ(compiled.error, "");
+}
+
 // Manual pages: the NAME line is the title, each page one category named after it, and a
 // reference to a page of the same run is a link to it.
 TEST_F(Md2hlsTest, ManualPagesLinkEachOther) {

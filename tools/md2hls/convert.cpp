@@ -572,7 +572,7 @@ std::vector<Line> ContentsLines(Converter& c, std::vector<std::string>& links) {
   for (std::size_t i = 0; i < c.sections.size(); ++i) {
     const Section& s = c.sections[i];
     const std::string indent = s.startsCategory ? "" : "  ";
-    std::string text = s.title.empty() ? c.files[s.file].stem : s.title;
+    std::string text = s.title.empty() ? c.files[s.file].title : s.title;
     const std::size_t room = windowWidth - indent.size();
     if (text.size() > room) text = text.substr(0, room - 3) + "...";
     links.push_back("S" + std::to_string(i));
@@ -661,7 +661,9 @@ ConvertResult ConvertMarkdown(const ConvertRequest& request) {
   for (std::size_t f = 0; f < c.files.size(); ++f) {
     FileInfo& info = c.files[f];
     if (request.man) ReadManPage(c, f);
-    if (info.title.empty()) info.title = info.stem;
+    // A file name is any bytes: as a title it is text in code page 437, its controls as "?".
+    CharacterUses nameUses{};  // the name is no text of the file: nothing to warn about
+    if (info.title.empty()) AppendCp437(info.stem, info.title, nameUses, 1, 1);
     Section& lead = c.sections[info.firstSection];
     if (lead.heading == nullptr || request.man) lead.title = info.title;
   }
