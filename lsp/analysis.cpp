@@ -219,8 +219,9 @@ std::vector<std::string> FirstLines(const AnalysisContext& context, const Source
 }
 
 // The refusal of a new name, or empty when the language takes it for that kind of thing.
-std::string NameProblem(const compiler::CompileResult& result, const SymbolRef& symbol,
+std::string NameProblem(const AnalysisContext& context, const SymbolRef& symbol,
                         std::string_view newName) {
+  const compiler::CompileResult& result = *context.result;
   const std::string caps = compiler::Capitals(newName);
   switch (symbol.kind) {
     case SymbolKind::Category:
@@ -241,6 +242,20 @@ std::string NameProblem(const compiler::CompileResult& result, const SymbolRef& 
       for (std::size_t i = 0; i < result.memories.size(); ++i) {
         if (i != symbol.index && compiler::Capitals(result.memories[i].name) == caps) {
           return "A text memory " + caps + " exists already";
+        }
+      }
+      // The name, "=" and the text (memories in it expanded) make one entry of bounded length.
+      {
+        std::map<std::string, std::string> memories;
+        for (const compiler::SourceFileRead& file : result.files) {
+          if (const LineText* text = context.textOf(file.hostPath))
+            CollectMemories(*text, memories);
+        }
+        const auto found = memories.find(compiler::Capitals(result.memories[symbol.index].name));
+        if (found != memories.end() &&
+            caps.size() + 1 + found->second.size() > compiler::maxTextMemoryEntry) {
+          return "A text memory's name, \"=\" and text are at most " +
+                 std::to_string(compiler::maxTextMemoryEntry) + " characters";
         }
       }
       return {};
@@ -685,7 +700,7 @@ bool Rename(const AnalysisContext& context, const std::string& path, Position po
   Json unused;
   if (!PrepareRename(context, path, position, unused, refusal)) return false;
   const SymbolRef symbol = SymbolAt(context, path, position);
-  refusal = NameProblem(*context.result, symbol, newName);
+  refusal = NameProblem(context, symbol, newName);
   if (!refusal.empty()) return false;
   std::map<std::string, Json> edits;
   std::set<std::tuple<std::string, uint32_t, uint32_t>> done;

@@ -163,6 +163,10 @@ TEST_F(AnalysisTest, RenamesAcrossTheMainSourceAndItsInclude) {
       {{3, 7}, "special", "SPECIAL is a reserved word"},
       {{3, 7}, "contents", "A category CONTENTS exists already"},
       {{0, 3}, "K-T", "A text memory name is made of the letters A..Z and digits 0..9"},
+      // KIT holds "Corvil": 53 letters, "=" and its 6 make 60; 54 make one too many.
+      {{0, 3},
+       "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZAB",
+       "A text memory's name, \"=\" and text are at most 60 characters"},
       {{1, 9}, "NINECHARS", "A define name is 1 to 8 characters without blanks"},
       {{3, 1}, "X", "Only a category, a text memory or a define can be renamed"},
       {{7, 10}, "X", "Only a category, a text memory or a define can be renamed"},
@@ -172,6 +176,9 @@ TEST_F(AnalysisTest, RenamesAcrossTheMainSourceAndItsInclude) {
     EXPECT_FALSE(Rename(context, "/w/main.hls", r.at, r.newName, answer, refusal));
     EXPECT_EQ(refusal, r.reason);
   }
+  ASSERT_TRUE(Rename(context, "/w/main.hls", {0, 3},
+                     "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZA", answer, refusal))
+      << refusal;
   ASSERT_TRUE(PrepareRename(context, "/w/main.hls", {3, 28}, answer, refusal));
   EXPECT_EQ(
       answer.Dump(),
