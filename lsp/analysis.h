@@ -64,15 +64,4 @@ Json CodeActions(const AnalysisContext& context, const std::string& path, Range 
 // textDocument/inlayHint: after each link in range, the page it leads to.
 Json InlayHints(const AnalysisContext& context, const std::string& path, Range range);
 
-// The features that need the text alone.
-Json FoldingRangesOf(const LineText& content);
-Json DocumentColours(const LineText& content, PositionEncoding encoding);
-// textDocument/colorPresentation: the number of the nearest PC colour, kept on the background
-// (and blink) of the value at range.
-Json ColourPresentations(const LineText& content, Range range, JsonView colour,
-                         PositionEncoding encoding);
-// The legend of semantic tokens, and the tokens of a text.
-Json SemanticTokensLegend();
-Json SemanticTokens(const LineText& content, PositionEncoding encoding);
-
 }  // namespace lsp

@@ -11,6 +11,7 @@
 
 #include "lsp/analysis.h"
 #include "lsp/message.h"
+#include "lsp/text_features.h"
 
 namespace lsp {
 
