@@ -82,6 +82,23 @@ uint32_t UnitsOfBytes(std::string_view line, std::size_t byteColumn, PositionEnc
   return units;
 }
 
+UnitCounter::UnitCounter(std::string_view line, PositionEncoding encoding)
+    : line_(line), encoding_(encoding) {
+  if (encoding_ == PositionEncoding::Utf16) utf8_ = ValidUtf8(line_);
+}
+
+uint32_t UnitCounter::Units(std::size_t byteColumn) {
+  byteColumn = std::min(byteColumn, line_.size());
+  if (encoding_ == PositionEncoding::Utf8) return static_cast<uint32_t>(byteColumn);
+  if (byteColumn < at_) at_ = 0, units_ = 0;
+  while (at_ < byteColumn) {
+    const std::size_t length = utf8_ ? SequenceLength(line_, at_) : 1;
+    units_ += length == 4 ? 2 : 1;
+    at_ += length;
+  }
+  return units_;
+}
+
 std::size_t BytesOfUnits(std::string_view line, uint32_t units, PositionEncoding encoding) {
   if (encoding == PositionEncoding::Utf8) return std::min<std::size_t>(units, line.size());
   const bool utf8 = ValidUtf8(line);

@@ -53,6 +53,21 @@ Position PositionAt(const LineText& content, std::size_t offset, PositionEncodin
 // The units of the first byteColumn bytes of a line, and back.
 uint32_t UnitsOfBytes(std::string_view line, std::size_t byteColumn, PositionEncoding encoding);
 std::size_t BytesOfUnits(std::string_view line, uint32_t units, PositionEncoding encoding);
+// The units of many columns of one line, each found from the one before (columns in rising
+// order cost one walk of the line between them, not one from its start each).
+class UnitCounter {
+ public:
+  UnitCounter(std::string_view line, PositionEncoding encoding);
+  uint32_t Units(std::size_t byteColumn);
+
+ private:
+  std::string_view line_;
+  PositionEncoding encoding_;
+  bool utf8_ = true;
+  std::size_t at_ = 0;  // the byte column counted up to
+  uint32_t units_ = 0;  // its units
+};
+
 // The range of a source spot: 1-based line, 0-based byte columns.
 Range SpotRange(const LineText& content, uint32_t line, uint32_t column, uint32_t endColumn,
                 PositionEncoding encoding);

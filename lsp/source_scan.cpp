@@ -215,6 +215,7 @@ void ScanTextLine(std::string_view line, std::vector<LinePiece>& pieces) {
 }  // namespace
 
 std::vector<LinePiece> ScanLine(std::string_view line) {
+  line = line.substr(0, maxScannedBytes);
   std::vector<LinePiece> pieces;
   if (line.starts_with("!")) {
     ScanDirectiveLine(line, pieces);

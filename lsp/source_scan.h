@@ -39,7 +39,11 @@ struct LinePiece {
   bool operator==(const LinePiece&) const = default;
 };
 
-// The pieces of one source line, in order of their columns.
+// The compiler reads at most 255 characters of a line (up to 4 bytes each in UTF-8): what
+// stands beyond is never a piece.
+constexpr std::size_t maxScannedBytes = 4 * 255;
+
+// The pieces of one source line (its first maxScannedBytes), in order of their columns.
 std::vector<LinePiece> ScanLine(std::string_view line);
 
 enum class CompletionKind : uint8_t {

@@ -32,19 +32,21 @@ Json DocumentColours(const LineText& content, PositionEncoding encoding) {
   for (uint32_t index = 0; index < content.lineStarts.size(); ++index) {
     const std::string_view line = LineAt(content, index);
     if (line.find('~') == std::string_view::npos && !line.starts_with("!")) continue;
+    UnitCounter units(line, encoding);
     for (const LinePiece& piece : ScanLine(line)) {
       if (piece.kind != PieceKind::ColourValue) continue;
       const int64_t value = piece.slot >= 2 ? piece.value % 256 : piece.value;
       if (value <= 0 || value > 255) continue;
       const PcColour& colour = pcColours[static_cast<std::size_t>(value & 15)];
-      colours.Push(Json::Object()
-                       .Set("range", RangeJson(SpotRange(content, index + 1, piece.column,
-                                                         piece.endColumn, encoding)))
-                       .Set("color", Json::Object()
-                                         .Set("red", colour.red / 255.0)
-                                         .Set("green", colour.green / 255.0)
-                                         .Set("blue", colour.blue / 255.0)
-                                         .Set("alpha", 1.0)));
+      const uint32_t start = units.Units(piece.column);
+      colours.Push(
+          Json::Object()
+              .Set("range", RangeJson({{index, start}, {index, units.Units(piece.endColumn)}}))
+              .Set("color", Json::Object()
+                                .Set("red", colour.red / 255.0)
+                                .Set("green", colour.green / 255.0)
+                                .Set("blue", colour.blue / 255.0)
+                                .Set("alpha", 1.0)));
     }
   }
   return colours;
@@ -96,6 +98,7 @@ Json SemanticTokens(const LineText& content, PositionEncoding encoding) {
   for (uint32_t index = 0; index < content.lineStarts.size(); ++index) {
     const std::string_view line = LineAt(content, index);
     uint32_t covered = 0;  // tokens may not overlap: a piece inside another one is left out
+    UnitCounter units(line, encoding);
     for (const LinePiece& piece : ScanLine(line)) {
       // A colour change is its "~C(" and then a token for each value.
       const uint32_t to = piece.kind == PieceKind::ColourChange
@@ -103,8 +106,8 @@ Json SemanticTokens(const LineText& content, PositionEncoding encoding) {
                               : piece.endColumn;
       if (piece.column < covered) continue;
       covered = to;
-      const uint32_t start = UnitsOfBytes(line, piece.column, encoding);
-      const uint32_t length = UnitsOfBytes(line, to, encoding) - start;
+      const uint32_t start = units.Units(piece.column);
+      const uint32_t length = units.Units(to) - start;
       if (length == 0) continue;
       data.Push(index - lastLine)
           .Push(index == lastLine ? start - lastStart : start)

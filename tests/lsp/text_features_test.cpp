@@ -26,5 +26,16 @@ TEST(TextFeatures, GivesColoursTokensAndPresentations) {
       R"({"data":[0,0,7,0,0,0,8,2,5,0,0,3,1,5,0,0,2,1,5,0,0,2,2,5,0,1,0,3,3,0,0,3,2,5,0,0,4,4,2,0,0,5,1,3,0,0,2,7,6,0]})");
 }
 
+TEST(TextFeatures, ReadsOnlyWhatTheCompilerReadsOfAHugeLine) {
+  // 4 MB on one line, a colour change every 6 bytes: only those in the first 1020 bytes count.
+  std::string line;
+  while (line.size() < (4u << 20)) line += "~C(1)x";
+  LineText content;
+  SetText(content, line);
+  EXPECT_EQ(DocumentColours(content, PositionEncoding::Utf16).View().Size(), 170u);
+  // Each colour change is two tokens ("~C(" and its number), of five numbers each.
+  EXPECT_EQ(SemanticTokens(content, PositionEncoding::Utf16).View()["data"].Size(), 170u * 10);
+}
+
 }  // namespace
 }  // namespace lsp
