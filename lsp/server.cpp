@@ -272,7 +272,8 @@ void Server::HandleNotification(std::string_view method, JsonView params) {
     return;
   }
   if (!initialized_ || shutDown_) return;
-  if (method == "initialized") return;
+  // Settings: the server has none to change.
+  if (method == "initialized" || method == "workspace/didChangeConfiguration") return;
   if (method == "textDocument/didOpen") {
     OpenDocument(params);
   } else if (method == "textDocument/didChange") {
