@@ -85,11 +85,13 @@ void ScanWorkspace(WorkspaceIndex& index,
   std::set<std::string> seen;
   for (const std::string& folder : folders) {
     std::error_code error;
-    std::size_t count = 0;
+    std::size_t count = 0, visited = 0;
     for (fs::recursive_directory_iterator
              it(folder, fs::directory_options::skip_permission_denied, error),
          end;
-         !error && it != end && count < maxFolderSources; it.increment(error)) {
+         !error && it != end && count < maxFolderSources && visited < maxFolderEntries;
+         it.increment(error)) {
+      ++visited;
       if (it.depth() > 8) it.disable_recursion_pending();
       if (!it->is_regular_file(error) || !IsSource(it->path())) continue;
       ++count;

@@ -13,6 +13,9 @@
 namespace lsp {
 
 constexpr std::size_t maxFolderSources = 2000;  // .hls files read from one folder
+// Entries looked at in one folder and below it: a folder such as / or a home directory is
+// searched this far and no further.
+constexpr std::size_t maxFolderEntries = 20000;
 
 struct SourceIncludes {
   std::vector<std::string> includes;  // host paths the file's !INCLUDE lines name
