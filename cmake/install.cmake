@@ -157,6 +157,9 @@ set(CPACK_PACKAGE_DESCRIPTION
 list(APPEND CPACK_PACKAGE_DESCRIPTION "\n\n"
      "hlp2html and hlp2txt turn compiled help files into static web sites and\n"
      "plain text.")
+list(APPEND CPACK_PACKAGE_DESCRIPTION "\n\n"
+     "corvil-lsp is a language server for help sources, for editors with a\n"
+     "language client; Vim and Neovim get the syntax of help sources.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

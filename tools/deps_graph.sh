@@ -20,7 +20,7 @@ awk '
     layer["platform"] = 0; layer["console"] = 1; layer["format"] = 2; layer["viewer"] = 3
     layer["editor"] = 3; layer["compiler"] = 3; layer["md2hls_convert"] = 3; layer["author"] = 5
     layer["lsp"] = 5
-    programCount = split("runview corvil keyview corvilc hlp2hls hlp2txt hlp2html md2hls",
+    programCount = split("runview corvil keyview corvilc hlp2hls hlp2txt hlp2html md2hls corvil-lsp",
                          programs, " ")
     for (i in programs) layer[programs[i]] = 6
     n = 0

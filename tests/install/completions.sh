@@ -74,6 +74,8 @@ keyview --|--help --test-pattern --version
 hlp2txt |demo.hlp sub 
 hlp2txt --|-- --cp437 --help --links --version 
 hlp2html |demo.hlp sub 
+corvil-lsp --|--debounce= --help --stdio --version 
+corvil-lsp --deb|--debounce= 
 hlp2html demo.hlp |sub 
 EOF_CASES
 [ $failed = 0 ] || exit 1

@@ -63,12 +63,12 @@ class CommandLines : public ::testing::Test {
 
 TEST_F(CommandLines, HelpAndVersionNeedNoTerminal) {
   const std::string version = std::string(platform::corvilVersion);
-  for (const char* program :
-       {"runview", "corvil", "corvilc", "keyview", "hlp2txt", "hlp2html", "hlp2hls"}) {
+  for (const char* program : {"runview", "corvil", "corvilc", "keyview", "hlp2txt", "hlp2html",
+                              "hlp2hls", "corvil-lsp"}) {
     SCOPED_TRACE(program);
     const std::string name = program;
-    const bool interactive =
-        name != "corvilc" && name != "hlp2txt" && name != "hlp2html" && name != "hlp2hls";
+    const bool interactive = name != "corvilc" && name != "hlp2txt" && name != "hlp2html" &&
+                             name != "hlp2hls" && name != "corvil-lsp";
     ProgramRun help = Run(program, {"--help"});
     EXPECT_EQ(help.status, 0) << help.error;
     EXPECT_EQ(help.error, "");
