@@ -1,7 +1,7 @@
 // Compile speed of a worst-case help source (2000 full pages with links, colours, runs, text
 // memories and an include, about 10 MB) against reading the same bytes twice with a plain
 // std::getline loop, the scaling to a quarter of the size, and the peak memory of a compile.
-// BM_Ratios gives the two limits as ratios (compileVsGetline at most 10, quarterOfFull at most
+// BM_Ratios gives the two limits as ratios (compileVsGetline at most 5, quarterOfFull at most
 // 0.28): medians of rounds that run the three side by side.
 //
 //   compiler_bench                      the benchmarks
@@ -106,6 +106,7 @@ Workspace Prepare(int pages) {
 bool CompileIn(const Workspace& w) {
   compiler::CompileRequest request;
   request.mainSource = (w.dir / "big.hls").string();
+  request.tables = false;  // as corvilc compiles
   const compiler::CompileResult result = compiler::Compile(request);
   if (!result.ok) std::fprintf(stderr, "compile failed: %s\n", result.error.message.c_str());
   return result.ok;
@@ -194,7 +195,7 @@ void BM_Ratios(benchmark::State& state) {
   state.counters["getlineMs"] = bestGetline * 1e3;
   state.counters["compileMs"] = bestFull * 1e3;
   state.counters["quarterMs"] = bestQuarter * 1e3;
-  state.counters["compileVsGetline"] = Median(vsGetline);  // limit 10
+  state.counters["compileVsGetline"] = Median(vsGetline);  // limit 5
   state.counters["quarterOfFull"] = Median(ofFull);        // limit 0.28
   std::filesystem::remove_all(full.dir);
   std::filesystem::remove_all(quarter.dir);

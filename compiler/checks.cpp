@@ -55,18 +55,33 @@ std::string Hex(uint8_t value) {
   return text;
 }
 
+// The contrast of the attribute's colours (the blink bit ignored), as WCAG reckons it; 1 for a
+// pair of the same colour.
+double Contrast(std::size_t attribute) {
+  const std::size_t fg = attribute & 0x0F;
+  const std::size_t bg = (attribute >> 4) & 0x07;
+  double a = Luminance(vgaColours[fg]), b = Luminance(vgaColours[bg]);
+  if (a < b) std::swap(a, b);
+  return fg == bg ? 1.0 : (a + 0.05) / (b + 0.05);
+}
+
+// Whether text in each of the 256 attributes can be read: worked out once, as the program
+// starts, and only read afterwards (by any compile on any thread).
+const std::array<bool, 256> readableAttribute = [] {
+  std::array<bool, 256> table{};
+  for (std::size_t a = 0; a < table.size(); ++a) table[a] = Contrast(a) >= 2.0;
+  return table;
+}();
+
 // Empty when text in the attribute can be read; else why not. The blink bit is ignored.
 std::string Unreadable(uint8_t attribute) {
+  if (readableAttribute[attribute]) return {};
   const std::size_t fg = attribute & 0x0F;
   const std::size_t bg = (attribute >> 4) & 0x07;
   const std::string pair = std::string(colourNames[fg]) + " on " + colourNames[bg];
   if (fg == bg) return pair + ", the same colour";
-  double a = Luminance(vgaColours[fg]), b = Luminance(vgaColours[bg]);
-  if (a < b) std::swap(a, b);
-  const double ratio = (a + 0.05) / (b + 0.05);
-  if (ratio >= 2.0) return {};
   char text[16];
-  std::snprintf(text, sizeof text, "%.1f", ratio);
+  std::snprintf(text, sizeof text, "%.1f", Contrast(attribute));
   return pair + ", contrast " + text + ":1";
 }
 
@@ -83,7 +98,7 @@ std::string FirstWordInCapitals(std::string_view text) {
 // [from, from + length) of the current line.
 void NoteSymbol(std::vector<SymbolInfo>& symbols, std::string_view name, std::size_t from,
                 std::size_t length, bool definition) {
-  if (State().pass != 2 || name.empty()) return;
+  if (State().pass != 2 || !State().request->tables || name.empty()) return;
   const std::string utf8 = platform::GlyphsUtf8(name);
   SymbolInfo* symbol = nullptr;
   for (SymbolInfo& known : symbols) {
@@ -344,6 +359,7 @@ void NoteMemoryDefinition(std::string_view line) {
 }
 
 void NoteMemoryUses(std::string_view line) {
+  if (!State().request->tables && !WarningOn(WarningKind::UnusedMemory)) return;
   for (std::size_t at = line.find("!!("); at != std::string_view::npos;
        at = line.find("!!(", at + 3)) {
     const std::size_t close = line.find(')', at + 3);
@@ -399,6 +415,7 @@ void NoteCategory(int category, std::string_view line, std::string_view name) {
   const std::size_t equals = line.find('=');
   std::size_t from = equals == std::string_view::npos ? 0 : equals + 1;
   while (from < line.size() && line[from] == ' ') ++from;
+  if (!State().request->tables) return;
   CategoryInfo info;
   info.name = std::string(name);
   info.spot = SpotOf(
@@ -408,7 +425,7 @@ void NoteCategory(int category, std::string_view line, std::string_view name) {
 
 void PageBegun() {
   CompilerState& s = State();
-  if (s.pass == 2 && !s.result.categories.empty()) {
+  if (s.pass == 2 && s.request->tables && !s.result.categories.empty()) {
     CategoryInfo& category = s.result.categories.back();
     PageInfo info;
     info.number = static_cast<int>(category.pages.size()) + 1;
@@ -466,6 +483,17 @@ void PageEnded() {
   }
 }
 
+bool TextLineChecksWanted() {
+  const CompilerState& s = State();
+  if (s.request->tables) return true;
+  for (const WarningKind kind :
+       {WarningKind::Contrast, WarningKind::ColourValue, WarningKind::LinkCount,
+        WarningKind::LinkPage, WarningKind::Unreachable, WarningKind::CutText}) {
+    if (WarningOn(kind)) return true;
+  }
+  return false;
+}
+
 void CheckTextLine(std::string_view line, std::string_view converted, std::string_view encoded,
                    int width) {
   internal::PageChecks& page = Checks().page;
@@ -491,15 +519,35 @@ void CheckTextLine(std::string_view line, std::string_view converted, std::strin
   format::BodyEvent event, open;
   std::size_t linkMark = 0, colourMark = 0;
   std::vector<uint16_t>& marks = Checks().linkMarks;
-  LinkMarksOf(line, marks);
+  const bool tables = State().request->tables;
+  if (tables) LinkMarksOf(line, marks);
   std::size_t rawMark = 0, rawOpen = std::string_view::npos;
   bool inLink = false;
   auto rawAt = [&](std::size_t k) {
     return k < marks.size() ? static_cast<std::size_t>(marks[k]) : line.size();
   };
-  while (format::NextBodyEvent(walk, event)) {
+  // The plain bytes between marks (characters and CRs) are looked at only while one of them
+  // can still tell something: the first drawn character in the page's text colour, or in a
+  // colour change not checked yet.
+  auto drawRun = [&](uint32_t from, uint32_t to) {
+    const DrawingColour& d = Checks().drawing;
+    if (inLink || (d.explicitColour ? d.warned : Checks().page.textDrawn)) return;
+    for (uint32_t i = from; i < to; ++i) {
+      const uint8_t c = bytes[i];
+      if (c != format::lineBreak && !Blank(c)) {
+        DrawCharacter(c, false);
+        return;
+      }
+    }
+  };
+  while (true) {
+    const uint32_t runStart = walk.next;
+    if (!format::NextBodyMark(walk, event)) {
+      drawRun(runStart, walk.length);
+      break;
+    }
+    drawRun(runStart, event.position - 1);
     switch (event.kind) {
-      case format::BodyEventKind::Character:
       case format::BodyEventKind::Repeat:  // a repeat draws the same character, only more often
         DrawCharacter(event.character, inLink);
         break;
@@ -515,26 +563,26 @@ void CheckTextLine(std::string_view line, std::string_view converted, std::strin
         ++linkMark;
         inLink = true;
         open = event;
-        rawOpen = rawAt(rawMark++);
+        if (tables) rawOpen = rawAt(rawMark++);
         break;
       case format::BodyEventKind::LinkClose:
         linkMark = NextMark(converted, linkMark, '\x01') + 1;
         inLink = false;
         Checks().drawing = DrawingColour{};
-        NoteLink(line, rawOpen, rawAt(rawMark++), open, bytes);
+        if (tables) NoteLink(line, rawOpen, rawAt(rawMark++), open, bytes);
         rawOpen = std::string_view::npos;
         break;
       default:
         break;
     }
   }
-  if (inLink) NoteLink(line, rawOpen, std::string_view::npos, open, bytes);
+  if (inLink && tables) NoteLink(line, rawOpen, std::string_view::npos, open, bytes);
 }
 
 void NoteInclude(std::string_view line, std::size_t from, std::size_t length,
                  const std::string& hostPath) {
   CompilerState& s = State();
-  if (s.pass != 2) return;
+  if (s.pass != 2 || !s.request->tables) return;
   IncludeInfo info;
   from = std::min(from, line.size());
   length = std::min(length, line.size() - from);
@@ -546,7 +594,7 @@ void NoteInclude(std::string_view line, std::size_t from, std::size_t length,
 
 void NoteTitle(std::string_view title) {
   CompilerState& s = State();
-  if (s.pass != 2 || s.result.categories.empty()) return;
+  if (s.pass != 2 || !s.request->tables || s.result.categories.empty()) return;
   CategoryInfo& category = s.result.categories.back();
   if (category.pages.empty()) return;
   std::string_view text = title;

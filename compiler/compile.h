@@ -45,6 +45,12 @@ class SourceProvider {
   // and the host's reason text when it cannot.
   virtual bool Read(const std::string& hostPath, SourceBytes& source, uint16_t& dosError,
                     std::string& hostReason) = 0;
+  // True when Read would give the file on disk as it is: the compiler then reads it itself, a
+  // block at a time, instead of holding it whole.
+  virtual bool FromDisk(const std::string& hostPath) {
+    (void)hostPath;
+    return false;
+  }
 };
 
 // Reads from disk, with unsaved texts in place of the files of their host paths (absolute,
@@ -54,6 +60,7 @@ class UnsavedSources final : public SourceProvider {
   std::map<std::string, SourceBytes> texts;
   bool Read(const std::string& hostPath, SourceBytes& source, uint16_t& dosError,
             std::string& hostReason) override;
+  bool FromDisk(const std::string& hostPath) override;
 };
 
 // The compile window's counters at a poll.
@@ -140,6 +147,9 @@ struct CompileRequest {
     return on;
   }();
   bool warningsAreErrors = false;  // a warning fails the compile and nothing is written
+  // Fill the result's tables of categories, pages, links, text memories, defines and includes
+  // (an editor's tools want them; a batch compile that only reports does without them).
+  bool tables = true;
   ProgressSink* progress = nullptr;
   // Set by another thread to end the compile early (a newer text superseded it); the result
   // then has cancelled set and no output.

@@ -33,17 +33,29 @@ struct CompileWarning {
   SourcePlace place;
 };
 
-// One open include level: level 0 is the main source.
+// One open include level: level 0 is the main source. Its bytes come a block at a time from the
+// file on disk, or from the provider's text.
 struct IncludeLevel {
-  int file = -1;             // index into the compile's files
-  std::string name;          // DOS name as messages and the window show it
-  std::string bytes;         // the whole source (up to a ^Z)
-  std::size_t position = 0;  // where the next line starts in bytes
-  uint32_t lineCounter = 0;  // lines read from this source
+  int file = -1;              // index into the compile's files
+  std::string name;           // DOS name as messages and the window show it
+  platform::HostReader disk;  // the source on disk, while it is read from there
+  bool fromText = false;      // read from text instead
+  std::string text;           // a provider's bytes
+  std::size_t textPosition = 0;
+  std::vector<char> buffer;  // read-ahead
+  std::size_t bufferStart = 0, bufferEnd = 0;
+  bool atFileEnd = false;     // the last read reached the end (or a ^Z)
+  uint64_t filePosition = 0;  // bytes taken from the source so far
+  uint64_t blockOffset = 0;   // where the buffer's bytes start in the source
+  bool utf8 = false;          // the lines are converted from UTF-8 to code page 437
+  bool decided = true;        // utf8 is known (detection waits for the first non-ASCII byte)
+  std::size_t checkedTo = 0;  // the buffer holds only ASCII up to here (while undecided)
+  bool atStart = true;        // nothing read yet (a UTF-8 byte-order mark is skipped there)
+  bool regular = true;        // a regular file (a device or FIFO is never examined for UTF-8)
+  bool cp437 = false;         // code page 437 whatever the request's encoding says
+  uint32_t lineCounter = 0;   // lines read from this source
   bool ended = false;
-  bool utf8 = false;                   // the lines are converted from UTF-8 to code page 437
   bool unsaved = false;                // an unsaved text (the editor's), not a file
-  uint32_t lineStart = 0;              // byte offset of the current line in bytes
   uint32_t lineLength = 0;             // characters of the current line, as read
   uint32_t byteShift = 0;              // bytes before the line as read that belong to it as written
   std::vector<uint16_t> byteOfColumn;  // for a converted UTF-8 line: column -> byte offset
@@ -183,6 +195,7 @@ struct CompilerState {
   std::string convertedLine;      // the text line being compiled, marks converted
   std::string scratchLine;        // work buffer of the conversion
   uint16_t writeFailure = 0;      // I/O error number of the first failed write
+  bool textLineChecks = true;     // TextLineChecksWanted, for the whole compile
 
   CompileReport report;
   std::vector<CompileWarning> warnings;  // of the compiling pass, in the order found
@@ -201,6 +214,17 @@ void Fail(std::string message, ErrorCode code, int column = 0);
 // Reports an error of the current line and ends the compile: progress lines, error code 255,
 // error text, sources closed and the output removed. Callers may set their own code afterwards.
 void ReportCompileError(std::string_view message);
+
+// --- Reading sources (source_reader.cpp)
+// Opens hostPath for the level: from disk when the provider says so, else through it. False
+// with the DOS error number when it cannot be read.
+bool OpenSource(IncludeLevel& level, const std::string& hostPath, uint16_t& dosError);
+// Reads the current level's next line into line (see the reader for its rules).
+void ReadSourceLine(std::string& line);
+// True when the level has bytes after its last line.
+bool LevelHasMoreLines(IncludeLevel& level);
+void CloseSource(IncludeLevel& level);
+void CloseAllSources();
 
 // --- Page building (compiling pass)
 // titleColumn: where the title part starts in the !CATEGORY line.
@@ -259,6 +283,9 @@ void PageBegun();
 void StageEnded();
 // The page ends with the attribute record in force.
 void PageEnded();
+// Whether the checks of text lines can give anything: a warning they find is on, or the tables
+// are wanted.
+bool TextLineChecksWanted();
 // A text line compiled: the line as written, its converted text, its encoded bytes (CR first)
 // and its width.
 void CheckTextLine(std::string_view line, std::string_view converted, std::string_view encoded,

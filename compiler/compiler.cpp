@@ -25,9 +25,6 @@ using internal::State;
 // The compile running on this thread; set for the length of one call of Compile.
 thread_local CompilerState* running = nullptr;
 
-constexpr std::size_t readBlock = 64 * 1024;  // the keyboard is polled once a block of a line
-constexpr char endOfFileChar = 26;            // ^Z ends a text file
-
 bool ConditionOn() {
   const CompilerState& s = State();
   return s.conditions[static_cast<std::size_t>(s.conditionLevel)];
@@ -38,253 +35,19 @@ IncludeLevel& Current() {
   return s.levels[static_cast<std::size_t>(s.level)];
 }
 
-std::string HexDigits(uint32_t value, int width) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*X", width, value);
-  return text;
-}
-
-// Code-page-437 control codes that a UTF-8 source may write as their glyphs: all but the link
-// and colour marks (1, 2) and the bytes that end lines or the file (LF, CR, ^Z), which a source
-// can never hold as text.
-bool ControlGlyphIsText(uint8_t b) {
-  return b != 1 && b != 2 && b != '\n' && b != '\r' && b != static_cast<uint8_t>(endOfFileChar);
-}
-
-// Where the bytes of a source stop being UTF-8: the offset and value of the first byte that is
-// not, how many bytes are not, and how many well-formed characters above ASCII the text holds.
-// Used to tell a file that is UTF-8 but for a stray byte from a code-page-437 file.
-struct Utf8Scan {
-  bool valid = true;
-  std::size_t firstFault = 0;
-  uint32_t faults = 0;
-  uint32_t characters = 0;  // well-formed characters of two to four bytes
-  uint8_t faultByte = 0;
-};
-
-Utf8Scan ScanUtf8(std::string_view bytes) {
-  Utf8Scan scan;
-  std::size_t i = 0;
-  const std::size_t n = bytes.size();
-  while (i < n) {
-    const auto b = static_cast<uint8_t>(bytes[i]);
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t length = b >= 0xC2 && b <= 0xDF   ? 2
-                         : b >= 0xE0 && b <= 0xEF ? 3
-                         : b >= 0xF0 && b <= 0xF4 ? 4
-                                                  : 0;
-    bool ok = length != 0 && i + length <= n;
-    for (std::size_t k = 1; ok && k < length; ++k) {
-      ok = (static_cast<uint8_t>(bytes[i + k]) & 0xC0) == 0x80;
-    }
-    if (ok && length >= 3) {
-      const auto second = static_cast<uint8_t>(bytes[i + 1]);
-      // No overlong forms, no surrogates, nothing above U+10FFFF.
-      ok = !(b == 0xE0 && second < 0xA0) && !(b == 0xED && second >= 0xA0) &&
-           !(b == 0xF0 && second < 0x90) && !(b == 0xF4 && second >= 0x90);
-    }
-    if (ok) {
-      ++scan.characters;
-      i += length;
-      continue;
-    }
-    if (scan.valid) {
-      scan.valid = false;
-      scan.firstFault = i;
-      scan.faultByte = b;
-    }
-    ++scan.faults;
-    ++i;
-  }
-  return scan;
-}
-
-// Builds the column-to-byte map of a UTF-8 line: one entry per character (each code point is
-// one code-page-437 character), and one for the line's end.
-void MapColumns(std::string_view raw, std::size_t characters, std::vector<uint16_t>& map) {
-  map.clear();
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if ((static_cast<uint8_t>(raw[i]) & 0xC0) != 0x80) map.push_back(static_cast<uint16_t>(i));
-  }
-  if (map.size() != characters) {  // a form of its own: columns count bytes
-    map.clear();
-    return;
-  }
-  map.push_back(static_cast<uint16_t>(raw.size()));
-}
-
-// Converts a line of a UTF-8 source to code page 437 (at most maxLineLength + 1 characters);
-// false after reporting the first character that cannot be converted.
-bool ConvertUtf8Line(IncludeLevel& level, std::string& line) {
-  CompilerState& s = State();
-  std::string converted;
-  const platform::Utf8Conversion r =
-      platform::Cp437FromUtf8(line, converted, ControlGlyphIsText, maxLineLength + 1);
-  if (r.status != platform::Utf8Status::Ok) {
-    // The line counts as read, so that the report names it; its place is the character in
-    // error, and in the bytes as written the byte where that character starts.
-    ++s.linesRead;
-    ++level.lineCounter;
-    MapColumns(std::string_view(line).substr(0, std::min(line.size(), r.offset)), r.characters,
-               level.byteOfColumn);
-  }
-  const int column = static_cast<int>(r.characters);
-  if (r.status == platform::Utf8Status::NoForm) {
-    Fail("character U+" + HexDigits(r.codePoint, 4) + " has no code-page-437 form",
-         ErrorCode::Syntax, column);
-    return false;
-  }
-  if (r.status == platform::Utf8Status::Invalid) {
-    Fail("byte 0x" + HexDigits(r.byte, 2) + " is not UTF-8", ErrorCode::Syntax, column);
-    return false;
-  }
-  if (converted.size() != line.size()) {
-    MapColumns(line, converted.size(), level.byteOfColumn);
-  } else {
-    level.byteOfColumn.clear();
-  }
-  line = std::move(converted);
-  return true;
-}
-
-// The keyboard polls that reading the line [start, end) of a disk file makes: one at each block
-// of the file the line runs into, and one more at the end of a file whose last line has no line
-// feed, as a reader that refills a block-sized buffer makes them.
-uint32_t PollsOfLine(std::size_t start, std::size_t end, std::size_t size, bool lineFeed) {
-  if (start >= size) return 0;
-  auto boundaries = [](std::size_t from, std::size_t to) {  // multiples of readBlock in (from, to]
-    return static_cast<uint32_t>(to / readBlock - from / readBlock);
-  };
-  if (lineFeed) return boundaries(start, end);
-  return boundaries(start, size - 1) + 1;
-}
-
-// Reads the next line of a source: at most 255 characters, CRs removed, the rest skipped
-// (polling the keyboard as a reader of blocks does, so that Esc ends a compile held in one
-// endless line). A UTF-8 source's line is converted to code page 437.
-void ReadSourceLine(std::string& line) {
-  CompilerState& s = State();
-  line.clear();
-  IncludeLevel& level = Current();
-  const std::string_view bytes = level.bytes;
-  const std::size_t start = std::min(level.position, bytes.size());
-  const void* lf = std::memchr(bytes.data() + start, '\n', bytes.size() - start);
-  const std::size_t end =
-      lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - bytes.data())
-                    : bytes.size();
-  if (s.request->progress != nullptr && !level.unsaved) {
-    for (uint32_t n = PollsOfLine(start, end, bytes.size(), lf != nullptr); n > 0; --n) {
-      internal::PollCompile();
-      if (internal::Stopped()) return;
-    }
-  }
-  // A UTF-8 character takes up to four bytes.
-  const std::size_t limit = (maxLineLength + 1) * (level.utf8 ? 4 : 1);
-  level.lineStart = static_cast<uint32_t>(start);
-  // The scanning pass looks at directive lines only: a text line is neither copied nor
-  // converted there (so a text line's fault is found in the compiling pass, in its order).
-  if (s.pass == 1) {
-    std::size_t first = start;
-    while (first < end && bytes[first] == '\r') ++first;
-    if (first == end || bytes[first] != '!') {
-      level.byteShift = 0;
-      level.position = lf != nullptr ? end + 1 : end;
-      level.byteOfColumn.clear();
-      level.lineLength = 0;
-      if (level.position >= bytes.size()) level.ended = true;
-      return;
-    }
-  }
-  line.assign(bytes.substr(start, std::min(end - start, limit)));
-  // A byte-order mark skipped before the first line still counts in its columns as written.
-  level.byteShift = level.lineCounter == 0 ? static_cast<uint32_t>(start) : 0;
-  level.position = lf != nullptr ? end + 1 : end;
-  level.byteOfColumn.clear();
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (line.find('\r') != std::string::npos) {
-    line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
-  }
-  if (level.utf8 && !ConvertUtf8Line(level, line)) return;
-  if (line.size() > maxLineLength) line.resize(maxLineLength);
-  level.lineLength = static_cast<uint32_t>(line.size());
-  if (level.position >= bytes.size()) level.ended = true;
-}
-
 // Back down the include stack past every level that has ended.
 void LeaveEndedLevels() {
   CompilerState& s = State();
   while (Current().ended && s.level > 0 && !internal::Stopped()) {
+    internal::CloseSource(Current());
     Current() = IncludeLevel{};
     --s.level;
     IncludeLevel& below = Current();
     s.currentName = below.name;
-    below.ended = below.position >= below.bytes.size();
+    below.ended = !internal::LevelHasMoreLines(below);
+    if (internal::Stopped()) return;
     internal::ShowCurrentName();
   }
-}
-
-// How a source's bytes are read: UTF-8 or code page 437, with the warning for a file that is
-// UTF-8 but for a stray byte. A UTF-8 byte-order mark is skipped.
-void ChooseEncoding(IncludeLevel& level, const internal::SourceFile& file, bool cp437,
-                    bool regular) {
-  const CompilerState& s = State();
-  const InputEncoding wanted = s.request->inputEncoding;
-  // An editor's code-page-437 buffer, and a device or FIFO (never examined), are code page 437.
-  if (cp437 || (wanted == InputEncoding::Detect && !regular)) {
-    level.utf8 = false;
-  } else if (wanted != InputEncoding::Detect) {
-    level.utf8 = wanted == InputEncoding::Utf8;
-  } else {
-    const Utf8Scan scan = ScanUtf8(level.bytes);
-    level.utf8 = scan.valid && scan.characters > 0;
-    // One byte alone keeps the file from being UTF-8: a slip, more likely than a code-page-437
-    // file (which has many such bytes) whose characters all happen to pair up but one.
-    if (!scan.valid && scan.characters > 0 && scan.faults == 1 && s.pass == 2 &&
-        internal::WarningOn(WarningKind::Encoding)) {
-      const std::string_view before = std::string_view(level.bytes).substr(0, scan.firstFault);
-      const std::size_t lineStart = before.rfind('\n');
-      internal::SourcePlace place;
-      place.file = level.file;
-      place.line = static_cast<uint32_t>(std::count(before.begin(), before.end(), '\n') + 1);
-      place.byte = static_cast<uint32_t>(
-          lineStart == std::string_view::npos ? scan.firstFault : scan.firstFault - lineStart - 1);
-      place.column = static_cast<int>(place.byte);
-      place.endByte = place.byte + 1;
-      place.inMainSource = s.level == 0;
-      internal::WarnAt(WarningKind::Encoding,
-                       "byte 0x" + HexDigits(scan.faultByte, 2) + " is not UTF-8, so " +
-                           file.displayName +
-                           " is read as code page 437 and its UTF-8 characters show as others",
-                       place);
-    }
-  }
-  if (level.utf8 && std::string_view(level.bytes).starts_with(platform::utf8ByteOrderMark)) {
-    level.position = platform::utf8ByteOrderMark.size();
-  }
-}
-
-// Reads a source through the provider into a level (cut at its ^Z). False with the DOS error
-// number when it cannot be read; source keeps how it is to be read, its bytes moved out.
-bool LoadSource(IncludeLevel& level, const std::string& hostPath, SourceBytes& source,
-                uint16_t& dosError) {
-  CompilerState& s = State();
-  std::string reason;
-  dosError = 0;
-  if (!s.provider->Read(hostPath, source, dosError, reason)) {
-    if (dosError == 0) dosError = static_cast<uint16_t>(platform::DosError::AccessDenied);
-    return false;
-  }
-  const std::size_t eof = source.bytes.find(endOfFileChar);
-  if (eof != std::string::npos) source.bytes.resize(eof);
-  level.bytes = std::move(source.bytes);
-  level.position = 0;
-  // Even an empty source gives one (empty) line.
-  level.ended = false;
-  level.unsaved = source.unsaved;
-  return true;
 }
 
 std::string_view AfterKeyword(std::string_view line, std::size_t keywordLength) {
@@ -318,9 +81,8 @@ void IncludeFile(std::string_view line) {
     Fail("File not found: " + internal::ShortenName(next.name, 50), ErrorCode::Fatal);
     return;
   }
-  SourceBytes source;
   uint16_t dosError = 0;
-  if (!LoadSource(next, hostPath, source, dosError)) {
+  if (!internal::OpenSource(next, hostPath, dosError)) {
     if (NotFound(dosError)) {
       Fail("File not found: " + internal::ShortenName(next.name, 50), ErrorCode::Fatal);
     } else {
@@ -329,7 +91,8 @@ void IncludeFile(std::string_view line) {
     return;
   }
   // A device or FIFO may never end (a link to /dev/zero): only files are included.
-  if (!source.regular) {
+  if (!next.regular) {
+    internal::CloseSource(next);
     Fail("Not a regular file: " + next.name, ErrorCode::Fatal);
     return;
   }
@@ -339,8 +102,6 @@ void IncludeFile(std::string_view line) {
   ++s.level;
   Current() = std::move(next);
   s.currentName = Current().name;
-  ChooseEncoding(Current(), s.files[static_cast<std::size_t>(Current().file)], source.cp437,
-                 source.regular);
   internal::ShowCurrentName();
 }
 
@@ -543,6 +304,7 @@ void ResetPass() {
   s.x2 = 80;
   s.y2 = 25;
   s.level = 0;
+  internal::CloseAllSources();
   for (IncludeLevel& level : s.levels) level = IncludeLevel{};
 }
 
@@ -581,10 +343,8 @@ bool ChooseSource() {
     return false;
   }
   main.name = s.currentName;
-  main.file = 0;
-  SourceBytes source;
   uint16_t dosError = 0;
-  if (!LoadSource(main, s.mainHost, source, dosError)) {
+  if (!internal::OpenSource(main, s.mainHost, dosError)) {
     if (NotFound(dosError)) {
       internal::ShowMessageBox("File not found: " + internal::ShortenName(sourceFile, 50));
       s.errorCode = static_cast<uint8_t>(ErrorCode::Syntax);
@@ -598,8 +358,7 @@ bool ChooseSource() {
     Fail("Error reading " + s.currentName, ErrorCode::Fatal);
     return false;
   }
-  s.files[0].unsaved = source.unsaved;
-  ChooseEncoding(main, s.files[0], source.cp437, source.regular);
+  s.files[0].unsaved = main.unsaved;
   internal::ShowCurrentName();
   internal::ShowOutputName();
   return true;
@@ -618,7 +377,7 @@ void RunPass() {
   std::string line;
   line.reserve(maxLineLength + 1);
   do {
-    ReadSourceLine(line);
+    internal::ReadSourceLine(line);
     if (internal::Stopped()) return;
     ++s.linesRead;
     ++Current().lineCounter;
@@ -633,6 +392,7 @@ void RunPass() {
     if (internal::Stopped()) return;
     // An !INCLUDE on the last line of a source still has its file read.
   } while (s.level > 0 || !s.levels[0].ended);
+  internal::CloseAllSources();
 }
 
 // Ends the compiling pass: refuses sources that make no file, then writes the tables.
@@ -876,6 +636,7 @@ void ReportCompileError(std::string_view message) {
   ShowCompileError(n, text);
   s.errorCode = static_cast<uint8_t>(ErrorCode::Fatal);
   s.errorText = text.substr(0, 80);
+  CloseAllSources();
   DiscardOutput();
 }
 
@@ -897,6 +658,10 @@ bool UnsavedSources::Read(const std::string& hostPath, SourceBytes& source, uint
   source.regular = regular;
   dosError = static_cast<uint16_t>(error);
   return error == platform::DosError::Ok;
+}
+
+bool UnsavedSources::FromDisk(const std::string& hostPath) {
+  return texts.find(hostPath) == texts.end();
 }
 
 std::string WithoutExtension(std::string_view sourceName) {
@@ -955,6 +720,7 @@ CompileResult Compile(const CompileRequest& request) {
   s.provider = request.sources != nullptr ? request.sources : &s.diskSources;
   s.checkOnly = request.output == OutputKind::None;
   s.toMemory = request.output == OutputKind::Memory;
+  s.textLineChecks = internal::TextLineChecksWanted();
   internal::ResetChecks();
   if (SetUpNames(s)) {
     for (s.pass = 1; s.pass <= 2 && !internal::Stopped(); ++s.pass) {
@@ -969,6 +735,7 @@ CompileResult Compile(const CompileRequest& request) {
   } else {
     internal::DiscardOutput();
   }
+  internal::CloseAllSources();
   CompileResult result = std::move(s.result);
   FillResult(result);
   running = outer;

@@ -281,7 +281,9 @@ void CompileTextLine(std::string_view line) {
     }
     return;
   }
-  CheckTextLine(line, converted, std::string_view(s.outputBuffer).substr(before, added), width);
+  if (s.textLineChecks) {
+    CheckTextLine(line, converted, std::string_view(s.outputBuffer).substr(before, added), width);
+  }
   s.position += static_cast<uint32_t>(added);
   if (s.checkOnly) {
     s.outputBuffer.resize(before);

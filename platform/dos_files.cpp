@@ -307,11 +307,8 @@ DosError ErrorFromErrno(int number) {
   return FromErrno(number);
 }
 
-DosError ReadHostFile(const std::string& hostPath, std::string& bytes, bool& regular,
-                      std::string& reason) {
-  constexpr std::size_t maxDeviceRead = 16u << 20;
-  bytes.clear();
-  regular = true;
+DosError OpenHostReader(const std::string& hostPath, HostReader& reader, std::string& reason) {
+  reader = HostReader{};
   reason.clear();
   DosError error = DosError::Ok;
   if (const FaultKind fault = CountCall(); FaultError(fault, error)) {
@@ -329,38 +326,73 @@ DosError ReadHostFile(const std::string& hostPath, std::string& bytes, bool& reg
   }
   struct stat info {};
   if (::fstat(fd, &info) == 0) {
-    regular = S_ISREG(info.st_mode);
     if (S_ISDIR(info.st_mode)) {  // no file of that name, as a directory search says
       ::close(fd);
       reason = std::strerror(EISDIR);
       return DosError::FileNotFound;
     }
-    if (regular && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    reader.regular = S_ISREG(info.st_mode);
   }
-  char block[64 * 1024];
-  while (true) {
-    const ssize_t n = ::read(fd, block, sizeof block);
+  reader.descriptor = fd;
+  return DosError::Ok;
+}
+
+DosError ReadHostReader(HostReader& reader, void* buffer, uint32_t count, uint32_t& got) {
+  got = 0;
+  DosError error = DosError::Ok;
+  if (FaultError(CountCall(), error)) return error;
+  if (reader.descriptor < 0) return DosError::InvalidHandle;
+  auto* bytes = static_cast<char*>(buffer);
+  while (got < count) {
+    const ssize_t n = ::read(reader.descriptor, bytes + got, count - got);
     if (n < 0 && errno == EINTR) continue;
     // A FIFO without a writer, or with nothing more to send, ends here.
     if (n < 0 && errno == EAGAIN) break;
-    if (n < 0) {
-      reason = std::strerror(errno);
-      ::close(fd);
-      bytes.clear();
-      return DosError::AccessDenied;
-    }
+    if (n < 0) return DosError::AccessDenied;
     if (n == 0) break;
-    bytes.append(block, static_cast<std::size_t>(n));
-    // A device may never end (/dev/zero): it is read up to a limit no source reaches.
-    if (!regular && bytes.size() >= maxDeviceRead) break;
-    if (const FaultKind fault = CountCall(); FaultError(fault, error)) {
+    got += static_cast<uint32_t>(n);
+  }
+  return DosError::Ok;
+}
+
+DosError SeekHostReader(HostReader& reader, uint64_t position) {
+  DosError error = DosError::Ok;
+  if (FaultError(CountCall(), error)) return error;
+  if (reader.descriptor < 0) return DosError::InvalidHandle;
+  if (::lseek(reader.descriptor, static_cast<off_t>(position), SEEK_SET) < 0) {
+    return DosError::AccessDenied;
+  }
+  return DosError::Ok;
+}
+
+void CloseHostReader(HostReader& reader) {
+  if (reader.descriptor >= 0) ::close(reader.descriptor);
+  reader = HostReader{};
+}
+
+DosError ReadHostFile(const std::string& hostPath, std::string& bytes, bool& regular,
+                      std::string& reason) {
+  constexpr std::size_t maxDeviceRead = 16u << 20;
+  bytes.clear();
+  HostReader reader;
+  const DosError opened = OpenHostReader(hostPath, reader, reason);
+  regular = reader.regular;
+  if (opened != DosError::Ok) return opened;
+  char block[64 * 1024];
+  while (true) {
+    uint32_t got = 0;
+    if (const DosError error = ReadHostReader(reader, block, sizeof block, got);
+        error != DosError::Ok) {
       reason = std::strerror(EIO);
-      ::close(fd);
+      CloseHostReader(reader);
       bytes.clear();
       return error;
     }
+    bytes.append(block, got);
+    // A device may never end (/dev/zero): it is read up to a limit no source reaches.
+    if (got < sizeof block || (!regular && bytes.size() >= maxDeviceRead)) break;
   }
-  ::close(fd);
+  CloseHostReader(reader);
   return DosError::Ok;
 }
 

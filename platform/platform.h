@@ -266,6 +266,21 @@ char CurrentDrive();
 std::string CurrentDirectory();
 DosError ChangeDirectory(std::string_view dosName);
 
+// A file read block by block at a host path (taken as it is, not as a DOS name), without taking
+// one of the DOS handles, so that it may be used on any thread.
+struct HostReader {
+  int descriptor = -1;
+  bool regular = true;  // a regular file (not a FIFO or device)
+};
+// Opens for reading; FileNotFound or PathNotFound when there is no such file (a directory is
+// none), AccessDenied for any other failure, with the host's reason in reason.
+DosError OpenHostReader(const std::string& hostPath, HostReader& reader, std::string& reason);
+// Reads up to count bytes; got < count only at the end (a FIFO: at what it holds now).
+DosError ReadHostReader(HostReader& reader, void* buffer, uint32_t count, uint32_t& got);
+DosError SeekHostReader(HostReader& reader, uint64_t position);
+// Closes, when open; the reader is empty afterwards.
+void CloseHostReader(HostReader& reader);
+
 // Reads the whole file at the host path hostPath (taken as it is, not as a DOS name) into bytes,
 // without taking one of the DOS handles, so that it may run on any thread. regular tells whether
 // it is a regular file (a FIFO or device is read up to what it holds now, at most 16 MiB).

@@ -146,7 +146,7 @@ TEST_F(CompileTest, TwoCompilesAtOnceGiveWhatOneAfterTheOtherGives) {
   for (const std::string& name : names) serial.push_back(Summary(InMemory(name)));
   ASSERT_NE(serial[0], serial[1]);
 
-  constexpr int rounds = 60;
+  constexpr int rounds = 200;
   std::atomic<int> mismatches = 0;
   auto work = [&](std::size_t first) {
     for (int round = 0; round < rounds; ++round) {
@@ -195,6 +195,34 @@ TEST_F(CompileTest, ASourceThatIsUtf8ButForAStrayByteIsNamedInAWarning) {
   request.output = OutputKind::None;
   request.warningsOn[static_cast<std::size_t>(WarningKind::Encoding)] = false;
   EXPECT_TRUE(compiler::Compile(request).warnings.empty());
+}
+
+TEST_F(CompileTest, TablesAndChecksLeftOutChangeNothingElse) {
+  // The demo with its include: without the tables, and with every warning off (which leaves the
+  // checks of text lines out), the same bytes; the warnings stay as they were without tables.
+  for (const char* name : {"demo.hls", "demo_ref.hls"}) {
+    std::filesystem::copy_file(std::string(CORVIL_SOURCE_DIR) + "/examples/" + name,
+                               dir_.path + "/" + name);
+  }
+  Write("extra.hls", "!INCLUDE demo\r\n!CATEGORY=Extra\r\n~C(17)dark~C(0) ~(Extra,3)x~\r\n");
+  CompileRequest request;
+  request.mainSource = "extra.hls";
+  request.output = OutputKind::Memory;
+  const CompileResult full = compiler::Compile(request);
+  ASSERT_TRUE(full.ok) << full.error.message;
+  EXPECT_FALSE(full.links.empty());
+  EXPECT_FALSE(full.warnings.empty());
+  request.tables = false;
+  const CompileResult bare = compiler::Compile(request);
+  EXPECT_EQ(bare.bytes, full.bytes);
+  EXPECT_EQ(bare.warnings, full.warnings);
+  EXPECT_TRUE(bare.links.empty());
+  EXPECT_TRUE(bare.categories.empty());
+  EXPECT_EQ(bare.files.size(), full.files.size());
+  request.warningsOn.fill(false);
+  const CompileResult quiet = compiler::Compile(request);
+  EXPECT_EQ(quiet.bytes, full.bytes);
+  EXPECT_TRUE(quiet.warnings.empty());
 }
 
 TEST_F(CompileTest, ACancelledCompileWritesNothing) {

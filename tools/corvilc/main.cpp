@@ -318,6 +318,7 @@ int main(int argc, char** argv) {
   request.inputEncoding = options.encoding;
   request.warningsOn = options.warningsOn;
   request.warningsAreErrors = options.warningsAreErrors;
+  request.tables = false;  // only the diagnostics, the files read and the summary are printed
   const compiler::CompileResult result = compiler::Compile(request);
   PrintWarnings(compiler::WarningsAsFound(result), options);
   if (!result.ok) {
