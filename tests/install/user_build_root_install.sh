@@ -4,8 +4,7 @@
 # and leaves no file of root's in the user's build (so that the user's `make clean` works);
 # installing again under another PREFIX rebuilds nothing; the installed programs are stripped
 # and hardened; `make uninstall` as root takes the private prefix away without leaving an empty
-# directory. Needs root to make a throwaway user (77,
-# skipped, otherwise).
+# directory. Needs root to make a throwaway user (77, skipped, otherwise).
 set -u
 SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=${1:-}
