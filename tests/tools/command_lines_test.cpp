@@ -157,8 +157,8 @@ TEST_F(CommandLines, OneWayToReadTheOptions) {
   // A category that no link reaches: a warning.
   Write("w.hls", "!CATEGORY=A\r\nText\r\n!CATEGORY=Lost\r\nText\r\n");
   const std::string version = std::string(platform::corvilVersion);
-  for (const char* program :
-       {"runview", "corvil", "corvilc", "keyview", "hlp2txt", "hlp2html", "hlp2hls"}) {
+  for (const char* program : {"runview", "corvil", "corvilc", "keyview", "hlp2txt", "hlp2html",
+                              "hlp2hls", "md2hls", "corvil-lsp"}) {
     SCOPED_TRACE(program);
     for (const char* shortened : {"--vers", "--h"}) {
       ProgramRun run = Run(program, {shortened});
