@@ -9,6 +9,7 @@
 
 #include "compiler/compile.h"
 #include "compiler/compiler.h"
+#include "compiler/diagnostic_text.h"
 #include "make_rule.h"
 #include "platform/host_names.h"
 #include "platform/platform.h"
@@ -205,21 +206,6 @@ bool DosName(const std::string& hostPath, std::string& dosName) {
   return false;
 }
 
-// Where a diagnostic stands, as FILE:LINE:COLUMN (the column counted in characters, from 1).
-std::string Place(const compiler::SourceSpot& spot) {
-  return platform::ShownName(spot.displayName) + ":" + std::to_string(spot.line) + ":" +
-         std::to_string(spot.character + 1);
-}
-
-void PrintWarnings(const std::vector<compiler::CompileDiagnostic>& warnings,
-                   const Options& options) {
-  const std::string kind = options.warningsAreErrors ? ": error: " : ": warning: ";
-  for (const compiler::CompileDiagnostic& w : warnings) {
-    Error(Place(w.spot) + kind + w.message + " [" +
-          std::string(compiler::warningNames[static_cast<std::size_t>(w.kind)]) + "]\n");
-  }
-}
-
 void PrintReport(const compiler::CompileResult& result, const Options& options,
                  const std::string& cwd) {
   if (result.warningsAsErrors) return;  // the warnings, printed as errors, said it all
@@ -239,23 +225,7 @@ void PrintReport(const compiler::CompileResult& result, const Options& options,
     Error("corvilc: error: " + message + "\n");
     return;
   }
-  if (result.mainSourceNotFound) {
-    Error("corvilc: error: File not found: " + platform::ShownName(options.source) + "\n");
-    return;
-  }
-  for (const compiler::SourceSpot& from : error.includedFrom) {
-    Error(platform::ShownName(from.displayName) + ":" + std::to_string(from.line) +
-          ": note: included from here\n");
-  }
-  const std::string place = Place(error.spot);
-  Error(place + ": error: " + error.message + "\n");
-  for (const std::string& note : error.notes) {
-    std::string line = place;
-    line += ": note: ";
-    line += note;
-    line += "\n";
-    Error(line);
-  }
+  Error(compiler::ErrorLines(result, "corvilc", platform::ShownName(options.source)));
 }
 
 // Writes the make rule of the files read (see make_rule.h) through an exclusive temporary beside
@@ -320,7 +290,7 @@ int main(int argc, char** argv) {
   request.warningsAreErrors = options.warningsAreErrors;
   request.tables = false;  // only the diagnostics, the files read and the summary are printed
   const compiler::CompileResult result = compiler::Compile(request);
-  PrintWarnings(compiler::WarningsAsFound(result), options);
+  Error(compiler::WarningLines(result, options.warningsAreErrors));
   if (!result.ok) {
     PrintReport(result, options, cwd);
     return result.overwrittenSource >= 0 ? exitUsage : exitCompileError;
