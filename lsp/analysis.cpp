@@ -508,12 +508,21 @@ Json DocumentSymbols(const AnalysisContext& context, const std::string& path) {
   return symbols;
 }
 
+namespace {
+
+// Whether a symbol's name or title holds the query, in any letter case.
+bool Matches(std::string_view query, std::string_view name, std::string_view title) {
+  const std::string wanted = compiler::Capitals(query);
+  return compiler::Capitals(name).find(wanted) != std::string::npos ||
+         compiler::Capitals(title).find(wanted) != std::string::npos;
+}
+
+}  // namespace
+
 void AddWorkspaceSymbols(const AnalysisContext& context, std::string_view query, Json& symbols) {
   if (context.result == nullptr) return;
-  const std::string wanted = compiler::Capitals(query);
-  const auto matches = [&wanted](std::string_view a, std::string_view b) {
-    return compiler::Capitals(a).find(wanted) != std::string::npos ||
-           compiler::Capitals(b).find(wanted) != std::string::npos;
+  const auto matches = [query](std::string_view a, std::string_view b) {
+    return Matches(query, a, b);
   };
   for (const compiler::CategoryInfo& category : context.result->categories) {
     const std::string name = WrittenName(context, category);
@@ -528,6 +537,28 @@ void AddWorkspaceSymbols(const AnalysisContext& context, std::string_view query,
       if (!title.empty()) symbol.Set("containerName", title);
       symbols.Push(std::move(symbol));
     }
+  }
+}
+
+void AddFolderSymbols(const AnalysisContext& context, std::string_view query,
+                      const std::string& path, const std::vector<FolderSymbol>& found,
+                      Json& symbols) {
+  for (const FolderSymbol& symbol : found) {
+    const std::string name = CleanText(symbol.category);
+    const std::string pageName = name + ":" + std::to_string(symbol.page);
+    const std::string title = Trimmed(CleanText(symbol.title));
+    if (!Matches(query, pageName, title)) continue;
+    SourceSpot spot;
+    spot.hostPath = path;
+    spot.line = symbol.line;
+    const std::string_view line = SpotLine(context, spot);
+    spot.endColumn = static_cast<uint32_t>(line.size());
+    Json entry = Json::Object()
+                     .Set("name", symbol.page == 1 ? name : pageName)
+                     .Set("kind", symbol.page == 1 ? 2 : 20)
+                     .Set("location", LocationJson(context, spot));
+    if (!title.empty()) entry.Set("containerName", title);
+    symbols.Push(std::move(entry));
   }
 }
 

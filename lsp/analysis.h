@@ -11,6 +11,7 @@
 #include "compiler/compile.h"
 #include "lsp/document.h"
 #include "lsp/json.h"
+#include "lsp/workspace.h"
 
 namespace lsp {
 
@@ -44,6 +45,10 @@ Json References(const AnalysisContext& context, const std::string& path, Positio
 Json DocumentSymbols(const AnalysisContext& context, const std::string& path);
 // workspace/symbol: categories and pages whose name or title holds query (any case), appended.
 void AddWorkspaceSymbols(const AnalysisContext& context, std::string_view query, Json& symbols);
+// workspace/symbol for a source of the folder that no check read: its category and page lines.
+void AddFolderSymbols(const AnalysisContext& context, std::string_view query,
+                      const std::string& path, const std::vector<FolderSymbol>& found,
+                      Json& symbols);
 // textDocument/documentLink: the names of !INCLUDE lines.
 Json DocumentLinks(const AnalysisContext& context, const std::string& path);
 // textDocument/completion: category, directive, text memory or define names.

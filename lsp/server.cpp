@@ -386,6 +386,10 @@ void Server::RunChecks() {
 
     std::map<std::string, std::string_view> views(texts.begin(), texts.end());
     ScanWorkspace(workspace_, views);
+    std::map<std::string, std::vector<FolderSymbol>> symbols;
+    for (const auto& [path, entry] : workspace_.files) {
+      if (!entry.symbols.empty()) symbols[path] = entry.symbols;
+    }
     std::set<std::string> mains;
     for (const auto& [path, text] : texts) {
       for (const std::string& main : MainSourcesOf(workspace_, path)) mains.insert(main);
@@ -404,6 +408,7 @@ void Server::RunChecks() {
 
     lock.lock();
     running_ = false;
+    folderSymbols_ = std::move(symbols);
     if (!cancelled && round == changes_) {
       results_ = std::move(fresh);
       std::erase_if(goodResults_,
@@ -511,6 +516,18 @@ bool Server::Answer(std::string_view method, JsonView params, Json& result, int&
           compiled.get(), nullptr, [this](const std::string& path) { return TextOf(path); },
           [this](const std::string& path) { return UriOf(path); }, encoding_};
       AddWorkspaceSymbols(context, params["query"].String(), result);
+    }
+    // The folders' other sources, which no check read, from their lines.
+    std::set<std::string> read;
+    for (const auto& [main, compiled] : results_) {
+      for (const compiler::SourceFileRead& file : compiled->files) read.insert(file.hostPath);
+    }
+    const AnalysisContext context{
+        nullptr, nullptr, [this](const std::string& path) { return TextOf(path); },
+        [this](const std::string& path) { return UriOf(path); }, encoding_};
+    for (const auto& [path, found] : folderSymbols_) {
+      if (!read.contains(path))
+        AddFolderSymbols(context, params["query"].String(), path, found, result);
     }
     return true;
   }

@@ -106,6 +106,8 @@ class Server {
   // The latest result without an error of each main source.
   std::map<std::string, std::shared_ptr<const compiler::CompileResult>> goodResults_;
   std::map<std::string, std::string> published_;  // last diagnostics sent, by URI
+  // The categories and pages of the folders' sources, as the last scan read them.
+  std::map<std::string, std::vector<FolderSymbol>> folderSymbols_;
   std::deque<Deferred> deferred_;
   uint64_t changes_ = 0;  // counts changes of the texts
   uint64_t checked_ = 0;  // the count the results are of

@@ -78,6 +78,45 @@ std::vector<std::string> IncludesOf(std::string_view text, const std::string& di
   return includes;
 }
 
+std::vector<FolderSymbol> SymbolsOf(std::string_view text) {
+  std::vector<FolderSymbol> symbols;
+  uint32_t number = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const compiler::LineKind kind = compiler::ClassifyLine(line);
+    if (kind != compiler::LineKind::Category && kind != compiler::LineKind::Page) continue;
+    if (kind == compiler::LineKind::Page && symbols.empty()) continue;
+    FolderSymbol symbol;
+    symbol.line = number;
+    std::string_view rest = line;
+    if (kind == compiler::LineKind::Category) {
+      const std::size_t equals = line.find('=');
+      std::size_t from = equals == std::string_view::npos ? line.size() : equals + 1;
+      while (from < line.size() && line[from] == ' ') ++from;
+      const std::size_t nameEnd = std::min(line.find(' ', from), line.size());
+      symbol.category = std::string(line.substr(from, nameEnd - from));
+      rest = line.substr(nameEnd);
+    } else {
+      symbol.category = symbols.back().category;
+      symbol.page = symbols.back().page + 1;
+    }
+    const std::size_t open = rest.find('"');
+    if (open != std::string_view::npos) {
+      const std::size_t close = rest.find('"', open + 1);
+      symbol.title = std::string(rest.substr(
+          open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
+    }
+    symbols.push_back(std::move(symbol));
+  }
+  return symbols;
+}
+
 void ScanWorkspace(WorkspaceIndex& index,
                    const std::map<std::string, std::string_view>& openTexts) {
   std::set<std::string> folders(index.folders.begin(), index.folders.end());
@@ -103,11 +142,12 @@ void ScanWorkspace(WorkspaceIndex& index,
       if (entry.modified == modified && entry.size == size && entry.read) continue;
       std::string text;
       if (!ReadFile(path, text)) continue;
-      entry = {IncludesOf(text, fs::path(path).parent_path().string()), modified, size, true};
+      entry = {IncludesOf(text, fs::path(path).parent_path().string()), SymbolsOf(text), modified,
+               size, true};
     }
   }
   for (const auto& [path, text] : openTexts) {
-    index.files[path] = {IncludesOf(text, fs::path(path).parent_path().string()), {}, 0, false};
+    index.files[path] = {IncludesOf(text, fs::path(path).parent_path().string()), {}, {}, 0, false};
     seen.insert(path);
   }
   // Files gone from the folders are forgotten.

@@ -47,6 +47,8 @@ TEST(Conversation, AnswersEveryMethodExactly) {
   const std::string root = NormalPath(".");
   std::ofstream("main.hls") << mainSource;
   std::ofstream("part.hls") << partSource;
+  // A source of the folder that nothing opens or includes: found by workspace/symbol alone.
+  std::ofstream("other.hls") << "!CATEGORY=Keyboard \"  The keyboard  \"\n";
 
   std::mutex mutex;
   std::vector<std::string> written;

@@ -45,5 +45,20 @@ TEST(Workspace, FindsTheMainSourcesThatIncludeAFile) {
   testsupport::LeaveTempDir(dir);
 }
 
+TEST(Workspace, ReadsTheCategoriesAndPagesOfASource) {
+  const std::vector<FolderSymbol> expected = {
+      {"Keys", 1, "  Keys  ", 2},
+      {"Keys", 2, "More", 4},
+      {"Index", 1, "", 6},
+  };
+  EXPECT_EQ(SymbolsOf("!PAGE 2 \"before any category\"\r\n"
+                      "!Category = Keys \"  Keys  \" DISPLAY=A\r\n"
+                      "text\r\n"
+                      "!PAGE 2 \"More\r\n"
+                      "!. !CATEGORY=Not\n"
+                      "!CATEGORY=Index\n"),
+            expected);
+}
+
 }  // namespace
 }  // namespace lsp
