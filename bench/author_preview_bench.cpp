@@ -14,7 +14,7 @@
 #include "editor/editor_shell.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
-#include "platform/screen_writer.h"
+#include "platform/terminal/screen_writer.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "editor/editor.h"
 #include "platform/platform.h"
-#include "platform/screen_writer.h"
+#include "platform/terminal/screen_writer.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 
 #include "platform/codepage.h"
 #include "platform/frontend.h"
-#include "platform/screen_writer.h"
-#include "platform/terminal.h"
+#include "platform/terminal/screen_writer.h"
+#include "platform/terminal/terminal.h"
 
 namespace {
 

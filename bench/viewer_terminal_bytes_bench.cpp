@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/codepage.h"
-#include "platform/screen_writer.h"
+#include "platform/terminal/screen_writer.h"
 #include "viewer_bench_common.h"
 
 namespace {

@@ -72,7 +72,7 @@ class Frontend {
   virtual void Shutdown(int code) = 0;
 };
 
-// Built by terminal.cpp; nullptr with error set when there is no usable terminal.
+// Built by terminal/terminal.cpp; nullptr with error set when there is no usable terminal.
 Frontend* MakeTerminalFrontend(std::string& error);
 
 }  // namespace platform

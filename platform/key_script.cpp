@@ -5,8 +5,8 @@
 #include <charconv>
 
 #include "platform/codepage.h"
-#include "platform/key_decoder.h"
 #include "platform/keys.h"
+#include "platform/terminal/key_decoder.h"
 
 namespace platform {
 namespace {

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "platform/key_codes.h"
-#include "platform/key_decoder.h"
 #include "platform/keys.h"
+#include "platform/terminal/key_decoder.h"
 
 namespace platform {
 namespace {

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/key_decoder.h"
 #include "platform/keys.h"
-#include "platform/terminal.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/terminal.h"
 
 namespace {
 

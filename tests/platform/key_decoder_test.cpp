@@ -1,5 +1,5 @@
 // Key decoder: terminal byte strings (with their arrival times) to PC key codes.
-#include "platform/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_decoder.h"
 #include "platform/key_script.h"
 #include "platform/platform.h"
+#include "platform/terminal/key_decoder.h"
 
 namespace platform {
 namespace {

@@ -1,6 +1,6 @@
 // Screen writer: the bytes it sends, read back by a small terminal model that accepts only the
 // writer's own sequences. The model's screen must equal video memory after every frame.
-#include "platform/screen_writer.h"
+#include "platform/terminal/screen_writer.h"
 
 #include <gtest/gtest.h>
 

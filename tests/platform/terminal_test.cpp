@@ -1,7 +1,7 @@
 // Terminal front end: the choices made from the environment and terminfo, and the front end
 // itself driven over a pseudo-terminal (what it writes, the keys it reads, resizes, the
 // hand-over to a child program, and the terminal modes it leaves behind).
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

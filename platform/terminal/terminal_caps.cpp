@@ -2,7 +2,7 @@
 // tigetstr, tigetnum, tigetflag), and the choices made from it. The curses header defines
 // macros for every capability name, so it stays inside this one file.
 // clang-format off
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 #include <array>
 #include <charconv>

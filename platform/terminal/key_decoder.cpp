@@ -5,7 +5,7 @@
 // ESC ESC policy: ESC ESC followed by CSI or SS3 is Alt and that key (rxvt sends Alt-Up as
 // ESC ESC [ A); ESC ESC followed by anything else, or by nothing before the Esc delay, is two Esc
 // keys and then the rest. So a user who presses Esc twice always gets two Esc keys.
-#include "platform/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 
 #include <array>
 #include <utility>

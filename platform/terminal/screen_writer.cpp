@@ -1,6 +1,6 @@
 // Diffing screen writer: changed cells only, cursor moves chosen by their byte cost, SGR sent as
 // a change from the attribute the terminal draws in, exact PC colours per colour mode.
-#include "platform/screen_writer.h"
+#include "platform/terminal/screen_writer.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // Alt as an Esc prefix), shows video memory through the diffing writer, turns typed bytes into
 // PC keys through the key decoder, follows resizes, stops and continues, and hands the terminal
 // to child programs in its normal mode.
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 #include <fcntl.h>
 #include <linux/kd.h>

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/key_decoder.h"
-#include "platform/screen_writer.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/screen_writer.h"
 
 namespace platform {
 
