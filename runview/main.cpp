@@ -258,7 +258,7 @@ void OpenIfNeeded(Program& program) {
   viewer::OpenHelpFile(program.helpName);
   if (viewer::Engine().helpFileOpen) return;
   const std::string shown = program.helpName == asGiven
-                                ? platform::ShownText(WithExtension(program.helpArgument, ".hlp"))
+                                ? platform::ShownName(WithExtension(program.helpArgument, ".hlp"))
                                 : platform::GlyphsUtf8(program.helpName);
   platform::WriteStandardError("runview: " + shown + ": " + WhyNotOpened(program.helpName) + "\n");
 }
@@ -282,8 +282,9 @@ void OpenIfNeeded(Program& program) {
   if (platform::OpenFile(scriptName, platform::OpenMode::Read, script.file) !=
       platform::DosError::Ok) {
     // The script as the user named it, with the extension that was looked for.
-    platform::WriteStandardOutput(
-        "Error with input file: " + WithExtension(program.dataArgument, ".shw") + "\n");
+    platform::WriteStandardOutput("Error with input file: " +
+                                  platform::ShownName(WithExtension(program.dataArgument, ".shw")) +
+                                  "\n");
     platform::ExitProgram(exitError);
   }
   console::SaveScreen();

@@ -329,6 +329,48 @@ TEST_F(CommandLines, MessagesNameFilesAsTheUserGaveThem) {
   EXPECT_EQ(c1Utf8.error.substr(0, 33), "corvilc: error: x\\xc2\\x9b.hls: th");
 }
 
+// A file name in a message can neither start a line of its own nor turn the message about: a
+// line feed and the bidirectional controls in it are shown as escapes by every program.
+TEST_F(CommandLines, NamesInMessagesEscapeLineFeedsAndBidirectionalControls) {
+  const std::string name = "no\nsuch\xE2\x80\xAEslh";  // a line feed and U+202E
+  const std::string shown = "no\\x0asuch\\xe2\\x80\\xaeslh";
+  WriteHelp("nav.hlp", "Nav");
+  Write("exists.hls", "");
+  struct Case {
+    const char* program;
+    std::vector<std::string> arguments;
+    const char* keys;
+    std::string error;   // standard error
+    std::string output;  // standard output
+  };
+  const Case cases[] = {
+      {"hlp2txt",
+       {name + ".hlp"},
+       nullptr,
+       "hlp2txt: " + shown + ".hlp: the name holds a character that code page 437 does not have\n",
+       ""},
+      {"hlp2hls",
+       {name + ".hlp"},
+       nullptr,
+       "hlp2hls: error: " + shown + ".hlp: No such file or directory\n",
+       ""},
+      {"hlp2hls",
+       {"-o", "no/" + name + ".hls", "nav.hlp"},
+       nullptr,
+       "hlp2hls: error: no/" + shown + ".hls: cannot be created\n",
+       ""},
+      {"runview", {name}, "<Esc>", "runview: " + shown + ".hlp: No such file or directory\n", ""},
+      {"runview", {"nav", name}, "", "", "Error with input file: " + shown + ".shw\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + testsupport::Joined(c.arguments));
+    const ProgramRun run = Run(c.program, c.arguments, c.keys);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.error, c.error);
+    EXPECT_EQ(run.output, c.output);
+  }
+}
+
 TEST_F(CommandLines, HostNamesADosNameCannotSpellOpenThatVeryFile) {
   struct Case {
     const char* source;  // as given to corvilc

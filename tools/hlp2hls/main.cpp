@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
   if (files.empty()) return Usage("no help file given");
   if (files.size() > 1) return Usage("only one help file can be given");
   const std::string input = files[0];
-  const std::string shownInput = platform::ShownText(input);
+  const std::string shownInput = platform::ShownName(input);
 
   std::string bytes, reason;
   if (!ReadInput(input, bytes, reason)) {
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
     const platform::NewFileResult created = platform::CreateNewHostFile(output, result.source);
     if (created == platform::NewFileResult::Exists ||
         created == platform::NewFileResult::NotCreated) {
-      Error("hlp2hls: error: " + platform::ShownText(output) +
+      Error("hlp2hls: error: " + platform::ShownName(output) +
             (created == platform::NewFileResult::Exists ? ": the file exists\n"
                                                         : ": cannot be created\n"));
       return exitFailure;
@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
   }
   if (!written) {
     Error("hlp2hls: error: " +
-          (output.empty() ? std::string("standard output") : platform::ShownText(output)) +
+          (output.empty() ? std::string("standard output") : platform::ShownName(output)) +
           ": cannot be written\n");
     return exitFailure;
   }

@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
   std::string error;
   std::vector<viewer::PageScreen> pages;
   if (!viewer::OpenForPublishing(options.file, error) || !viewer::DrawAllPages(pages, error)) {
-    Error("hlp2txt: " + platform::ShownText(options.file) + ": " +
+    Error("hlp2txt: " + platform::ShownName(options.file) + ": " +
           WhyNotOpened(options.file, error) + "\n");
     return exitRefused;
   }
