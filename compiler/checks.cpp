@@ -9,6 +9,7 @@
 #include "compiler/compile_internal.h"
 #include "format/help_format.h"
 #include "platform/codepage.h"
+#include "platform/palette.h"
 
 namespace compiler {
 
@@ -27,12 +28,7 @@ ChecksState& Checks() {
 
 constexpr std::size_t edgeSide = 255;
 
-// The 16 colours of a VGA text display, as 0xRRGGBB, and their names.
-constexpr std::array<uint32_t, 16> vgaColours = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-static_assert(vgaColours.size() == 16);
+// The names of the 16 PC colours.
 constexpr std::array<const char*, 16> colourNames = {
     "black",     "blue",          "green",     "cyan",       "red",         "magenta",
     "brown",     "light grey",    "dark grey", "light blue", "light green", "light cyan",
@@ -60,7 +56,7 @@ std::string Hex(uint8_t value) {
 double Contrast(std::size_t attribute) {
   const std::size_t fg = attribute & 0x0F;
   const std::size_t bg = (attribute >> 4) & 0x07;
-  double a = Luminance(vgaColours[fg]), b = Luminance(vgaColours[bg]);
+  double a = Luminance(platform::vgaPalette[fg]), b = Luminance(platform::vgaPalette[bg]);
   if (a < b) std::swap(a, b);
   return fg == bg ? 1.0 : (a + 0.05) / (b + 0.05);
 }

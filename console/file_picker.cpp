@@ -9,6 +9,7 @@
 #include "console/input.h"
 #include "console/path_names.h"
 #include "console/screen.h"
+#include "console/text.h"
 #include "platform/platform.h"
 
 namespace console {
@@ -32,12 +33,6 @@ std::string RightAligned(unsigned value, int width) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "%*u", width, value);
   return buffer;
-}
-
-std::string Fit(std::string_view text, std::size_t width) {
-  std::string out(text.substr(0, width));
-  out.resize(width, ' ');
-  return out;
 }
 
 // The author chose "..": the name ends with the listed directory and "..\". It is cut back to
@@ -83,11 +78,11 @@ std::string FormatEntry(std::string_view name, bool directory, bool parent, uint
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
   }
-  text = Fit(text, 14);
+  text = console::FitText(text, 14);
   if (text.find('\\') != std::string::npos) {
     text += "< sub-dir >";
   } else {
-    text += Fit(RightAligned(size, 7), 11);
+    text += console::FitText(RightAligned(size, 7), 11);
     const unsigned day = dosDate & 31u;
     const unsigned month = (dosDate >> 5) & 15u;
     const unsigned year = (dosDate >> 9) + 1980u;
@@ -100,7 +95,7 @@ std::string FormatEntry(std::string_view name, bool directory, bool parent, uint
     std::snprintf(minutes, sizeof minutes, "%02u", minute % 100u);
     text += minutes;
   }
-  return " " + Fit(text, 45);
+  return " " + console::FitText(text, 45);
 }
 
 bool ByteLess(const std::string& a, const std::string& b) {
@@ -170,13 +165,14 @@ DirListing ListDirectory(std::string_view pattern) {
 int PickFromDirectory(std::string& pattern) {
   DirListing listing = ListDirectory(pattern);
   const bool empty = listing.entries.empty();
-  if (empty) listing.entries.push_back(Fit(noFilesEntry, dirEntryWidth));
+  if (empty) listing.entries.push_back(console::FitText(noFilesEntry, dirEntryWidth));
   const int height = std::min(static_cast<int>(listing.entries.size()) + 1, 20);
   const int top = (24 - height) / 2;
   std::vector<uint8_t> saved(25 * console::rowBytes);
   console::ScreenState state;
   console::SaveRows(saved, state, 1, 25);
-  const std::string header = Fit(console::ShortenLeft(" " + pattern, 45), dirEntryWidth);
+  const std::string header =
+      console::FitText(console::ShortenLeft(" " + pattern, 45), dirEntryWidth);
   int16_t selected = 1;
   int16_t firstShown = 1;
   int result =

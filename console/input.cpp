@@ -7,17 +7,11 @@
 #include <charconv>
 
 #include "console/screen.h"
+#include "platform/ascii.h"
 #include "platform/key_codes.h"
 
 namespace console {
 namespace {
-
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Erases up to count characters at the 1-based position (nothing past the end).
 void EraseAt(std::string& text, int position, int count) {
@@ -140,7 +134,8 @@ bool EditLine(std::string& text, uint8_t max) {
           text.clear();
           break;
         case platform::ctrlQ: {
-          const auto next = static_cast<uint8_t>(Upper(static_cast<char>(ReadKeyCode())));
+          const auto next =
+              static_cast<uint8_t>(platform::AsciiUpper(static_cast<char>(ReadKeyCode())));
           if (next == 'Y' || next == platform::ctrlY) EraseAt(text, position, length);
           if (next == 'L' || next == platform::ctrlL) text = starting;
           break;
@@ -229,7 +224,7 @@ void PromptBox(std::string_view text, std::string_view keys, uint8_t& key) {
   key = 0;
   if (keys.empty()) return;
   while (true) {
-    const auto k = static_cast<char>(Upper(static_cast<char>(ReadKeyCode())));
+    const auto k = static_cast<char>(platform::AsciiUpper(static_cast<char>(ReadKeyCode())));
     if (k != 0 && keys.find(k) != std::string_view::npos) {
       key = static_cast<uint8_t>(k);
       break;
@@ -262,13 +257,13 @@ bool FileExists(std::string_view name) {
 
 std::string UpperCase(std::string_view text) {
   std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), Upper);
+  std::transform(out.begin(), out.end(), out.begin(), platform::AsciiUpper);
   return out;
 }
 
 std::string LowerCase(std::string_view text) {
   std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), Lower);
+  std::transform(out.begin(), out.end(), out.begin(), platform::AsciiLower);
   return out;
 }
 

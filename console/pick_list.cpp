@@ -5,20 +5,12 @@
 
 #include "console/input.h"
 #include "console/screen.h"
+#include "console/text.h"
+#include "platform/ascii.h"
 #include "platform/key_codes.h"
 
 namespace console {
 namespace {
-
-char UpperLetter(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string Fit(std::string_view text, int width) {
-  std::string out(text.substr(0, static_cast<std::size_t>(std::max(width, 0))));
-  out.resize(static_cast<std::size_t>(std::max(width, 0)), ' ');
-  return out;
-}
 
 // The state of one PickList run; entries are 1-based.
 struct ListRun {
@@ -63,7 +55,7 @@ struct ListRun {
     if (e.empty() || e[0] == separatorMark) return false;
     if (!firstLetter) return e.find(letter) != std::string::npos;
     const std::size_t start = e.find_first_not_of(' ');
-    return start != std::string::npos && UpperLetter(e[start]) == letter;
+    return start != std::string::npos && platform::AsciiUpper(e[start]) == letter;
   }
   void Search(char letter, bool firstLetter) {
     for (int step = 1; step <= count; ++step) {
@@ -95,14 +87,15 @@ void DrawListWindow(const ListView& view, std::string_view title, std::string_vi
   }
   console::DrawWindow(title, 0, 2, colours.frame, place.x, place.y, place.width, place.height,
                       static_cast<uint8_t>((upMark ? 1 : 0) + (downMark ? 2 : 0)), thumb);
-  console::WriteInWindow(colours.header, 1, 1, Fit(header, place.width));
+  console::WriteInWindow(colours.header, 1, 1,
+                         FitText(header, static_cast<std::size_t>(std::max(place.width, 0))));
   for (int r = 0; r < view.rows; ++r) {
     const int n = view.first + r;
     std::string text;
     if (n >= 0 && n < count) text = (*view.entries)[static_cast<std::size_t>(n)];
     if (view.separators && !text.empty() && text[0] == separatorMark) text[0] = ' ';
     console::WriteInWindow(n == view.selected ? colours.selected : colours.entries, 1, r + 2,
-                           Fit(text, place.width));
+                           FitText(text, static_cast<std::size_t>(std::max(place.width, 0))));
   }
 }
 
@@ -185,7 +178,7 @@ int PickList(int16_t& selected, int16_t& firstShown, bool firstLetter, std::stri
       result = -1;
       break;
     } else {
-      const char letter = UpperLetter(static_cast<char>(key));
+      const char letter = platform::AsciiUpper(static_cast<char>(key));
       if (letter >= 'A' && letter <= 'Z') run.Search(letter, firstLetter);
     }
   }
@@ -224,7 +217,8 @@ struct FieldRun {
         static_cast<std::size_t>(first - 1) < text.size()
             ? std::string_view(text).substr(static_cast<std::size_t>(first - 1))
             : std::string_view();
-    console::WriteInWindow(attr, x0, y0, Fit(visible, width));
+    console::WriteInWindow(attr, x0, y0,
+                           FitText(visible, static_cast<std::size_t>(std::max(width, 0))));
   }
   void WordLeft() {
     while (pos > 1 && !IsWordCharacter(text[static_cast<std::size_t>(pos - 2)])) --pos;

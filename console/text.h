@@ -35,4 +35,11 @@ struct BoundedText {
 using FileNameText = BoundedText<80>;
 using LineText = BoundedText<255>;
 
+// The text cut to width characters, or filled up to them with blanks.
+inline std::string FitText(std::string_view text, std::size_t width) {
+  std::string out(text.substr(0, width));
+  out.resize(width, ' ');
+  return out;
+}
+
 }  // namespace console

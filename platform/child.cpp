@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
@@ -17,16 +18,12 @@
 namespace platform {
 namespace {
 
-char LowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // The arguments after the program name for a DOS command tail, in UTF-8.
 std::vector<std::string> TailArguments(std::string_view tail) {
   std::size_t start = tail.find_first_not_of(' ');
   if (start == std::string_view::npos) return {};  // an interactive shell
   tail.remove_prefix(start);
-  if (tail.size() >= 2 && tail[0] == '/' && LowerAscii(tail[1]) == 'c' &&
+  if (tail.size() >= 2 && tail[0] == '/' && AsciiLower(tail[1]) == 'c' &&
       (tail.size() == 2 || tail[2] == ' ')) {
     std::string_view command = tail.substr(2);
     const std::size_t first = command.find_first_not_of(' ');

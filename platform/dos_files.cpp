@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/host_names.h"
 #include "platform/internal.h"
@@ -101,13 +102,6 @@ int* Slot(FileHandle handle) {
   return *slot < 0 ? nullptr : slot;
 }
 
-char UpperAscii(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-char LowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // The host name for a DOS name: bytes 0x80 and above become the UTF-8 of their glyphs.
 std::string Cp437ToHostName(std::string_view cp437) {
   std::string out;
@@ -160,7 +154,7 @@ bool MatchComponent(const std::string& directory, std::string_view name, HostLis
   }
   const std::string hostName = Cp437ToHostName(name);
   std::string lower = hostName;
-  for (char& c : lower) c = LowerAscii(c);
+  for (char& c : lower) c = AsciiLower(c);
   const std::string* probes[] = {&hostName, nullptr, &lower};
   const std::string asGiven(name);
   if (asGiven != hostName) probes[1] = &asGiven;
@@ -235,7 +229,7 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
   std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
   while (n < name.size()) {
     if (p < pattern.size() &&
-        (pattern[p] == '?' || UpperAscii(pattern[p]) == UpperAscii(name[n]))) {
+        (pattern[p] == '?' || AsciiUpper(pattern[p]) == AsciiUpper(name[n]))) {
       ++p, ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {
       starP = p++, starN = n;
@@ -289,7 +283,7 @@ std::string NewEntryName(const std::string& directory, std::string_view componen
   if (GivenHostName(directory, component, issued)) return issued;
   if (IssuedHostName(directory, component, issued)) return issued;
   std::string lower(component);
-  for (char& c : lower) c = LowerAscii(c);
+  for (char& c : lower) c = AsciiLower(c);
   return Cp437ToHostName(lower);
 }
 
@@ -407,7 +401,7 @@ DosError LocateEntry(std::string_view dosName, HostListing& listing, std::string
   std::string_view name = dosName;
   std::string_view drive;
   if (name.size() >= 2 && name[1] == ':') {
-    if (UpperAscii(name[0]) != 'C') return DosError::PathNotFound;
+    if (AsciiUpper(name[0]) != 'C') return DosError::PathNotFound;
     drive = name.substr(0, 2);
     name.remove_prefix(2);
   }
@@ -488,7 +482,7 @@ void ResetFileFaults() {
 DosError HostPath(std::string_view dosName, bool forCreate, std::string& hostPath) {
   std::string_view name = dosName;
   if (name.size() >= 2 && name[1] == ':') {
-    if (UpperAscii(name[0]) != 'C') return DosError::PathNotFound;
+    if (AsciiUpper(name[0]) != 'C') return DosError::PathNotFound;
     name.remove_prefix(2);
   }
   if (name.empty()) return DosError::FileNotFound;
@@ -550,7 +544,7 @@ std::string DosPath(std::string_view hostPath) {
         name = HostNameToCp437(component);
       }
       out += '\\';
-      for (const char c : name) out += UpperAscii(c);
+      for (const char c : name) out += AsciiUpper(c);
       directory = Join(directory, component);
     }
     start = end + 1;
@@ -716,7 +710,7 @@ DosError FindFirst(std::string_view pattern, uint8_t attributes, DirSearch& sear
   const std::string_view last = cut == std::string_view::npos ? name : name.substr(cut + 1);
   std::string directory;
   if (cut == std::string_view::npos) {
-    if (!drive.empty() && UpperAscii(drive[0]) != 'C') return DosError::PathNotFound;
+    if (!drive.empty() && AsciiUpper(drive[0]) != 'C') return DosError::PathNotFound;
     directory = HostCurrentPath();
   } else {
     const std::string dirName = std::string(drive) + std::string(name.substr(0, cut + 1));

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
@@ -23,10 +24,6 @@ namespace {
 
 // Characters no DOS name component holds, besides blanks and control characters.
 constexpr std::string_view dosStops = "\"*+,/:;<=>?[\\]|";
-
-char UpperAscii(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 // The code-page-437 form of a host name: its letters' code-page bytes when it is UTF-8, its bytes
 // as they are when it is not (the file services find such a name byte for byte). False when a
@@ -58,7 +55,7 @@ void AliasParts(std::string_view name, std::string& stem, std::string& extension
         b = '_';
       }
     }
-    cp437.push_back(UpperAscii(static_cast<char>(b)));
+    cp437.push_back(AsciiUpper(static_cast<char>(b)));
     i += length;
   }
   std::size_t dot = cp437.rfind('.');
@@ -305,7 +302,7 @@ bool DosNameOfArgument(std::string_view argument, std::string& dosName) {
     directory += component;
   }
   if (absolute) {
-    for (char& c : out) c = UpperAscii(c);
+    for (char& c : out) c = AsciiUpper(c);
     if (out == "C:") out += '\\';
   } else if (out.empty()) {
     out = ".";
@@ -360,7 +357,7 @@ std::string HostCurrentPath() {
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
   }
   return true;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/keys.h"
 #include "platform/terminal/key_decoder.h"
@@ -11,14 +12,10 @@
 namespace platform {
 namespace {
 
-char LowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool StartsWithIgnoringCase(std::string_view text, std::string_view start) {
   if (text.size() < start.size()) return false;
   for (std::size_t i = 0; i < start.size(); ++i) {
-    if (LowerAscii(text[i]) != LowerAscii(start[i])) return false;
+    if (AsciiLower(text[i]) != AsciiLower(start[i])) return false;
   }
   return true;
 }
@@ -59,7 +56,7 @@ bool ParseKeyName(std::string_view inner, std::string_view token, std::size_t po
   uint8_t shift = 0;
   std::string_view base = inner;
   while (base.size() > 2 && base[1] == '-') {
-    const char p = LowerAscii(base[0]);
+    const char p = AsciiLower(base[0]);
     if (p == 's') {
       shift |= shiftLeftShift;
     } else if (p == 'c') {

@@ -1,6 +1,7 @@
 // The table of named PC keys and the conversions between key codes, names and notation.
 #include "platform/keys.h"
 
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 
 namespace platform {
@@ -198,14 +199,10 @@ constexpr std::array<uint8_t, 95> printableScanCodes = {
 };
 static_assert(printableScanCodes.size() == 0x7F - 0x20);
 
-char LowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   }
   return true;
 }

@@ -8,6 +8,8 @@
 #include "console/input.h"
 #include "console/pick_list.h"
 #include "console/screen.h"
+#include "console/text.h"
+#include "platform/ascii.h"
 #include "platform/key_codes.h"
 #include "viewer/help_format.h"
 #include "viewer/search.h"
@@ -24,10 +26,6 @@ constexpr std::size_t hitLabelWidth = 28;
 // Entries a turn of the mouse wheel scrolls the list by.
 constexpr int wheelStep = 3;
 
-char Fold(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool WordByte(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
@@ -35,7 +33,7 @@ bool WordByte(char c) {
 bool StartsFolded(std::string_view text, std::size_t at, std::string_view prefix) {
   if (text.size() - at < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (Fold(text[at + i]) != Fold(prefix[i])) return false;
+    if (platform::AsciiUpper(text[at + i]) != platform::AsciiUpper(prefix[i])) return false;
   }
   return true;
 }
@@ -50,12 +48,6 @@ std::string_view Trimmed(std::string_view text) {
 std::string_view ShownTitle(std::string_view stored) {
   if (!stored.empty() && static_cast<uint8_t>(stored[0]) < 31) stored.remove_prefix(1);
   return Trimmed(stored);
-}
-
-std::string Fit(std::string_view text, std::size_t width) {
-  std::string out(text.substr(0, width));
-  out.resize(width, ' ');
-  return out;
 }
 
 // One run of the picker.
@@ -230,9 +222,10 @@ std::vector<PageEntry> HitEntries(std::string_view pattern) {
     if (at == std::string::npos) continue;
     const int k = CategoryOfPage(e.firstPage, e.categoryCount, p);
     const auto category = static_cast<std::size_t>(std::clamp(k, 1, int{maxCategories}));
-    std::string text = Fit(PageLabel(e.categoryNames[category].View(), e.pageTitle.View(),
-                                     p - e.firstPage[category] + 1),
-                           hitLabelWidth);
+    std::string text =
+        console::FitText(PageLabel(e.categoryNames[category].View(), e.pageTitle.View(),
+                                   p - e.firstPage[category] + 1),
+                         hitLabelWidth);
     text += "  ";
     text += Trimmed(LaidOutLine(body, at));
     if (text.size() > pageEntryWidth) text.resize(pageEntryWidth);

@@ -9,6 +9,7 @@
 
 #include "console/input.h"
 #include "console/screen.h"
+#include "platform/ascii.h"
 #include "platform/key_codes.h"
 #include "viewer/help_format.h"
 #include "viewer/page_list.h"
@@ -21,7 +22,7 @@ namespace {
 // The byte with a..z made capitals; every other byte stays. Written as arithmetic so that the
 // folding loops below vectorise.
 constexpr char Fold(uint8_t b) {
-  return static_cast<char>(static_cast<uint8_t>(b - 'a') < 26 ? b - ('a' - 'A') : b);
+  return platform::AsciiUpper(static_cast<char>(b));
 }
 static_assert(Fold('a') == 'A' && Fold('z') == 'Z' && Fold('{') == '{' && Fold('`') == '`');
 static_assert(Fold('A') == 'A' && Fold(0x84) == static_cast<char>(0x84));  // a-umlaut stays

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/codepage.h"
+#include "platform/palette.h"
 
 namespace platform {
 namespace {
@@ -15,26 +16,16 @@ struct Rgb {
   uint8_t r, g, b;
 };
 
-// The VGA text palette, by PC colour number.
-constexpr std::array<Rgb, 16> vgaPalette = {{
-    {0x00, 0x00, 0x00},
-    {0x00, 0x00, 0xAA},
-    {0x00, 0xAA, 0x00},
-    {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00},
-    {0xAA, 0x00, 0xAA},
-    {0xAA, 0x55, 0x00},
-    {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55},
-    {0x55, 0x55, 0xFF},
-    {0x55, 0xFF, 0x55},
-    {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55},
-    {0xFF, 0x55, 0xFF},
-    {0xFF, 0xFF, 0x55},
-    {0xFF, 0xFF, 0xFF},
-}};
-static_assert(vgaPalette.size() == 16);
+// The VGA text palette, by PC colour number, as its three channels.
+constexpr std::array<Rgb, 16> vgaRgb = [] {
+  std::array<Rgb, 16> rgb{};
+  for (std::size_t i = 0; i < rgb.size(); ++i) {
+    const uint32_t c = vgaPalette[i];
+    rgb[i] =
+        Rgb{static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)};
+  }
+  return rgb;
+}();
 
 // The nearest 256-colour index (cube and grey ramp, least squares) of each PC colour.
 constexpr std::array<uint8_t, 16> nearest256 = {16,  19, 34, 37, 124, 127, 130, 248,
@@ -72,7 +63,7 @@ std::string ColourText(ColourMode mode, int pc, bool background) {
   std::string out;
   switch (mode) {
     case ColourMode::TrueColour: {
-      const Rgb& c = vgaPalette[static_cast<std::size_t>(pc)];
+      const Rgb& c = vgaRgb[static_cast<std::size_t>(pc)];
       out = background ? "48;2;" : "38;2;";
       AppendNumber(out, c.r);
       out.push_back(';');

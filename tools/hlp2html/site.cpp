@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/codepage.h"
+#include "platform/palette.h"
 
 namespace site {
 
@@ -15,11 +16,12 @@ namespace {
 constexpr int columns = platform::screenColumns;
 constexpr int rows = platform::screenRows;
 
-// The VGA text palette.
-constexpr std::array<const char*, 16> palette = {
-    "#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",
-    "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF"};
-static_assert(palette.size() == 16);
+// A PC colour as CSS writes it: "#RRGGBB".
+std::string CssColour(unsigned pc) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(platform::vgaPalette[pc & 0x0F]));
+  return text;
+}
 
 constexpr uint8_t blinkBit = 0x80;
 
@@ -207,8 +209,8 @@ std::string StyleSheet() {
       "  .blink { animation: corvil-blink 1.07s step-end infinite; }\n"
       "}\n";
   for (unsigned a = 0; a < 256; ++a) {
-    css += ".a" + Hex2(a) + " { color: " + palette[a & 0x0F] +
-           "; background-color: " + palette[(a >> 4) & 0x07] + "; }\n";
+    css += ".a" + Hex2(a) + " { color: " + CssColour(a & 0x0F) +
+           "; background-color: " + CssColour((a >> 4) & 0x07) + "; }\n";
   }
   return css;
 }
