@@ -229,7 +229,7 @@ class RandomSource {
         t = " \"a !!(W) and !!(B)!(x) ~ " + Words(Below(20), true) + "\"";
         break;
       default:
-        t = " \"Title " + Number(100) + "\"";
+        t = " \"Title " + Number(100) + (Chance(3) ? "   " : "") + "\"";
         break;
     }
     if (Chance(3)) t += std::string(" DISPLAY=") + static_cast<char>('A' + Below(26));
@@ -289,7 +289,7 @@ class RandomSource {
 
   std::string Link() {
     const std::string target = "C" + std::to_string(1 + Below(categories_));
-    switch (Below(7)) {
+    switch (Below(8)) {
       case 0:
         return "~(" + target + ")" + Words(1 + Below(8), false) + "~";
       case 1:
@@ -299,9 +299,12 @@ class RandomSource {
       case 3:
         return "~(" + target + "," + std::to_string(1 + Below(3)) + "+)both~";
       case 4:
-        return "~(SPECIAL," + std::to_string(246 + Below(4)) + ")[echo " + Number(10) + "]run~";
+        return "~(SPECIAL," + std::to_string(246 + Below(4)) + ")[echo " +
+               (Chance(2) ? "a!!(T)b" : Number(10)) + "]run~";
       case 5:
         return "~(SPECIAL," + std::to_string(Chance(2) ? 0 : 250 + Below(5)) + ")special~";
+      case 6:
+        return "~(" + target + ")!!(W) " + (Chance(2) ? "!!(T)" : "") + "~";
       default:
         return "~(" + target + "," + std::to_string(1 + Below(2)) + ")here~";
     }
@@ -321,7 +324,8 @@ class RandomSource {
           room -= 12;
           break;
         case 1:
-          line += "~C(" + Number(256) + (Chance(2) ? "," + Number(256) : "") + ")";
+          line += "~C(" + (Chance(8) ? std::string("128") : Number(256)) +
+                  (Chance(2) ? "," + Number(256) : "") + ")";
           break;
         case 2:
           line += Chance(2) ? "!!(T)" : "!!(W)";
@@ -349,7 +353,8 @@ class RandomSource {
         }
       }
     }
-    if (line.empty() || line[0] == '!') line.insert(0, "x");
+    if (Chance(20)) line = Chance(2) ? "" : std::string(static_cast<std::size_t>(Below(room)), ' ');
+    if (!line.empty() && line[0] == '!') line.insert(0, "x");
     if (Chance(6) && room > 12) line += "~(C1)left open";
     if (Chance(10) && room > 3) line += "   ";
     return line;
