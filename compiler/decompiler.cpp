@@ -8,15 +8,32 @@
 #include <array>
 #include <span>
 
+#include "compiler/compile.h"
 #include "compiler/encoder.h"
 #include "compiler/language.h"
 #include "format/help_format.h"
+#include "platform/codepage.h"
 
 namespace compiler {
 
 namespace {
 
 constexpr std::string_view crlf = "\r\n";
+// The first line of a source with bytes above 127: its three bytes are no UTF-8, so the
+// compiler reads the source as code page 437.
+constexpr std::string_view cp437Comment = "!. Code page 437 text: \xB0\xB1\xB2";
+
+// The one source of a round trip's compile, whatever path is asked for.
+class SourceInMemory final : public SourceProvider {
+ public:
+  std::string_view text;
+  bool Read(const std::string& /*hostPath*/, SourceBytes& source, uint16_t& /*dosError*/,
+            std::string& /*hostReason*/) override {
+    source.bytes = std::string(text);
+    source.cp437 = false;
+    return true;
+  }
+};
 
 // The text memories that stand for characters a text line cannot hold as they are.
 struct Escape {
@@ -301,12 +318,14 @@ void WriteTextLine(Decompiler& d, std::string_view stored, const Window& pageWin
   // and closing tilde: the shortest form that gives the same bytes is written, as an author
   // writes it, so that its padding is no text of its own (which could be wider than a window).
   std::vector<std::string> candidates;
+  std::size_t unpadded = 1;  // the first candidates, which write no blank that may be padding
   const bool padded =
       bytes.find('\x02') != std::string_view::npos || (!bytes.empty() && bytes.back() == '\x01');
   if (padded) {
     std::string base = full;
     const bool closed = !base.empty() && base.back() == '~';
     if (closed) base.pop_back();
+    unpadded = closed ? 2 : 1;
     const std::size_t trimmed = base.find_last_not_of(' ') + 1;  // 0 when all blanks
     for (std::size_t end = trimmed; end <= base.size(); ++end) {
       candidates.push_back(base.substr(0, end));
@@ -327,18 +346,24 @@ void WriteTextLine(Decompiler& d, std::string_view stored, const Window& pageWin
     other.x2 = static_cast<uint8_t>(interior + 2);
     windows.push_back(other);
   }
-  // The shortest form first, in any window, so that padding the encoder gives is never
-  // written as blanks of the text.
-  for (const std::string& source : candidates) {
-    if (!source.empty() && source[0] == '!') break;  // it would be a directive
+  // The forms without blanks that may be padding first, in the page's window and then in the
+  // others; the longer forms only after them, so that padding the encoder gives comes back as
+  // blanks of the text (which may be wider than a later window) only when nothing else gives
+  // the bytes.
+  const bool directive = !full.empty() && full[0] == '!';  // a text line cannot begin so
+  for (const bool longer : {false, true}) {
     for (const Window& w : windows) {
-      if (!Encodes(d, source, w, stored)) continue;
-      SetWindow(d, w);
-      for (std::size_t i = 0; i < chunks.texts.size(); ++i) {
-        Line(d, "!!" + ChunkName(i) + "=\"" + chunks.written[i] + "\"");
+      for (std::size_t c = longer ? unpadded : 0; c < (longer ? candidates.size() : unpadded);
+           ++c) {
+        const std::string& source = candidates[c];
+        if (directive || !Encodes(d, source, w, stored)) continue;
+        SetWindow(d, w);
+        for (std::size_t i = 0; i < chunks.texts.size(); ++i) {
+          Line(d, "!!" + ChunkName(i) + "=\"" + chunks.written[i] + "\"");
+        }
+        Line(d, source);
+        return;
       }
-      Line(d, source);
-      return;
     }
   }
   Problem(d, DecompileProblemKind::TextLine, PageText(d) + "a text line no source line gives");
@@ -727,7 +752,7 @@ DecompileResult DecompileHelpFile(std::string_view bytes) {
   std::string head;
   if (std::any_of(d.out.begin(), d.out.end(),
                   [](char c) { return static_cast<uint8_t>(c) >= 128; })) {
-    head += "!. Code page 437 text: \xB0\xB1\xB2";
+    head += cp437Comment;
     head += crlf;
   }
   for (std::size_t e = 0; e < escapes.size(); ++e) {
@@ -741,6 +766,33 @@ DecompileResult DecompileHelpFile(std::string_view bytes) {
     p.count = d.problemCounts[static_cast<std::size_t>(p.kind)];
   }
   return result;
+}
+
+std::string Utf8Source(std::string_view source) {
+  if (source.starts_with(cp437Comment) && source.substr(cp437Comment.size()).starts_with(crlf)) {
+    source.remove_prefix(cp437Comment.size() + crlf.size());
+  }
+  std::string out;
+  out.reserve(source.size() + source.size() / 4);
+  while (!source.empty()) {
+    const std::size_t end = source.find(crlf);
+    out += platform::Utf8FromCp437Text(source.substr(0, end));
+    out.push_back('\n');
+    source.remove_prefix(end == std::string_view::npos ? source.size() : end + crlf.size());
+  }
+  return out;
+}
+
+bool CompilesBack(std::string_view source, std::string_view bytes) {
+  SourceInMemory provider;
+  provider.text = source;
+  CompileRequest request;
+  request.mainSource = "decompiled.hls";
+  request.sources = &provider;
+  request.output = OutputKind::Memory;
+  request.warningsOn.fill(false);
+  const CompileResult result = Compile(request);
+  return result.ok && result.bytes == bytes;
 }
 
 }  // namespace compiler

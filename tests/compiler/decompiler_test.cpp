@@ -58,6 +58,8 @@ class DecompilerTest : public ::testing::Test {
                                 << "\n"
                                 << result.source;
     EXPECT_EQ(again, bytes) << result.source;
+    // The UTF-8 form that hlp2hls writes by default comes back the same.
+    EXPECT_TRUE(CompilesBack(Utf8Source(result.source), bytes)) << Utf8Source(result.source);
     if (!checkWarnings) return;
     for (const CompileDiagnostic& w : last_.warnings) {
       EXPECT_NE(std::count(original.begin(), original.end(), w.kind), 0)
@@ -423,6 +425,22 @@ TEST_F(DecompilerTest, RandomSourcesOverEveryDirectiveComeBack) {
   }
   std::printf("%d of %d random sources compiled and came back\n", compiled, count);
   EXPECT_GE(compiled, count / 2);
+}
+
+// The UTF-8 form of a decompiled source compiles back to the same bytes as its code-page-437
+// form, and a source that compiles to other bytes (or not at all) is told apart.
+TEST_F(DecompilerTest, TheUtf8FormCompilesBackTheSame) {
+  Write("t.hls", "!CATEGORY=A \"\xC9\xCD\xBB\"\r\n\xB0\xB1\xB2 caf\x82 ~(A)x~\r\n");
+  const std::string bytes = Compile("T");
+  ASSERT_FALSE(bytes.empty());
+  const DecompileResult result = DecompileHelpFile(bytes);
+  ASSERT_TRUE(result.problems.empty());
+  const std::string utf8 = Utf8Source(result.source);
+  EXPECT_EQ(utf8, "!CATEGORY=A \"\u2554\u2550\u2557\"\n\u2591\u2592\u2593 caf\u00e9 ~(A)x~\n");
+  EXPECT_TRUE(CompilesBack(result.source, bytes));
+  EXPECT_TRUE(CompilesBack(utf8, bytes));
+  EXPECT_FALSE(CompilesBack("!CATEGORY=A\n", bytes));
+  EXPECT_FALSE(CompilesBack("no category\n", bytes));
 }
 
 TEST_F(DecompilerTest, WhatNoSourceGivesIsReportedWithItsPage) {

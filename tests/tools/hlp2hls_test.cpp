@@ -52,10 +52,10 @@ TEST_F(Hlp2hlsTest, WritesASourceThatCompilesBack) {
   EXPECT_EQ(r.status, 0) << r.error;
   EXPECT_EQ(r.error, "");
   EXPECT_EQ(r.output,
-            "!!TILDE=\"~\"\r\n"
-            "!CATEGORY=GUIDE \"Title\"\r\n"
-            "~(MORE,1)more~ and a !!(TILDE)\r\n"
-            "!CATEGORY=MORE\r\n");
+            "!!TILDE=\"~\"\n"
+            "!CATEGORY=GUIDE \"Title\"\n"
+            "~(MORE,1)more~ and a !!(TILDE)\n"
+            "!CATEGORY=MORE\n");
   // -o writes the same into a new file, and never over one that exists.
   const std::string written = r.output;
   r = Run("hlp2hls", {"-o", "back.hls", "guide.hlp"});
@@ -86,6 +86,28 @@ TEST_F(Hlp2hlsTest, WhatNoSourceGivesFailsNamingThePage) {
             "language cannot express it\n");
   EXPECT_NE(r.output.find("!REM hlp2hls: page 2: a stage delay of 1 (below 2)\r\n"),
             std::string::npos);
+}
+
+// The source is UTF-8 with LF line ends, which the compiler reads back as the same bytes; with
+// --encoding=cp437 it is code page 437 with CR LF, marked so that it does not read as UTF-8.
+TEST_F(Hlp2hlsTest, TheSourceIsUtf8UnlessCodePage437IsAsked) {
+  Write("box.hls", "!CATEGORY=A \"\xC9\xCD\xBB\"\r\n\xB0\xB1\xB2 caf\x82\r\n");
+  ASSERT_EQ(Run("corvilc", {"-q", "-w", "box.hls"}).status, 0);
+  ProgramRun r = Run("hlp2hls", {"-o", "utf8.hls", "box.hlp"});
+  EXPECT_EQ(r.status, 0) << r.error;
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(Read("utf8.hls"), "!CATEGORY=A \"\u2554\u2550\u2557\"\n\u2591\u2592\u2593 caf\u00e9\n");
+  ASSERT_EQ(Run("corvilc", {"-q", "-w", "utf8.hls"}).status, 0);
+  EXPECT_EQ(Read("utf8.hlp"), Read("box.hlp"));
+
+  r = Run("hlp2hls", {"--encoding=cp437", "-o", "cp437.hls", "box.hlp"});
+  EXPECT_EQ(r.status, 0) << r.error;
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(Read("cp437.hls"),
+            "!. Code page 437 text: \xB0\xB1\xB2\r\n!CATEGORY=A \"\xC9\xCD\xBB\"\r\n"
+            "\xB0\xB1\xB2 caf\x82\r\n");
+  ASSERT_EQ(Run("corvilc", {"-q", "-w", "cp437.hls"}).status, 0);
+  EXPECT_EQ(Read("cp437.hlp"), Read("box.hlp"));
 }
 
 // A damaged file with a problem on every page says each kind of problem once, with a count.
@@ -146,6 +168,10 @@ TEST_F(Hlp2hlsTest, CommandLine) {
       {{"-o", "", "a.hlp"},
        2,
        "hlp2hls: option '-o' needs a file name\nTry 'hlp2hls --help' for more information.\n"},
+      {{"--encoding=latin1", "a.hlp"},
+       2,
+       "hlp2hls: unknown encoding 'latin1' (utf-8 or cp437)\nTry 'hlp2hls --help' for more "
+       "information.\n"},
       {{"missing.hlp"}, 1, "hlp2hls: error: missing.hlp: No such file or directory\n"},
       {{"nodir/missing.hlp"}, 1, "hlp2hls: error: nodir/missing.hlp: No such file or directory\n"},
       {{"."}, 1, "hlp2hls: error: .: Is a directory\n"},
@@ -159,7 +185,8 @@ TEST_F(Hlp2hlsTest, CommandLine) {
   }
   ProgramRun help = Run("hlp2hls", {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.output.substr(0, 35), "Usage: hlp2hls [-o OUTPUT] FILE.hlp");
+  EXPECT_EQ(help.output.substr(0, help.output.find('\n')),
+            "Usage: hlp2hls [-o OUTPUT] [--encoding=utf-8|cp437] FILE.hlp");
   ProgramRun version = Run("hlp2hls", {"--version"});
   EXPECT_EQ(version.output.substr(0, version.output.find('\n') + 1),
             "hlp2hls (corvil) " + std::string(platform::corvilVersion) + "\n");
