@@ -1,9 +1,9 @@
 // Fuzz target for the decompiler, with the property hlp2hls gives its exit status by: whatever
 // it decompiles without a problem compiles back to the same bytes. Each input is tried both
-// ways: as a compiled file (decompiled, and when no problem is reported, compiled again), and,
-// as the compiler's fuzz target reads it (a flag byte, the main source and, after the first
-// 0x1E byte, the include file INC.HLS), as a source whose compiled file must come back
-// without a problem and byte for byte.
+// ways: as a compiled file (decompiled, and when no problem is reported, compiled again from
+// a file on disk), and, as the compiler's fuzz target reads it (a flag byte, the main source
+// and, after the first 0x1E byte, the include file INC.HLS), as a source whose compiled file
+// must come back without a problem and byte for byte.
 #include <unistd.h>
 
 #include <cstddef>
@@ -11,11 +11,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 
-#include "compiler/compiler.h"
+#include "compiler/compile.h"
 #include "compiler/decompiler.h"
 #include "platform/platform.h"
 
@@ -28,11 +27,6 @@ void WriteFile(const std::string& name, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(workDir + "/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void Setup() {
   std::string error;
   if (!platform::StartScript("", platform::ScriptEnd::ReturnEsc, error)) std::abort();
@@ -43,23 +37,17 @@ void Setup() {
   std::filesystem::create_directories(workDir, ec);
 }
 
-// Compiles main (and include as INC.HLS) in the work directory: the compiled bytes, or empty
-// when the source does not compile.
+// Compiles main (with include as INC.HLS beside it) from the work directory into memory: the
+// compiled bytes, or empty when the source does not compile.
 std::string CompileSource(std::string_view main, std::string_view include) {
   WriteFile("f.hls", main);
   WriteFile("inc.hls", include);
-  std::error_code ec;
-  std::filesystem::remove(workDir + "/f.hlp", ec);
-  const std::filesystem::path before = std::filesystem::current_path(ec);
-  std::filesystem::current_path(workDir, ec);
-  compiler::ResetCompiler();
-  compiler::SetInteractive(false);
-  std::string errorText;
-  uint8_t errorCode = 0;
-  compiler::CompileHelpSource("F.HLS", errorText, errorCode, false);
-  std::filesystem::current_path(before, ec);
+  compiler::CompileRequest request;
+  request.mainSource = workDir + "/f.hls";
+  request.output = compiler::OutputKind::Memory;
+  const compiler::CompileResult result = compiler::Compile(request);
   if (platform::OpenFileCount() != 0) __builtin_trap();
-  return errorCode == 0 ? ReadFile("f.hlp") : std::string();
+  return result.ok ? result.bytes : std::string();
 }
 
 }  // namespace
@@ -72,10 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   const std::string_view input(reinterpret_cast<const char*>(data), size);
 
-  // As a compiled file: no problem means it compiles back byte for byte.
+  // As a compiled file: no problem means it compiles back byte for byte, in either form.
   const compiler::DecompileResult asFile = compiler::DecompileHelpFile(input);
   if (asFile.helpFile && asFile.problems.empty()) {
     if (CompileSource(asFile.source, "") != input) __builtin_trap();
+    if (CompileSource(compiler::Utf8Source(asFile.source), "") != input) __builtin_trap();
   }
 
   // As a source: what the compiler writes comes back.
@@ -89,5 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const compiler::DecompileResult back = compiler::DecompileHelpFile(compiled);
   if (!back.helpFile || !back.problems.empty()) __builtin_trap();
   if (CompileSource(back.source, "") != compiled) __builtin_trap();
+  if (!compiler::CompilesBack(compiler::Utf8Source(back.source), compiled)) __builtin_trap();
   return 0;
 }
