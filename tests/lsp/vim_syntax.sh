@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Vim syntax file and filetype detection of help sources, in Vim's Ex mode: the syntax
-# group at chosen places of a small source must be the one that names what stands there.
+# group at chosen places of a small source must be the one that names what stands there, and a
+# source in code page 437 reads and writes as code page 437.
 # Usage: tests/lsp/vim_syntax.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -82,4 +83,15 @@ if [ -s "$work/failures" ]; then
   cat "$work/failures"
   exit 1
 fi
-echo "PASS: $(wc -l <"$work/cases") places"
+# A source in code page 437 is read as such (its box characters as box characters), written back
+# byte for byte, and the user's own list of encodings is left as it was.
+printf '!CATEGORY=Box\r\n\xb3 \xc4\xc4 \xdb \x82\r\n' >"$work/box.hls"
+cp "$work/box.hls" "$work/box.orig"
+vim -es -N -u NONE -i NONE --cmd 'set encoding=utf-8' --cmd "set runtimepath^=$here/../../editors/vim" \
+  -c 'filetype on' -c "edit $work/box.hls" \
+  -c "call writefile([&fileencoding, getline(2), &fileencodings], '$work/box.out')" \
+  -c 'write' -c 'qall!' </dev/null || true
+printf 'cp437\n\u2502 \u2500\u2500 \u2588 \u00e9\nucs-bom,utf-8,default,latin1\n' >"$work/box.want"
+cmp -s "$work/box.out" "$work/box.want" || { echo "FAIL: the code page 437 source reads as:"; cat "$work/box.out"; exit 1; }
+cmp -s "$work/box.hls" "$work/box.orig" || { echo "FAIL: writing the code page 437 source changed it"; exit 1; }
+echo "PASS: $(wc -l <"$work/cases") places, and a source in code page 437"
