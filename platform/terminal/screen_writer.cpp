@@ -187,6 +187,19 @@ void AppendPosition(const ScreenWriter& w, int row, int column, std::string& out
   out.push_back('H');
 }
 
+// The shorter of a relative step along a row from column to column (both known, not equal):
+// forward (CUF) or back (CUB, or as many backspaces when that is shorter).
+std::string ColumnStep(int from, int to) {
+  std::string step;
+  if (to > from) {
+    AppendCsi(step, to - from, 'C');
+    return step;
+  }
+  AppendCsi(step, from - to, 'D');
+  const auto back = static_cast<std::size_t>(from - to);
+  return back < step.size() ? std::string(back, '\b') : step;
+}
+
 // The shortest bytes that move the cursor from (writer.row, writer.column) to (row, column),
 // cells of the screen; the moves to a column are counted on the terminal.
 std::string CursorMove(const ScreenWriter& w, int row, int column) {
@@ -202,30 +215,26 @@ std::string CursorMove(const ScreenWriter& w, int row, int column) {
     std::string cha;
     AppendCsi(cha, terminalColumn, 'G');
     consider(cha);
-    if (w.column != 0) {
-      std::string rel;
-      if (column > w.column) {
-        AppendCsi(rel, column - w.column, 'C');
-      } else {
-        AppendCsi(rel, w.column - column, 'D');
-      }
-      consider(rel);
-    }
+    if (w.column != 0) consider(ColumnStep(w.column, column));
   } else if (w.row != 0) {
+    // Each way down or up, then the column: by its number, or by a step from the column the
+    // cursor keeps (a backspace or two back from a cell just written).
+    auto thenColumn = [&](const std::string& vertical) {
+      if (w.column == column) consider(vertical);
+      std::string cha = vertical;
+      AppendCsi(cha, terminalColumn, 'G');
+      consider(cha);
+      if (w.column != 0 && w.column != column) consider(vertical + ColumnStep(w.column, column));
+    };
     if (row > w.row && row - w.row <= 4) {
       const std::string down(static_cast<std::size_t>(row - w.row), '\n');
       if (terminalColumn == 1) consider("\r" + down);
-      if (w.column == column) consider(down);
-      std::string cha = down;
-      AppendCsi(cha, terminalColumn, 'G');
-      consider(cha);
+      thenColumn(down);
     }
-    // Up or down by a count, then the column where it is not the same.
+    // Up or down by a count.
     std::string vertical;
     AppendCsi(vertical, row > w.row ? row - w.row : w.row - row, row > w.row ? 'B' : 'A');
-    if (w.column == column) consider(vertical);
-    AppendCsi(vertical, terminalColumn, 'G');
-    consider(vertical);
+    thenColumn(vertical);
   }
   return best;
 }
@@ -621,6 +630,19 @@ void ShiftRow(ScreenWriter& w, const uint32_t* want, int row, std::string& out) 
   if (bestShift != 0) AppendShift(w, row, first, last, bestShift, bestKeepsTail, out);
 }
 
+// Shifts and draws every row that differs, top to bottom, with the 1-based row last (0: none).
+void DrawRows(ScreenWriter& w, const Cells& want, int last, std::string& out) {
+  auto draw = [&](int row) {
+    const uint32_t* wantRow = want.data() + RowStart(row - 1);
+    if (w.insertCharacters || w.deleteCharacters) ShiftRow(w, wantRow, row - 1, out);
+    DrawRow(w, wantRow, row, out);
+  };
+  for (int row = 1; row <= screenRows; ++row) {
+    if (row != last) draw(row);
+  }
+  if (last != 0) draw(last);
+}
+
 }  // namespace
 
 void AppendAttributeChange(ColourMode mode, int from, uint8_t to, std::string& out) {
@@ -673,12 +695,39 @@ void WriteFrame(ScreenWriter& w, const ScreenImage& frame, std::string& out) {
     *to++ = CellKey(w, cell[0], cell[1]);
   }
   if (w.lineMoves) MoveRows(w, want, out);
-  for (int row = 1; row <= screenRows; ++row) {
-    const uint32_t* wantRow = want.data() + RowStart(row - 1);
-    if (w.insertCharacters || w.deleteCharacters) ShiftRow(w, wantRow, row - 1, out);
-    DrawRow(w, wantRow, row, out);
+  // Rows top to bottom; but where the cursor's row changes and so does a row below it, the
+  // cursor's row drawn last as well, which spares the way back to it (a typed character and the
+  // line preview below it): the shorter of the two is sent.
+  const int cursorRow = frame.cursorRow;
+  auto changed = [&](int row) {
+    return !std::equal(want.begin() + static_cast<std::ptrdiff_t>(RowStart(row - 1)),
+                       want.begin() + static_cast<std::ptrdiff_t>(RowStart(row)),
+                       w.shown.begin() + static_cast<std::ptrdiff_t>(RowStart(row - 1)));
+  };
+  bool changeBelow = false;
+  if (cursorRow >= 1 && cursorRow < screenRows && changed(cursorRow)) {
+    for (int row = cursorRow + 1; row <= screenRows && !changeBelow; ++row) {
+      changeBelow = changed(row);
+    }
   }
-  PlaceCursor(w, frame, out);
+  if (!changeBelow) {
+    DrawRows(w, want, 0, out);
+    PlaceCursor(w, frame, out);
+    return;
+  }
+  ScreenWriter cursorRowLast = w;
+  std::string last;
+  DrawRows(cursorRowLast, want, cursorRow, last);
+  PlaceCursor(cursorRowLast, frame, last);
+  std::string inOrder;
+  DrawRows(w, want, 0, inOrder);
+  PlaceCursor(w, frame, inOrder);
+  if (last.size() < inOrder.size()) {
+    w = cursorRowLast;
+    out += last;
+  } else {
+    out += inOrder;
+  }
 }
 
 void WriteScroll(ScreenWriter& w, int x1, int y1, int x2, int y2, int lines, std::string& out) {

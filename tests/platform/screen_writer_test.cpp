@@ -301,6 +301,10 @@ struct TerminalModel {
         column = 1;
         CheckPosition(ScreenColumn(column), "CR");
         ++i;
+      } else if (b == '\b') {  // back one column, never past the first
+        if (column > 1) --column;
+        CheckPosition(ScreenColumn(column), "BS");
+        ++i;
       } else if (b == '\n') {
         if (row == bottom)
           Scroll(1);
@@ -806,7 +810,7 @@ TEST(ScreenWriter, EditsFoundInTheFrames) {
     frame.Set(c, 5, frame.cells[static_cast<std::size_t>(4 * 160 + c * 2)], 0x1E);
   }
   WriteFrame(writer, frame.image, out);
-  EXPECT_EQ(out, "\x1b[D\x1b[P\x1b[46G\x1b[@ ");
+  EXPECT_EQ(out, "\b\x1b[P\x1b[46G\x1b[@ ");
 
   // Blanks whose foreground differs look the same: no colour change for them.
   out.clear();
@@ -838,8 +842,8 @@ TEST(ScreenWriter, AShiftIsTakenWhereItIsShorter) {
   EXPECT_EQ(out, "\x1b[@X");
 }
 
-// The cursor goes up or down by a count where that is shorter than a position: back from a
-// change far below to the cursor's own column.
+// The cursor goes up or down by a count where that is shorter than a position, and back along
+// the row by a backspace: down to a change far below the cursor, back to the cursor's column.
 TEST(ScreenWriter, MovesUpAndDownByACount) {
   ScreenWriter writer;
   ResetScreenWriter(writer, ColourMode::Ansi16);
@@ -855,13 +859,42 @@ TEST(ScreenWriter, MovesUpAndDownByACount) {
   frame.Set(6, 23, 'x', 0x1E);
   out.clear();
   WriteFrame(writer, frame.image, out);
-  EXPECT_EQ(out, "\x1b[23;6Hx\x1b[13A");
+  EXPECT_EQ(out, "\x1b[13B\bx\x1b[13A");
   frame.Set(7, 12, 'y', 0x1E);
   frame.image.cursorColumn = 8;
   frame.image.cursorRow = 8;
   out.clear();
   WriteFrame(writer, frame.image, out);
   EXPECT_EQ(out, "\n\ny\x1b[4A");
+}
+
+// A change on the cursor's row and one below it (a typed character and the line preview that
+// shows it): the cursor's row is drawn last, so no move back to it follows; with nothing changed
+// below, the rows go top to bottom.
+TEST(ScreenWriter, TheCursorsRowIsDrawnLastWhenThatSparesTheWayBack) {
+  ScreenWriter writer;
+  ResetScreenWriter(writer, ColourMode::Ansi16);
+  Frame frame;
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) frame.Set(c, r, ' ', 0x1E);
+  }
+  frame.image.cursorColumn = 6;
+  frame.image.cursorRow = 10;
+  std::string out;
+  WriteFrame(writer, frame.image, out);
+  frame.Set(22, 3, '6', 0x1E);
+  frame.Set(6, 10, 'x', 0x1E);
+  frame.Set(6, 23, 'x', 0x1E);
+  frame.image.cursorColumn = 7;
+  out.clear();
+  WriteFrame(writer, frame.image, out);
+  EXPECT_EQ(out, "\x1b[3;22H\x1b[93m6\x1b[23;6Hx\x1b[13A\bx");
+  frame.Set(7, 10, 'y', 0x1E);
+  frame.Set(23, 3, '7', 0x1E);
+  frame.image.cursorColumn = 8;
+  out.clear();
+  WriteFrame(writer, frame.image, out);
+  EXPECT_EQ(out, "\x1b[3;23H7\x1b[10;7Hy");
 }
 
 // A screen centred on a 100 x 31 terminal: positions are counted from its origin (column 11,
@@ -888,7 +921,7 @@ TEST(ScreenWriter, ACentredScreenCountsEveryPositionFromItsOrigin) {
   frame.Set(1, 1, 'z', 0x1E);
   frame.Set(1, 2, 'y', 0x1E);
   WriteFrame(writer, frame.image, out);
-  EXPECT_EQ(out, "\x1b[4;11Hz\n\x1b[11Gy\n\x1b[15G");
+  EXPECT_EQ(out, "\x1b[4;11Hz\n\by\n\x1b[3C");
 
   // Rows 3..25 scrolled up by one: the region and the row are the terminal's 6..28.
   out.clear();
@@ -907,7 +940,7 @@ TEST(ScreenWriter, ACentredScreenCountsEveryPositionFromItsOrigin) {
   }
   frame.Set(80, 5, ' ', 0x1E);
   WriteFrame(writer, frame.image, out);
-  EXPECT_EQ(out, "\x1b[8;20H\x1b[0m\x1b[P\x1b[90G\x1b[0;30;44m \x1b[6;15H");
+  EXPECT_EQ(out, "\n\n\x1b[5C\x1b[0m\x1b[P\x1b[90G\x1b[0;30;44m \x1b[6;15H");
 }
 
 // The attribute changes per mode, as sequences.
