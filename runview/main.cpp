@@ -8,6 +8,7 @@
 #include "console/input.h"
 #include "console/path_names.h"
 #include "console/screen.h"
+#include "live/live_view.h"
 #include "platform/codepage.h"
 #include "platform/host_names.h"
 #include "platform/platform.h"
@@ -38,7 +39,8 @@ constexpr std::size_t maxName = console::maxPathName;  // a path of any depth th
 constexpr std::string_view helpText =
     "Usage: runview [OPTION]... HELPFILE[.hlp] [SCRIPT[.shw]]\n"
     "Shows the compiled help file HELPFILE until the reader quits; with SCRIPT, plays it as\n"
-    "a slide show.\n"
+    "a slide show. HELPFILE may be a help source (.hls): it is compiled in memory, nothing is\n"
+    "written, and its errors and warnings are printed as corvilc prints them.\n"
     "\n"
     "  /c         clear the screen on entry\n"
     "  /x         Esc goes back one page, Alt-X quits\n"
@@ -48,6 +50,10 @@ constexpr std::string_view helpText =
     "             page; a topic the file does not have opens the first category\n"
     "  --page=N   open the file at the N-th page of the category (of the first one\n"
     "             without --topic)\n"
+    "  --watch    follow HELPFILE (a source with the files it includes, or a compiled\n"
+    "             file) as it is saved: show each new version at the same place; a source\n"
+    "             that does not compile leaves the last good one shown, its error on the\n"
+    "             bottom row\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "  --         end the options: the arguments after it are file names, even\n"
@@ -73,7 +79,11 @@ struct Program {
   std::string topic;        // the category asked for (as given, UTF-8), empty for category 1
   int topicPage = 0;        // the page of it asked for, 0 for its first page
   std::string badOption;    // an option, or an option's value, that cannot be used
-  int startRow = 0;         // cursor row at start, minus 1
+  bool watch = false;       // --watch: follow the file as it is saved
+  bool source = false;      // the file is a help source, compiled in memory
+  live::Build build;        // its first build (a source, or a watched file)
+  live::LiveView liveView;
+  int startRow = 0;  // cursor row at start, minus 1
   uint8_t startAttribute = 0x07;
 };
 
@@ -101,8 +111,10 @@ bool ParsePage(std::string_view text, int& page) {
          page <= viewer::maxPages;
 }
 
-constexpr int optionTopic = 256, optionPage = 257, optionHelp = 258, optionVersion = 259;
+constexpr int optionTopic = 256, optionPage = 257, optionHelp = 258, optionVersion = 259,
+              optionWatch = 260;
 constexpr option longOptions[] = {
+    {"watch", no_argument, nullptr, optionWatch},
     {"topic", required_argument, nullptr, optionTopic},
     {"page", required_argument, nullptr, optionPage},
     {"help", no_argument, nullptr, optionHelp},
@@ -155,6 +167,8 @@ Arguments ReadArguments(int argc, char** argv, Program& program) {
           result = Arguments::Help;
         } else if (code == optionVersion) {
           result = Arguments::Version;
+        } else if (code == optionWatch) {
+          program.watch = true;
         } else if (code == optionTopic) {
           if (!ReadTopic(value, program)) result = Arguments::BadValue;
         } else if (code == optionPage) {
@@ -194,6 +208,9 @@ std::string WithExtension(std::string name, std::string_view extension) {
 }
 
 [[noreturn]] void EndProgram(const Program& program, bool restoreScreen, int status) {
+  // A source's warnings (of its last good compile when it was followed), once the terminal is
+  // the shell's again.
+  platform::WriteStandardError(program.watch ? program.liveView.warnings : program.build.warnings);
   if (restoreScreen) console::RestoreScreen();
   console::Window(1, 1, console::screenColumns, console::screenRows);
   console::TextAttr(program.startAttribute);
@@ -263,9 +280,50 @@ void OpenIfNeeded(Program& program) {
   platform::WriteStandardError("runview: " + shown + ": " + WhyNotOpened(program.helpName) + "\n");
 }
 
+// The file as given on the command line, as a host path: with ".hlp" added when the name has
+// no extension and no file has it.
+std::string GivenFile(const Program& program) {
+  std::string reason;
+  platform::HostReader reader;
+  if (platform::OpenHostReader(program.helpArgument, reader, reason) == platform::DosError::Ok) {
+    platform::CloseHostReader(reader);
+    return program.helpArgument;
+  }
+  return WithExtension(program.helpArgument, ".hlp");
+}
+
+// A help source is compiled here, before the terminal is taken, and a file to follow is read:
+// false after printing why it cannot be shown (the compile's error, as corvilc prints it).
+bool BuildFirst(Program& program) {
+  const std::string file = GivenFile(program);
+  program.source = live::IsHelpSource(file);
+  if (!program.source && !program.watch) return true;
+  program.build = live::BuildOnce(file, program.source);
+  program.liveView.hostPath = file;
+  program.liveView.source = program.source;
+  if (program.build.ok) return true;
+  platform::WriteStandardError(program.build.warnings + program.build.errors);
+  return false;
+}
+
+// Opens what BuildFirst built, and follows it with --watch; a compiled file that is not valid
+// is left to the prompt of OpenIfNeeded.
+void OpenBuilt(Program& program) {
+  if (!program.build.ok) return;
+  if (viewer::OpenHelpBytes(program.helpName, program.build.bytes) != viewer::OpenResult::Ok) {
+    return;
+  }
+  if (program.watch && !live::StartLiveView(program.liveView, program.build)) {
+    platform::WriteStandardError("runview: cannot watch " +
+                                 platform::ShownName(program.liveView.hostPath) +
+                                 ": the system offers no file notifications\n");
+  }
+}
+
 [[noreturn]] void ShowFile(Program& program) {
   if (program.clearOnEntry) console::ClearFullScreen(program.startAttribute);
   console::SaveScreen();
+  OpenBuilt(program);
   OpenIfNeeded(program);
   // A file that could not be opened (the reader gave up at the prompt) or a page that could
   // not be read ends the program as an error.
@@ -293,6 +351,7 @@ void OpenIfNeeded(Program& program) {
   if (viewer::ReadSlideLine(script, program.escAsBack, title) == viewer::ScriptRead::Stopped) {
     EndProgram(program, true, 0);
   }
+  OpenBuilt(program);
   OpenIfNeeded(program);
   if (!viewer::Engine().helpFileOpen) platform::ExitProgram(exitError);
   const bool restore =
@@ -336,6 +395,7 @@ int main(int argc, char** argv) {
         "Try 'runview --help' for more information.\n");
     return exitUsage;
   }
+  if (!BuildFirst(program)) return exitError;
   const platform::StartResult start = platform::StartPlatform();
   if (start != platform::StartResult::Ok) return tools::StartFailureStatus(start);
   console::InitConsole();

@@ -2,7 +2,7 @@
 # The dependency graph of the kit's own libraries and programs as CMake sees it (cmake
 # --graphviz on a configured build), as plain text: one line per target, "target -> deps" in
 # the order of the layers, then the outside libraries once. Checks that every edge points down
-# the layers (platform <- console <- format <- viewer, editor, compiler <- author, lsp <- programs;
+# the layers (platform <- console <- format <- viewer, editor, compiler <- author, live, lsp <- programs;
 # the compiler uses the file format, never the viewer) and exits with 1, naming the edge, when one
 # does not.
 # Usage: tools/deps_graph.sh [BUILD_DIR]   (build by default; `make deps` runs it)
@@ -15,11 +15,11 @@ cmake --graphviz="$work/deps.dot" "$build" >/dev/null
 awk '
   BEGIN {
     # Layer of each of our targets: a dependency must be on a lower layer.
-    libraryCount = split("platform console format viewer editor compiler md2hls_convert author lsp",
+    libraryCount = split("platform console format viewer editor compiler md2hls_convert author live lsp",
                          libraries, " ")
     layer["platform"] = 0; layer["console"] = 1; layer["format"] = 2; layer["viewer"] = 3
     layer["editor"] = 3; layer["compiler"] = 3; layer["md2hls_convert"] = 3; layer["author"] = 5
-    layer["lsp"] = 5
+    layer["lsp"] = 5; layer["live"] = 5
     programCount = split("runview corvil keyview corvilc hlp2hls hlp2txt hlp2html md2hls corvil-lsp",
                          programs, " ")
     for (i in programs) layer[programs[i]] = 6
