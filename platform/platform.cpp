@@ -136,11 +136,6 @@ void OfferFinalScreen() {
   if (state.frontend && state.keepScreen) state.frontend->KeepScreen(CurrentImage());
 }
 
-bool EnvironmentSet(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
-}
-
 bool ReadWholeFile(const char* path, std::string& text) {
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return false;
@@ -186,9 +181,10 @@ StartResult StartPlatform() {
   // Registered before the terminal front end starts, so it runs after the terminal's own
   // exit handlers have restored the screen.
   if (!state.endRegistered) state.endRegistered = std::atexit(EndAtExit) == 0;
-  const char* keys = std::getenv("CORVIL_KEYS");
-  const char* keyFile = std::getenv("CORVIL_KEYFILE");
-  if (keys == nullptr && keyFile == nullptr) {
+  std::string keys, keyFile;
+  const bool scriptGiven = FindEnvironment("CORVIL_KEYS", keys);
+  const bool fileGiven = FindEnvironment("CORVIL_KEYFILE", keyFile);
+  if (!scriptGiven && !fileGiven) {
     std::string error;
     Frontend* terminal = MakeTerminalFrontend(error);
     if (terminal == nullptr) {
@@ -205,12 +201,12 @@ StartResult StartPlatform() {
   }
   std::string text;
   std::string where;
-  if (keys != nullptr) {
+  if (scriptGiven) {
     text = keys;
   } else {
-    where = std::string(keyFile) + ": ";
-    if (!ReadWholeFile(keyFile, text)) {
-      WriteAll(stderr, "key script: cannot read CORVIL_KEYFILE \"" + std::string(keyFile) + "\"\n");
+    where = keyFile + ": ";
+    if (!ReadWholeFile(keyFile.c_str(), text)) {
+      WriteAll(stderr, "key script: cannot read CORVIL_KEYFILE \"" + keyFile + "\"\n");
       return StartResult::BadKeyScript;
     }
   }
@@ -220,16 +216,15 @@ StartResult StartPlatform() {
     WriteAll(stderr, where + error + "\n");
     return StartResult::BadKeyScript;
   }
-  if (const char* time = std::getenv("CORVIL_TIME"); time != nullptr && *time != '\0') {
+  if (const std::string time = GetEnvironment("CORVIL_TIME"); !time.empty()) {
     if (!ParseTimeOfDay(time, settings.startTime)) {
       WriteAll(stderr, "CORVIL_TIME: expected HH:MM:SS, not \"" + std::string(time) + "\"\n");
       return StartResult::BadKeyScript;
     }
   }
-  settings.monochrome = EnvironmentSet("CORVIL_MONO");
+  settings.monochrome = !GetEnvironment("CORVIL_MONO").empty();
   settings.atEnd = ScriptEnd::ExitProgram;
-  const char* screen = std::getenv("CORVIL_SCREEN");
-  UseScript(std::move(settings), screen != nullptr ? screen : "");
+  UseScript(std::move(settings), GetEnvironment("CORVIL_SCREEN"));
   return StartResult::Ok;
 }
 
@@ -243,8 +238,7 @@ bool StartScript(std::string_view keys, ScriptEnd atEnd, std::string& error, boo
   }
   settings.atEnd = atEnd;
   settings.monochrome = monochrome;
-  const char* screen = std::getenv("CORVIL_SCREEN");
-  UseScript(std::move(settings), screen != nullptr ? screen : "");
+  UseScript(std::move(settings), GetEnvironment("CORVIL_SCREEN"));
   return true;
 }
 
@@ -561,9 +555,16 @@ void Beep(uint16_t, uint16_t) {
 // ---------------------------------------------------------------------------------------------
 // Environment and memory
 
+bool FindEnvironment(std::string_view name, std::string& value) {
+  const char* found = std::getenv(std::string(name).c_str());
+  value = found != nullptr ? found : "";
+  return found != nullptr;
+}
+
 std::string GetEnvironment(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());
-  return value != nullptr ? value : "";
+  std::string value;
+  (void)FindEnvironment(name, value);
+  return value;
 }
 
 uint32_t FreeMemory() {

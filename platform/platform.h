@@ -445,6 +445,9 @@ DosError RunProgram(std::string_view program, std::string_view commandTail, uint
 
 // Environment variable, empty when unset.
 std::string GetEnvironment(std::string_view name);
+// Whether the environment variable is set (to anything, the empty text included), with its
+// value. The one way every part of the kit reads the environment.
+bool FindEnvironment(std::string_view name, std::string& value);
 
 // ---------------------------------------------------------------------------------------------
 // Memory

@@ -60,8 +60,8 @@ int StartPipe(const char* path, char* const argv[], pid_t& child) {
 
 // The full path of an executable found on PATH, empty when there is none.
 std::string FindOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return "";
+  std::string path;
+  if (!FindEnvironment("PATH", path)) return "";
   std::string_view rest = path;
   while (true) {
     const std::size_t colon = rest.find(':');

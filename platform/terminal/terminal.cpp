@@ -39,11 +39,6 @@ constexpr uint64_t bellGapMs = 100;      // bells closer together than this are 
 
 TerminalStats stats;
 
-std::string EnvironmentText(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
 uint64_t MonotonicMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -196,7 +191,7 @@ class TerminalFrontend final : public Frontend {
 };
 
 bool TerminalFrontend::Open(std::string& error) {
-  std::string path = EnvironmentText("CORVIL_TTY");
+  std::string path = GetEnvironment("CORVIL_TTY");
   if (path.empty()) path = "/dev/tty";
   fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd_ < 0) {
@@ -222,18 +217,18 @@ bool TerminalFrontend::Open(std::string& error) {
   raw_.c_cc[VMIN] = 1;
   raw_.c_cc[VTIME] = 0;
 
-  const std::string term = EnvironmentText("TERM");
+  const std::string term = GetEnvironment("TERM");
   const TerminalCaps caps = ReadTerminalCaps(term);
   ColourEnvironment env;
-  env.corvilColors = EnvironmentText("CORVIL_COLORS");
-  env.noColor = EnvironmentText("NO_COLOR");
-  env.corvilMono = EnvironmentText("CORVIL_MONO");
-  env.colorTerm = EnvironmentText("COLORTERM");
+  env.corvilColors = GetEnvironment("CORVIL_COLORS");
+  env.noColor = GetEnvironment("NO_COLOR");
+  env.corvilMono = GetEnvironment("CORVIL_MONO");
+  env.colorTerm = GetEnvironment("COLORTERM");
   env.term = term;
   mode_ = ChooseColourMode(env, caps);
   // An unknown terminal is taken to be xterm-like: its keys come from that description.
   const TerminalCaps keyCaps = caps.found ? caps : ReadTerminalCaps("xterm-256color");
-  ResetKeyDecoder(decoder_, DecoderOptionsFor(term, keyCaps, EnvironmentText("ESCDELAY")));
+  ResetKeyDecoder(decoder_, DecoderOptionsFor(term, keyCaps, GetEnvironment("ESCDELAY")));
   // The Linux console would print the final byte of a cursor-shape sequence.
   cursorShapes_ = term.compare(0, 5, "linux") != 0;
   ResetScreenWriter(writer_, mode_, cursorShapes_);
@@ -253,8 +248,8 @@ bool TerminalFrontend::Open(std::string& error) {
 
   ::tcsetattr(fd_, TCSANOW, &raw_);
   // A signal may come in the middle of a frame: CAN first ends any sequence left unfinished.
-  mouseAllowed_ = EnvironmentText("CORVIL_MOUSE") != "0";
-  align_ = EnvironmentText("CORVIL_ALIGN");
+  mouseAllowed_ = GetEnvironment("CORVIL_MOUSE") != "0";
+  align_ = GetEnvironment("CORVIL_ALIGN");
   const std::string signalRestore =
       "\x18" + std::string(mouseOffBytes) + pasteOff_ + TerminalRestoreBytes(true, cursorShapes_);
   InstallTerminalSignals(fd_, &saved_, &raw_, sizeof(termios), signalRestore,
