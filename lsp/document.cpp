@@ -140,9 +140,23 @@ bool ApplyEdit(LineText& content, Range range, std::string_view newText,
   const std::size_t from = OffsetAt(content, range.start, encoding);
   const std::size_t to = OffsetAt(content, range.end, encoding);
   if (to < from) return false;
-  std::string text = std::move(content.text);
-  text.replace(from, to - from, newText);
-  SetText(content, std::move(text));
+  content.text.replace(from, to - from, newText);
+  // Only the line starts inside the replaced part change; those after it move by the growth.
+  std::vector<std::size_t>& starts = content.lineStarts;
+  const auto first = std::upper_bound(starts.begin(), starts.end(), from);
+  const auto last = std::upper_bound(first, starts.end(), to);
+  const auto shift =
+      static_cast<std::ptrdiff_t>(newText.size()) - static_cast<std::ptrdiff_t>(to - from);
+  for (auto it = last; it != starts.end(); ++it) {
+    *it = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(*it) + shift);
+  }
+  std::vector<std::size_t> added;
+  for (std::size_t at = newText.find('\n'); at != std::string_view::npos;
+       at = newText.find('\n', at + 1)) {
+    added.push_back(from + at + 1);
+  }
+  const auto at = starts.erase(first, last);
+  starts.insert(at, added.begin(), added.end());
   return true;
 }
 

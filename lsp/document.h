@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +39,8 @@ struct TextDocument {
   std::string uri;
   std::string path;  // absolute host path of a file: URI; empty for other schemes
   int64_t version = 0;
-  LineText content;
+  // Shared with a check that reads it; a change while the check holds it makes a copy first.
+  std::shared_ptr<LineText> content = std::make_shared<LineText>();
 };
 
 // Replaces the text and recomputes its line offsets.

@@ -308,7 +308,7 @@ void Server::OpenDocument(JsonView params) {
   document.uri = item["uri"].String();
   if (PathOfUri(document.uri, document.path)) document.path = NormalPath(document.path);
   document.version = item["version"].IntegerOr(0);
-  SetText(document.content, std::string(item["text"].String()));
+  SetText(*document.content, std::string(item["text"].String()));
   const std::lock_guard lock(mutex_);
   if (!document.path.empty()) uriOfPath_[document.path] = document.uri;
   documents_[document.uri] = std::move(document);
@@ -326,15 +326,19 @@ void Server::ChangeDocument(JsonView params) {
   TextDocument& document = found->second;
   document.version = params["textDocument"]["version"].IntegerOr(document.version);
   const JsonView changes = params["contentChanges"];
+  // A check may still read the text: the change goes into a copy of its own then.
+  if (document.content.use_count() > 1) {
+    document.content = std::make_shared<LineText>(*document.content);
+  }
   for (std::size_t i = 0; i < changes.Size(); ++i) {
     const JsonView change = changes[i];
     Range range;
     if (!change["text"].IsString()) {
       Log(logWarning, "A change without its text in " + uri);
     } else if (!change["range"].Exists()) {
-      SetText(document.content, std::string(change["text"].String()));
+      SetText(*document.content, std::string(change["text"].String()));
     } else if (!RangeOf(change["range"], range) ||
-               !ApplyEdit(document.content, range, change["text"].String(), encoding_)) {
+               !ApplyEdit(*document.content, range, change["text"].String(), encoding_)) {
       Log(logWarning, "A change with an invalid range in " + uri);
     }
   }
@@ -376,13 +380,17 @@ void Server::RunChecks() {
     }
     if (stopping_) return;
     const uint64_t round = changes_;
-    std::map<std::string, std::string> texts;
+    // The texts are taken as they are now, without copying them while the lock is held.
+    std::map<std::string, std::shared_ptr<const LineText>> taken;
     for (const auto& [uri, document] : documents_) {
-      if (!document.path.empty()) texts[document.path] = document.content.text;
+      if (!document.path.empty()) taken[document.path] = document.content;
     }
     running_ = true;
     cancel_ = false;
     lock.unlock();
+    std::map<std::string, std::string> texts;
+    for (const auto& [path, content] : taken) texts[path] = content->text;
+    taken.clear();
 
     std::map<std::string, std::string_view> views(texts.begin(), texts.end());
     ScanWorkspace(workspace_, views);
@@ -471,7 +479,7 @@ void Server::AnswerDeferred() {
 
 const LineText* Server::TextOf(const std::string& path) {
   if (const auto uri = uriOfPath_.find(path); uri != uriOfPath_.end()) {
-    return &documents_.at(uri->second).content;
+    return documents_.at(uri->second).content.get();
   }
   if (const auto cached = diskTexts_.find(path); cached != diskTexts_.end()) {
     return &cached->second;
@@ -562,7 +570,7 @@ bool Server::Answer(std::string_view method, JsonView params, Json& result, int&
                                 [this](const std::string& path) { return UriOf(path); }, encoding_};
   // Untitled documents have no host path: their text stands in for one.
   const std::string path = document->path.empty() ? document->uri : document->path;
-  if (document->path.empty()) diskTexts_[path] = document->content;
+  if (document->path.empty()) diskTexts_[path] = *document->content;
   Position position;
   Range range;
   const bool hasPosition = PositionOf(params["position"], position);
@@ -572,14 +580,14 @@ bool Server::Answer(std::string_view method, JsonView params, Json& result, int&
     return false;
   };
   if (method == "textDocument/foldingRange") {
-    result = FoldingRangesOf(document->content);
+    result = FoldingRangesOf(*document->content);
   } else if (method == "textDocument/documentColor") {
-    result = DocumentColours(document->content, encoding_);
+    result = DocumentColours(*document->content, encoding_);
   } else if (method == "textDocument/semanticTokens/full") {
-    result = SemanticTokens(document->content, encoding_);
+    result = SemanticTokens(*document->content, encoding_);
   } else if (method == "textDocument/colorPresentation") {
     if (!hasRange) return invalid("range");
-    result = ColourPresentations(document->content, range, params["color"], encoding_);
+    result = ColourPresentations(*document->content, range, params["color"], encoding_);
   } else if (method == "textDocument/documentSymbol") {
     result = DocumentSymbols(context, path);
   } else if (method == "textDocument/documentLink") {

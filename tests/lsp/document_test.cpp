@@ -53,6 +53,30 @@ TEST(Document, AppliesIncrementalEdits) {
   EXPECT_EQ(content.text, "one\ntX\nYree\nend");
 }
 
+TEST(Document, KeepsLineStartsThroughManyEdits) {
+  // Edits of every kind (inserting and removing line ends, at the start, the end, across lines)
+  // leave the same line starts as reading the text afresh.
+  LineText content = Text("a\nbb\n\nccc\r\nd");
+  uint32_t seed = 7;
+  const auto next = [&seed](uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % below;
+  };
+  const char* pieces[] = {"", "x", "\n", "yy\nz", "\r\n\n", "\xc3\xa9\n"};
+  for (int round = 0; round < 500; ++round) {
+    SCOPED_TRACE(round);
+    const auto lines = static_cast<uint32_t>(content.lineStarts.size());
+    Position start{next(lines + 1), next(6)};
+    Position end{next(lines + 1), next(6)};
+    if (end.line < start.line || (end.line == start.line && end.character < start.character)) {
+      std::swap(start, end);
+    }
+    ASSERT_TRUE(ApplyEdit(content, {start, end}, pieces[next(6)], PositionEncoding::Utf8));
+    const LineText fresh = Text(content.text);
+    ASSERT_EQ(content.lineStarts, fresh.lineStarts) << content.text;
+  }
+}
+
 TEST(Document, MapsFileUrisAndPaths) {
   std::string path;
   EXPECT_TRUE(PathOfUri("file:///home/ann/my%20help/a%2Bb.hls", path));
