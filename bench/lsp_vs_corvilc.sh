@@ -58,17 +58,21 @@ send({"jsonrpc": "2.0", "method": "textDocument/didOpen", "params": {"textDocume
     "uri": uri, "languageId": "corvil", "version": 1, "text": text}}})
 wait_for(diagnostics_of(uri, 1))
 server_times = []
+# A blank added at the end of the first line (a comment) and taken away again: the source stays
+# whole, so every check reads all of it, as corvilc does.
+end = len(text.split("\n")[0].encode("utf-16-le")) // 2
 for version in range(2, rounds + 2):
-    # A blank added at the end of the first line and taken away again.
-    edit = {"range": {"start": {"line": 0, "character": 0}, "end": {"line": 0, "character": 0}},
+    edit = {"range": {"start": {"line": 0, "character": end}, "end": {"line": 0, "character": end}},
             "text": " "} if version % 2 == 0 else {
-            "range": {"start": {"line": 0, "character": 0}, "end": {"line": 0, "character": 1}},
+            "range": {"start": {"line": 0, "character": end}, "end": {"line": 0, "character": end + 1}},
             "text": ""}
     start = time.perf_counter()
     send({"jsonrpc": "2.0", "method": "textDocument/didChange", "params": {
         "textDocument": {"uri": uri, "version": version}, "contentChanges": [edit]}})
-    wait_for(diagnostics_of(uri, version))
+    published = wait_for(diagnostics_of(uri, version))
     server_times.append(time.perf_counter() - start)
+    if any(d["severity"] == 1 for d in published["params"]["diagnostics"]):
+        sys.exit("the demo has an error after the change")
 compiler_times = []
 for _ in range(rounds):
     start = time.perf_counter()
@@ -107,9 +111,11 @@ big_check = time.perf_counter() - start
 line = 2 + 1  # a text line of the first page: "Line 0 of page 1: see ~(C2)..."
 column = len("Line 0 of page 1: see ~(")
 start = time.perf_counter()
+big_end = len(lines[0])
 send({"jsonrpc": "2.0", "method": "textDocument/didChange", "params": {
     "textDocument": {"uri": big_uri, "version": 2}, "contentChanges": [{"range": {
-        "start": {"line": 0, "character": 0}, "end": {"line": 0, "character": 0}}, "text": " "}]}})
+        "start": {"line": 0, "character": big_end}, "end": {"line": 0, "character": big_end}},
+        "text": " "}]}})
 send({"jsonrpc": "2.0", "id": 2, "method": "textDocument/completion", "params": {
     "textDocument": {"uri": big_uri}, "position": {"line": line, "character": column}}})
 answered = published = None
@@ -121,6 +127,8 @@ while answered is None or published is None:
         answered, items = now, len(message["result"])
     elif diagnostics_of(big_uri, 2)(message):
         published = now
+        if message["params"]["diagnostics"]:
+            sys.exit("the 10 MB source has an error: " + json.dumps(message["params"]["diagnostics"][0]))
 print("10 MB source (%.1f MB, corvilc --check %.0f ms): completion answered after %.1f ms with %d "
       "items, diagnostics of the change after %.0f ms" %
       (len(big_text) / 1e6, big_check * 1000, answered * 1000, items, published * 1000))
