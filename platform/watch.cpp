@@ -94,19 +94,21 @@ bool WatchedFilesChanged(FileWatch& watch, uint64_t nowMs) {
         changed = true;
         continue;
       }
-      WatchedDirectory* directory = DirectoryOf(watch, event.wd);
-      if (directory == nullptr) continue;
-      if ((event.mask & (directoryEvents | IN_IGNORED)) != 0) {
-        // Gone: looked for again later, and whatever it held is changed.
-        directory->watch = -1;
-        changed = true;
-        continue;
-      }
-      if (event.len == 0 || at > static_cast<std::size_t>(got)) continue;
-      const std::string entry(name, strnlen(name, event.len));
-      if (std::find(directory->names.begin(), directory->names.end(), entry) !=
-          directory->names.end()) {
-        changed = true;
+      // Two names of one directory (a relative and an absolute path) share its watch.
+      const bool gone = (event.mask & (directoryEvents | IN_IGNORED)) != 0;
+      const std::string entry = event.len == 0 || at > static_cast<std::size_t>(got)
+                                    ? std::string()
+                                    : std::string(name, strnlen(name, event.len));
+      for (WatchedDirectory& directory : watch.directories) {
+        if (directory.watch != event.wd) continue;
+        if (gone) {
+          // Gone: looked for again later, and whatever it held is changed.
+          directory.watch = -1;
+          changed = true;
+        } else if (!entry.empty() && std::find(directory.names.begin(), directory.names.end(),
+                                               entry) != directory.names.end()) {
+          changed = true;
+        }
       }
     }
   }
