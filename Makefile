@@ -9,7 +9,7 @@ PREFIX ?= /usr/local
 CONFIGURE ?=
 TEST_OPTIONS = -DCORVIL_TESTS=ON -DCORVIL_BENCH=ON
 
-.PHONY: all setup build run test asan-test fuzz-ci tidy format-check bench clean install uninstall deb deps
+.PHONY: all setup build run test asan-test fuzz-ci tidy format-check bench clean install uninstall deb deps tsan-test
 
 all: build
 
@@ -39,6 +39,14 @@ test: setup
 asan-test:
 	CC=clang CXX=clang++ $(MAKE) test BUILD=build-asan \
 	  CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DCORVIL_SANITIZE=ON -DCORVIL_BENCH=OFF"
+
+# The compiles at once on two threads (and the other tests of the compile call) under
+# ThreadSanitizer, built with clang in build-tsan/.
+tsan-test:
+	CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCORVIL_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+	cmake --build build-tsan -j $(JOBS) --target compiler_tests
+	TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/compiler_tests --gtest_filter='CompileTest.*'
 
 # Fuzz targets for a short run each, replaying the committed corpora first.
 fuzz-ci:
