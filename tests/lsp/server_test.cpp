@@ -33,7 +33,7 @@ class ServerTest : public ::testing::Test {
     });
     return found;
   }
-  std::unique_ptr<Server> Start(CompileFunction compile) {
+  std::unique_ptr<Server> Start(CompileFunction compile, int debounceMs = 0) {
     return std::make_unique<Server>(ServerOptions{std::move(compile),
                                                   [this](const std::string& framed) {
                                                     MessageReader reader;
@@ -45,7 +45,7 @@ class ServerTest : public ::testing::Test {
                                                     written.push_back(body);
                                                     changed.notify_all();
                                                   },
-                                                  0, "9.9"});
+                                                  debounceMs, "9.9"});
   }
   static compiler::CompileResult Check(const std::string& main,
                                        const std::map<std::string, std::string>& texts) {
@@ -158,6 +158,28 @@ TEST_F(ServerTest, PublishesDiagnosticsAndClearsThemWhenFixed) {
   EXPECT_EQ(
       Written().back(),
       R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"diagnostics":[],"uri":"file:///nowhere/a.hls","version":2}})");
+}
+
+TEST_F(ServerTest, ChangesInQuickSuccessionGiveOneCheck) {
+  std::atomic<int> checks{0};
+  auto server = Start(
+      [&](const std::string& main, const auto& texts, const auto*) {
+        ++checks;
+        return Check(main, texts);
+      },
+      300);
+  server->HandleMessage(initialize);
+  server->HandleMessage(openBad);
+  for (int version = 2; version <= 4; ++version) {
+    server->HandleMessage(
+        R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":"file:///nowhere/a.hls","version":)" +
+        std::to_string(version) + R"(},"contentChanges":[{"text":"fine\n"}]}})");
+  }
+  server->WaitIdle();
+  EXPECT_EQ(checks, 1);
+  EXPECT_EQ(
+      Written().back(),
+      R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"diagnostics":[],"uri":"file:///nowhere/a.hls","version":4}})");
 }
 
 TEST_F(ServerTest, AnswersDuringACheckAndANewerChangeCancelsIt) {
