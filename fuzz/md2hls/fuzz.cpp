@@ -11,11 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "compiler/compiler.h"
-#include "console/screen.h"
+#include "compiler/compile.h"
 #include "platform/platform.h"
 #include "tools/md2hls/convert.h"
-#include "viewer/viewer.h"
 
 namespace {
 
@@ -56,18 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::ofstream out(workDir + "/doc.hls", std::ios::binary | std::ios::trunc);
     out.write(result.source.data(), static_cast<std::streamsize>(result.source.size()));
   }
-  // The batch compiler's way: in the source's directory, checking only.
-  std::error_code ec;
-  const std::filesystem::path before = std::filesystem::current_path(ec);
-  std::filesystem::current_path(workDir, ec);
-  console::ResetConsole();
-  viewer::ResetViewer();
-  compiler::ResetCompiler();
-  compiler::SetInteractive(false);
-  std::string errorText;
-  uint8_t errorCode = 0;
-  compiler::CompileHelpSource("DOC.HLS", errorText, errorCode, true);
-  if (errorCode != 0 || !compiler::Compiler().warnings.empty()) __builtin_trap();
-  std::filesystem::current_path(before, ec);
+  // A check only, as corvilc --check compiles it.
+  compiler::CompileRequest check;
+  check.mainSource = workDir + "/doc.hls";
+  check.output = compiler::OutputKind::None;
+  const compiler::CompileResult compiled = compiler::Compile(check);
+  if (!compiled.ok || !compiled.warnings.empty()) __builtin_trap();
   return 0;
 }
