@@ -123,14 +123,24 @@ MemoryUse* FindUse(std::vector<MemoryUse>& uses, std::string_view name) {
   return nullptr;
 }
 
-// The value of the digits at text[i...], saturated; i moves past them.
-uint32_t Digits(std::string_view text, std::size_t& i) {
+// The digits at text[i...] as written; i moves past them.
+std::string_view Digits(std::string_view text, std::size_t& i) {
+  const std::size_t from = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  return text.substr(from, i - from);
+}
+
+// Whether a colour value as written is above 255, and its value modulo 256 (the byte written).
+bool ColourAbove255(std::string_view digits, uint32_t& byte) {
   uint32_t value = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-    value = std::min<uint32_t>(value * 10 + static_cast<uint32_t>(text[i] - '0'), 1000000);
-    ++i;
+  bool above = false;
+  for (char c : digits) {
+    value = value * 10 + static_cast<uint32_t>(c - '0');
+    if (value > 255) above = true;
+    value %= 256;
   }
-  return value;
+  byte = value;
+  return above;
 }
 
 void CheckDrawnColour() {
@@ -156,18 +166,20 @@ void DrawCharacter(uint8_t c, bool inLink) {
 // are taken modulo 256.
 void CheckColourChange(std::string_view converted, std::size_t mark, uint8_t colour) {
   std::size_t i = mark + 2;
-  const uint32_t first = Digits(converted, i);
-  uint32_t second = first;
+  const std::string_view first = Digits(converted, i);
+  std::string_view second = first;
   if (i < converted.size() && converted[i] == ',') {
     ++i;
     second = Digits(converted, i);
   }
-  for (uint32_t value : {first, second}) {
-    if (value > 255) {
-      internal::Warn(WarningKind::ColourValue,
-                     "colour " + std::to_string(value) + " is above 255 and is taken as " +
-                         std::to_string(value % 256),
-                     static_cast<int>(mark));
+  // The message names the value as written, however long.
+  for (std::string_view value : {first, second}) {
+    uint32_t byte = 0;
+    if (ColourAbove255(value, byte)) {
+      internal::Warn(
+          WarningKind::ColourValue,
+          "colour " + std::string(value) + " is above 255 and is taken as " + std::to_string(byte),
+          static_cast<int>(mark));
       break;
     }
   }
@@ -332,6 +344,17 @@ void CheckElse() {
          "second !ELSE of !IF " + Checks().ifNames[level] + " turns the section back");
   }
   Checks().elseSeen[level] = true;
+  // The !ELSE turns a section that was off on (the flag flips after this check): inside a
+  // section that is off, its lines are compiled all the same.
+  if (s.conditions[level]) return;
+  for (std::size_t outer = 1; outer < level; ++outer) {
+    if (!s.conditions[outer]) {
+      Warn(WarningKind::NestedIf,
+           "!ELSE of !IF " + Checks().ifNames[level] +
+               " is on inside a section that is off: its lines are compiled");
+      return;
+    }
+  }
 }
 
 void NoteDefine(std::string_view line) {

@@ -149,6 +149,8 @@ struct CompilerState {
   uint32_t linesRead = 0;
   int categoryCount = 0;          // categories declared so far in this pass
   int scanningCategoryCount = 0;  // what the scanning pass found
+  // Names of !CATEGORY lines the scanning pass passed over in sections that were off.
+  std::vector<std::string> categoriesInIf;
   bool aborted = false;
   bool cancelled = false;
   uint8_t errorCode = 0;

@@ -270,7 +270,15 @@ void HandleLine(std::string_view line) {
     HandleConditional(kind, line);
     return;
   }
-  if (!ConditionOn()) return;
+  if (!ConditionOn()) {
+    // A link to such a category is told why it is not found.
+    if (kind == LineKind::Category && s.pass == 1) {
+      if (CategoryLine parsed; !Failed(ParseCategoryLine(line, parsed))) {
+        s.categoriesInIf.push_back(parsed.name);
+      }
+    }
+    return;
+  }
   switch (kind) {
     case LineKind::Include:
       IncludeFile(line);
@@ -432,10 +440,20 @@ void FinishCompile() {
 
 // A message of code-page-437 bytes as the result gives it: on one line, in UTF-8, every byte as
 // its glyph.
+// A message as one line: the line breaks of the compile window's box are left out, with the
+// blank that indents the box's next line where a blank already stands before it, and so are the
+// blanks before the first word.
 std::string MessageUtf8(std::string_view cp437) {
   std::string line;
+  bool broken = false;
   for (char c : cp437) {
-    if (c != '\r' && c != '\n') line.push_back(c);
+    if (c == '\r' || c == '\n') {
+      broken = true;
+      continue;
+    }
+    if (c == ' ' && (line.empty() || (broken && line.back() == ' '))) continue;
+    broken = false;
+    line.push_back(c);
   }
   return platform::GlyphsUtf8(line);
 }

@@ -114,6 +114,11 @@ void ExplainError(std::string_view message) {
           "'~C' begins a colour change such as ~C(14); to write a C right after a tilde, "
           "put the C in a text memory (!!LETTERC=\"C\", then ~!!(LETTERC)), and for a tilde "
           "in the text use !!TILDE=\"~\", then !!(TILDE)");
+    } else {
+      // A tilde written as text (~/.bashrc) begins a link.
+      AddNote(
+          "'~' begins a link such as ~(CONTENTS)text~; to show a tilde, put it in a text "
+          "memory: !!TILDE=\"~\", then !!(TILDE)");
     }
   }
 }

@@ -2,6 +2,8 @@
 // with its placeholders, the tables at the end and the header patch. The output goes to a
 // temporary file that is renamed over the output name only when it is complete, and never
 // replaces a source of the compile.
+#include <algorithm>
+
 #include "compiler/compile_internal.h"
 #include "compiler/encoder.h"
 #include "format/help_format.h"
@@ -272,6 +274,15 @@ void CompileTextLine(std::string_view line) {
   const std::size_t added = s.outputBuffer.size() - before;
   if (Failed(error)) {
     s.outputBuffer.resize(before);
+    // A link to a category that stands in a section the scanning pass found off.
+    const std::string_view message = error.message;
+    if (message.starts_with("Category ") && message.ends_with(" not found")) {
+      const std::string name(message.substr(9, message.size() - 9 - 10));
+      if (std::find(s.categoriesInIf.begin(), s.categoriesInIf.end(), name) !=
+          s.categoriesInIf.end()) {
+        error.message = "!CATEGORY=" + name + " depends on !DEFINE: keep it out of !IF";
+      }
+    }
     Fail(error);
     if (error.code == ErrorCode::Layout) {
       AddNote("the line is " + std::to_string(width) + " characters wide; the window shows " +

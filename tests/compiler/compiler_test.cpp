@@ -195,8 +195,8 @@ TEST_F(CompilerTest, ReportsEveryMessageWithCodeAndLine) {
       {"overlay first", Lines({"!OVERLAY"}), "!CATEGORY= expected", 5, 1},
       {"text first", Lines({"!REM", "text"}), "!CATEGORY= expected", 5, 2},
       {"empty source", "", "!CATEGORY= expected", 5, 1},
-      {"page order", Lines({"!CATEGORY=A", "!PAGE 3"}), " !Page3 (should be !Page2)", 4, 2},
-      {"pages is page", Lines({"!CATEGORY=A", "!PAGES 2"}), " !Page0 (should be !Page2)", 4, 2},
+      {"page order", Lines({"!CATEGORY=A", "!PAGE 3"}), "!Page3 (should be !Page2)", 4, 2},
+      {"pages is page", Lines({"!CATEGORY=A", "!PAGES 2"}), "!Page0 (should be !Page2)", 4, 2},
       {"delay", Lines({"!DELAY 60001"}), "Delay 1..60000 msec (0.001 to 60 sec)", 1, 1},
       {"unknown", Lines({"!CATEGORY=A", "!Foo bar"}), "Command not recognised: \r\n !FOO BAR", 1,
        2},
@@ -232,7 +232,10 @@ TEST_F(CompilerTest, ReportsEveryMessageWithCodeAndLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Result r = Compile(c.source, c.checkOnly);
+    // The result's message is one line: the box's line break and the blank that indents its
+    // second line are left out.
     std::string message(c.message);
+    if (std::size_t at = message.find("\r\n "); at != std::string::npos) message.erase(at, 3);
     message.erase(std::remove(message.begin(), message.end(), '\r'), message.end());
     message.erase(std::remove(message.begin(), message.end(), '\n'), message.end());
     EXPECT_EQ(r.result.error.message, message);
@@ -495,7 +498,7 @@ TEST_F(UnsavedTextTest, GivesTheErrorsOffsetInTheText) {
       {"link paren", head + "ab~x\n", 12 + 4},
       {"colour in link", head + "~(A)x~C(1)~\n", 12 + 5},
       {"unknown category", head + "~(NOPE)x~\n", 12 + 6},
-      {"line too long", head + std::string(80, 'x') + "\n", 12 + 80},
+      {"line too long", head + std::string(80, 'x') + "\n", 12 + 78},  // the first cut
       {"ctrl-a", head + "abc\x01\n", 12 + 3},
       {"memory p + 2", head + "ab!!(Q)\n", 12 + 5},
       {"memory after a reference", "!!K=\"k\"\n" + head + "x!!(K)y!!(Q)\n", 8 + 12 + 4},

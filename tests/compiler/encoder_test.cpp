@@ -84,7 +84,8 @@ TEST(Encoder, MeasuresTheWidthAgainstTheWindow) {
   EXPECT_FALSE(Failed(EncodeTextLine(std::string(78, 'x'), defaultWindow, Lookup, nullptr, out)));
   out.clear();
   SourceError error = EncodeTextLine(std::string(79, 'x'), defaultWindow, Lookup, nullptr, out);
-  EXPECT_EQ(error, (SourceError{"Line too long. Max window width = 78", ErrorCode::Layout, 79}));
+  // The column is that of the first character the window cannot show.
+  EXPECT_EQ(error, (SourceError{"Line too long. Max window width = 78", ErrorCode::Layout, 78}));
   // Hidden arguments do not count; link text does.
   Window narrow{10, 5, 20, 20};  // interior width 9
   out.clear();

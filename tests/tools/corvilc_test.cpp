@@ -104,9 +104,9 @@ TEST_F(CorvilcTest, DiagnosticsNameFileLineAndColumn) {
        "bad.hls:3:11: error: Category NOPE not found\n"},
       {"category", "!CATEGORY A\r\n", "bad.hls:1:10: error: !CATEGORY=... expected\n"},
       {"directive", "!CATEGORY=A\r\n!FOO\r\n",
-       "bad.hls:2:1: error: Command not recognised:  !FOO\n"},
+       "bad.hls:2:1: error: Command not recognised: !FOO\n"},
       {"control bytes of the line shown as glyphs", "!CATEGORY=A\r\n!x\x1b[2J\x9b\r\n",
-       "bad.hls:2:1: error: Command not recognised:  !X\xe2\x86\x90[2J\xc2\xa2\n"},
+       "bad.hls:2:1: error: Command not recognised: !X\xe2\x86\x90[2J\xc2\xa2\n"},
       {"include", "!CATEGORY=A\r\n!INCLUDE part\r\n",
        "bad.hls:2: note: included from here\n"
        "part.hls:2: note: included from here\n"
@@ -473,6 +473,8 @@ TEST_F(CorvilcTest, WarningsNameTheirKindAndLeaveTheFileWritten) {
        "w.hls:2:1: warning: colour 300 is above 255 and is taken as 44 [colour-value]\n"
        "w.hls:2:1: warning: text in colour 0x2C cannot be read (light red on green, contrast "
        "1.0:1) [contrast]\n"},
+      {"colour-value names the value as written", "!CATEGORY=A\r\n~C(99999999)x\r\n",
+       "w.hls:2:1: warning: colour 99999999 is above 255 and is taken as 255 [colour-value]\n"},
       {"link-count", manyLinks,
        "w.hls:10:49: warning: page 1 has more than 80 links: this one and those after it cannot "
        "be selected [link-count]\n"},
@@ -499,6 +501,22 @@ TEST_F(CorvilcTest, WarningsNameTheirKindAndLeaveTheFileWritten) {
       {"nested-if", "!DEFINE Y\r\n!CATEGORY=A\r\n!IF X\r\n!IF Y\r\nshown\r\n!ENDIF\r\n!ENDIF\r\n",
        "w.hls:4:1: warning: !IF Y is on inside a section that is off: its lines are compiled "
        "[nested-if]\n"},
+      {"nested-if through !ELSE",
+       "!CATEGORY=A\r\n!IF OUTER\r\n!IF INNER\r\nx\r\n!ELSE\r\ncompiled\r\n!ENDIF\r\n!ENDIF\r\n",
+       "w.hls:5:1: warning: !ELSE of !IF INNER is on inside a section that is off: its lines are "
+       "compiled [nested-if]\n"},
+      {"an !ELSE that turns a section off is fine",
+       "!DEFINE INNER\r\n!CATEGORY=A\r\n!IF OUTER\r\n!IF INNER\r\nx\r\n!ELSE\r\ny\r\n!ENDIF\r\n"
+       "!ENDIF\r\n",
+       "w.hls:4:1: warning: !IF INNER is on inside a section that is off: its lines are compiled "
+       "[nested-if]\n"},
+      {"warnings sorted by line", "!CATEGORY=A\r\n~C(300)x\r\n!DEFINE X\r\n!BORDER 4\r\n",
+       "w.hls:2:1: warning: colour 300 is above 255 and is taken as 44 [colour-value]\n"
+       "w.hls:2:1: warning: text in colour 0x2C cannot be read (light red on green, contrast "
+       "1.0:1) [contrast]\n"
+       "w.hls:3:1: warning: !DEFINE X is never tested by !IF [unused-define]\n"
+       "w.hls:4:1: warning: !BORDER 4 is drawn as 2 (double line); the styles are 0, 1 and 2 "
+       "[border]\n"},
       {"in an included file", "!CATEGORY=A\r\n!INCLUDE part\r\n",
        "part.hls:1:1: warning: !BORDER 7 is drawn as 2 (double line); the styles are 0, 1 and "
        "2 [border]\n"},
@@ -570,7 +588,7 @@ TEST_F(CorvilcTest, ErrorsGetNotesThatSuggestOrExplain) {
        "bad.hls:2:11: error: Category CONTNETS not found\n"
        "bad.hls:2:11: note: did you mean 'CONTENTS'?\n"},
       {"directive", "!CATEGROY=A\r\n",
-       "bad.hls:1:1: error: Command not recognised:  !CATEGROY=A\n"
+       "bad.hls:1:1: error: Command not recognised: !CATEGROY=A\n"
        "bad.hls:1:1: note: did you mean '!CATEGORY'?\n"},
       {"text memory", "!!KIT=\"x\"\r\n!CATEGORY=A\r\na !!(KTI)\r\n",
        "bad.hls:3:6: error: Text memory KTI not defined\n"
@@ -582,14 +600,32 @@ TEST_F(CorvilcTest, ErrorsGetNotesThatSuggestOrExplain) {
        "bad.hls:2:11: note: '~C' begins a colour change such as ~C(14); to write a C right after "
        "a tilde, put the C in a text memory (!!LETTERC=\"C\", then ~!!(LETTERC)), and for a "
        "tilde in the text use !!TILDE=\"~\", then !!(TILDE)\n"},
-      {"a link without (", "!CATEGORY=A\r\n~A~\r\n", "bad.hls:2:3: error: ( expected\n"},
+      {"a tilde written as text", "!CATEGORY=A\r\nsee ~/.bashrc\r\n",
+       "bad.hls:2:7: error: ( expected\n"
+       "bad.hls:2:7: note: '~' begins a link such as ~(CONTENTS)text~; to show a tilde, put it "
+       "in a text memory: !!TILDE=\"~\", then !!(TILDE)\n"},
       {"text first", "Hello\r\n!CATEGORY=A\r\n",
        "bad.hls:1:1: error: !CATEGORY= expected\n"
        "bad.hls:1:1: note: every text line, a blank one too, belongs to a page: the source "
        "begins with a line such as !CATEGORY=CONTENTS \"Title\"\n"},
+      {"a link to a category in an !IF",
+       "!CATEGORY=A\r\n~(EXTRA)x~\r\n!IF FOO\r\n!CATEGORY=EXTRA\r\n!ENDIF\r\n",
+       "bad.hls:2:8: error: !CATEGORY=EXTRA depends on !DEFINE: keep it out of !IF\n"},
+      {"the same with the !DEFINE given",
+       "!DEFINE FOO\r\n!CATEGORY=A\r\n~(EXTRA)x~\r\n!IF FOO\r\n!CATEGORY=EXTRA\r\n!ENDIF\r\n",
+       "bad.hls:3:8: error: !CATEGORY=EXTRA depends on !DEFINE: keep it out of !IF\n"},
+      {"no link first", "!DEFINE FOO\r\n!CATEGORY=A\r\n!IF FOO\r\n!CATEGORY=EXTRA\r\n!ENDIF\r\n",
+       "bad.hls:4:11: error: !CATEGORY=EXTRA depends on !DEFINE: keep it out of !IF\n"},
+      {"a page number out of turn", "!CATEGORY=A\r\n!PAGE3\r\n",
+       "bad.hls:2:1: error: !Page3 (should be !Page2)\n"},
       {"line too long", "!WINDOW 1 1 20 10\r\n!CATEGORY=A\r\nxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\r\n",
-       "bad.hls:3:31: error: Line too long. Max window width = 18\n"
-       "bad.hls:3:31: note: the line is 30 characters wide; the window shows 18 (!WINDOW 1 1 20 "
+       "bad.hls:3:19: error: Line too long. Max window width = 18\n"
+       "bad.hls:3:19: note: the line is 30 characters wide; the window shows 18 (!WINDOW 1 1 20 "
+       "10)\n"},
+      {"one character too long",
+       "!WINDOW 1 1 40 10\r\n!CATEGORY=A\r\nxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\r\n",
+       "bad.hls:3:39: error: Line too long. Max window width = 38\n"
+       "bad.hls:3:39: note: the line is 39 characters wide; the window shows 38 (!WINDOW 1 1 40 "
        "10)\n"},
   };
   for (const Case& c : cases) {
