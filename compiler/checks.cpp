@@ -645,11 +645,22 @@ void FinishChecks() {
              link.place);
     }
   }
-  // Category 1 is where a reader starts and where F1 leads; links lead on, paging reaches
-  // every page of a category that is reached.
+  // Category 1 is where a reader starts and where F1 leads, the entry categories where readers
+  // come in from outside; links lead on, paging reaches every page of a category that is
+  // reached.
   std::vector<bool> reached(static_cast<std::size_t>(s.categoryCount) + 1, false);
   std::vector<int> queue{1};
   reached[1] = true;
+  for (const std::string& entry : s.request->entryCategories) {
+    const std::string name = Capitals(entry);
+    for (int k = 2; k <= s.categoryCount; ++k) {
+      const auto c = static_cast<std::size_t>(k);
+      if (!reached[c] && s.categoryNames[c].View() == name) {
+        reached[c] = true;
+        queue.push_back(k);
+      }
+    }
+  }
   while (!queue.empty()) {
     const int from = queue.back();
     queue.pop_back();
@@ -666,7 +677,9 @@ void FinishChecks() {
     if (reached[c]) continue;
     WarnAt(WarningKind::Unreachable,
            "category " + std::string(s.categoryNames[c].View()) +
-               " and its pages cannot be reached from category 1 by a link, F1 or paging",
+               " and its pages cannot be reached from category 1 by a link, F1 or paging (name "
+               "it an entry category, --entry=" +
+               std::string(s.categoryNames[c].View()) + ", if readers come to it from outside)",
            Checks().categoryPlaces[c]);
   }
   for (const MemoryUse& memory : Checks().memories) {

@@ -147,6 +147,10 @@ struct CompileRequest {
     return on;
   }();
   bool warningsAreErrors = false;  // a warning fails the compile and nothing is written
+  // Categories readers enter from outside (a topic on the viewer's command line, the index, a
+  // search), by name in any case: the unreachable warning counts them as reached, as category 1
+  // is. A name no category has is passed over.
+  std::vector<std::string> entryCategories;
   // Fill the result's tables of categories, pages, links, text memories, defines and includes
   // (an editor's tools want them; a batch compile that only reports does without them).
   bool tables = true;

@@ -54,7 +54,8 @@ TEST_F(CorvilcTest, CompilesAndSummarises) {
   EXPECT_EQ(r.output, "guide.hlp: 2 categories, 3 pages, 133 bytes written\n");
   EXPECT_EQ(r.error,
             "guide.hls:4:1: warning: category MORE and its pages cannot be reached from category "
-            "1 by a link, F1 or paging [unreachable]\n");
+            "1 by a link, F1 or paging (name it an entry category, --entry=MORE, if readers come "
+            "to it from outside) [unreachable]\n");
   EXPECT_EQ(Read("guide.hlp").substr(0, 3), "HH1");
   // --quiet prints nothing; -o names the output; a sub-directory source works from here.
   std::filesystem::create_directory(dir_.path + "/docs");
@@ -480,7 +481,8 @@ TEST_F(CorvilcTest, WarningsNameTheirKindAndLeaveTheFileWritten) {
        "be selected [link-count]\n"},
       {"unreachable", "!CATEGORY=A\r\n~(C)c~\r\n!CATEGORY=B\r\n!CATEGORY=C\r\n",
        "w.hls:3:1: warning: category B and its pages cannot be reached from category 1 by a "
-       "link, F1 or paging [unreachable]\n"},
+       "link, F1 or paging (name it an entry category, --entry=B, if readers come to it from "
+       "outside) [unreachable]\n"},
       {"unused-memory", "!!M=\"x\"\r\n!CATEGORY=A\r\n",
        "w.hls:1:1: warning: text memory M is never used [unused-memory]\n"},
       {"unused-define", "!DEFINE X\r\n!CATEGORY=A\r\n",
@@ -575,6 +577,46 @@ TEST_F(CorvilcTest, WarningOptions) {
     EXPECT_EQ(Read("w.hlp") == "old", c.status != 0);
   }
   EXPECT_FALSE(Exists("w.$$$"));
+}
+
+// Entry categories count as reached, and so does what they lead to.
+TEST_F(CorvilcTest, EntryCategoriesAreReached) {
+  Write("w.hls",
+        "!CATEGORY=A\r\nx\r\n!CATEGORY=B\r\n~(C)c~\r\n!CATEGORY=C\r\nx\r\n!CATEGORY=D\r\nx\r\n");
+  auto unreachable = [](const std::string& line, const std::string& name) {
+    return "w.hls:" + line + ":1: warning: category " + name +
+           " and its pages cannot be reached from category 1 by a link, F1 or paging (name it an "
+           "entry category, --entry=" +
+           name + ", if readers come to it from outside) [unreachable]\n";
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{}, unreachable("3", "B") + unreachable("5", "C") + unreachable("7", "D")},
+      {{"--entry=b"}, unreachable("7", "D")},
+      {{"--entry=D,B"}, ""},
+      {{"--entry=D", "--entry=B"}, ""},
+      {{"--entry=NOSUCH"}, unreachable("3", "B") + unreachable("5", "C") + unreachable("7", "D")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testsupport::Joined(c.args));
+    std::vector<std::string> args = {"-q", "-c"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.emplace_back("w.hls");
+    ProgramRun r = Corvilc(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.error, c.err);
+  }
+  for (const char* empty : {"--entry=", "--entry=A,,B", "--entry=A,"}) {
+    SCOPED_TRACE(empty);
+    ProgramRun r = Corvilc({empty, "w.hls"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.error,
+              "corvilc: '--entry' needs category names, comma-separated\n"
+              "Try 'corvilc --help' for more information.\n");
+  }
 }
 
 TEST_F(CorvilcTest, ErrorsGetNotesThatSuggestOrExplain) {

@@ -35,6 +35,9 @@ constexpr std::string_view usageText =
     "      --Werror         make warnings errors: no file is written\n"
     "      --warnings=LIST  turn warnings on (NAME) or off (no-NAME), comma-separated;\n"
     "                       all and no-all stand for every kind\n"
+    "      --entry=NAME[,NAME...]\n"
+    "                       categories readers enter from outside (a topic, the index,\n"
+    "                       a search): the unreachable warning counts them as reached\n"
     "  -MD                  also write the files read as a make rule, into OUTPUT.d\n"
     "  -MF FILE             write that rule into FILE (implies -MD)\n"
     "      --help           show this help and exit\n"
@@ -56,6 +59,7 @@ struct Options {
   std::string source;  // as the user gave them, for messages
   std::string output;
   bool warningsAreErrors = false;
+  std::vector<std::string> entryCategories;  // --entry, in the order given
   std::array<bool, compiler::warningKinds> warningsOn = compiler::CompileRequest{}.warningsOn;
   bool dependencies = false;     // -MD or -MF
   std::string dependencyFile;    // -MF FILE, as given
@@ -95,15 +99,11 @@ bool SetWarnings(std::string_view list, std::array<bool, compiler::warningKinds>
 }
 
 constexpr option longOptions[] = {
-    {"check", no_argument, nullptr, 'c'},
-    {"output", required_argument, nullptr, 'o'},
-    {"quiet", no_argument, nullptr, 'q'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {"input-encoding", required_argument, nullptr, 'E'},
-    {"Werror", no_argument, nullptr, 'R'},
-    {"warnings", required_argument, nullptr, 'W'},
-    {nullptr, 0, nullptr, 0},
+    {"check", no_argument, nullptr, 'c'},       {"output", required_argument, nullptr, 'o'},
+    {"quiet", no_argument, nullptr, 'q'},       {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},     {"input-encoding", required_argument, nullptr, 'E'},
+    {"Werror", no_argument, nullptr, 'R'},      {"warnings", required_argument, nullptr, 'W'},
+    {"entry", required_argument, nullptr, 'N'}, {nullptr, 0, nullptr, 0},
 };
 
 // Takes -MD and -MF FILE out of the arguments, as whole words before any "--", so that
@@ -169,6 +169,19 @@ int ParseOptions(int argc, char** argv, Options& options) {
               return Usage("unknown warning in '--warnings=" + std::string(value) + "'");
             }
             break;
+          case 'N': {
+            // Comma-separated category names; an empty one is a slip.
+            std::string_view list = value;
+            while (true) {
+              const std::size_t comma = list.find(',');
+              const std::string_view name = list.substr(0, comma);
+              if (name.empty()) return Usage("'--entry' needs category names, comma-separated");
+              options.entryCategories.emplace_back(name);
+              if (comma == std::string_view::npos) break;
+              list.remove_prefix(comma + 1);
+            }
+            break;
+          }
           case 'h':
             platform::WriteStandardOutput(usageText);
             return exitOk;
@@ -288,6 +301,7 @@ int main(int argc, char** argv) {
   request.inputEncoding = options.encoding;
   request.warningsOn = options.warningsOn;
   request.warningsAreErrors = options.warningsAreErrors;
+  request.entryCategories = options.entryCategories;
   request.tables = false;  // only the diagnostics, the files read and the summary are printed
   const compiler::CompileResult result = compiler::Compile(request);
   Error(compiler::WarningLines(result, options.warningsAreErrors));
