@@ -493,6 +493,18 @@ void PageEnded() {
            page.start);
   }
   const int interior = a.x2 - a.x1 - 1;
+  // The frame's top line shows as much of the title as the window is wide.
+  std::string_view title = State().currentTitle;
+  if (!title.empty() && static_cast<uint8_t>(title.front()) < format::firstPlainTitleByte) {
+    title.remove_prefix(1);
+  }
+  if (static_cast<int>(title.size()) > interior) {
+    WarnAt(WarningKind::CutText,
+           "the title is " + std::to_string(title.size()) + " characters wide, but the window of " +
+               which.substr(0, which.size() - 2) + " shows " + std::to_string(interior) +
+               ": its end is cut",
+           page.start);
+  }
   if (page.widest > interior) {
     WarnAt(WarningKind::CutText,
            "the line is " + std::to_string(page.widest) + " characters wide, but the window of " +
@@ -515,6 +527,13 @@ bool TextLineChecksWanted() {
 
 void CheckTextLine(std::string_view line, std::string_view converted, std::string_view encoded,
                    int width) {
+  // An editor's Tab reaches the page as a character of its own, the glyph of code 9.
+  if (const std::size_t tab = line.find('\t'); tab != std::string_view::npos) {
+    Warn(WarningKind::Tab,
+         "a Tab is shown as a circle glyph (code 9), not as blanks to a tab stop: indent with "
+         "blanks",
+         static_cast<int>(tab));
+  }
   internal::PageChecks& page = Checks().page;
   if (width > page.widest) {
     page.widest = width;

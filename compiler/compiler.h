@@ -40,16 +40,17 @@ enum class WarningKind : uint8_t {
   CutText,         // a line wider than the window its page is shown in
   NestedIf,        // an !IF that is on inside a section that is off
   Encoding,        // a source that is UTF-8 but for a stray byte, read as code page 437
+  Tab,             // a Tab in a text line, shown as its glyph rather than as blanks
 };
-constexpr std::size_t warningKinds = 17;
+constexpr std::size_t warningKinds = 18;
 // clang-format off
 constexpr std::array<std::string_view, warningKinds> warningNames = {
     "link-page", "title-quote", "open-if", "else-twice", "border", "colors-count",
     "colour-value", "link-count", "unreachable", "unused-memory", "unused-define",
-    "title-memory", "contrast", "mono-attributes", "cut-text", "nested-if", "encoding",
+    "title-memory", "contrast", "mono-attributes", "cut-text", "nested-if", "encoding", "tab",
 };
 // clang-format on
-static_assert(warningNames.size() == static_cast<std::size_t>(WarningKind::Encoding) + 1);
+static_assert(warningNames.size() == static_cast<std::size_t>(WarningKind::Tab) + 1);
 
 // The kind of that name; false for a name no kind has.
 bool FindWarningKind(std::string_view name, WarningKind& kind);

@@ -503,6 +503,16 @@ TEST_F(CorvilcTest, WarningsNameTheirKindAndLeaveTheFileWritten) {
       {"nested-if", "!DEFINE Y\r\n!CATEGORY=A\r\n!IF X\r\n!IF Y\r\nshown\r\n!ENDIF\r\n!ENDIF\r\n",
        "w.hls:4:1: warning: !IF Y is on inside a section that is off: its lines are compiled "
        "[nested-if]\n"},
+      {"cut-text of a title",
+       "!WINDOW 1 1 20 10\r\n!CATEGORY=A \"1234567890123456789\"\r\nx\r\n!PAGE2 \"Fits in "
+       "18 columns\"\r\ny\r\n",
+       "w.hls:2:1: warning: the title is 19 characters wide, but the window of page 1 shows 18: "
+       "its end is cut [cut-text]\n"},
+      {"tab", "!CATEGORY=A\r\nName\tValue\r\n\tindented\r\n",
+       "w.hls:2:5: warning: a Tab is shown as a circle glyph (code 9), not as blanks to a tab "
+       "stop: indent with blanks [tab]\n"
+       "w.hls:3:1: warning: a Tab is shown as a circle glyph (code 9), not as blanks to a tab "
+       "stop: indent with blanks [tab]\n"},
       {"nested-if through !ELSE",
        "!CATEGORY=A\r\n!IF OUTER\r\n!IF INNER\r\nx\r\n!ELSE\r\ncompiled\r\n!ENDIF\r\n!ENDIF\r\n",
        "w.hls:5:1: warning: !ELSE of !IF INNER is on inside a section that is off: its lines are "

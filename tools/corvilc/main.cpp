@@ -48,7 +48,7 @@ constexpr std::string_view usageText =
     "Warnings (FILE:LINE:COLUMN: warning: MESSAGE [NAME]) go to standard error; their names:\n"
     "  link-page title-quote open-if else-twice border colors-count colour-value link-count\n"
     "  unreachable unused-memory unused-define title-memory contrast mono-attributes\n"
-    "  cut-text nested-if encoding\n"
+    "  cut-text nested-if encoding tab\n"
     "Exit status: 0 success, 1 compile error, 2 bad usage or an OUTPUT that is a source.\n"
     "On any failure no output file is written and an existing one is left as it was.\n";
 
