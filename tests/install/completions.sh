@@ -69,7 +69,7 @@ corvilc --in|--input-encoding=
 corvilc --warnings=unu|unused-define unused-memory 
 corvilc --warnings=link-page,no-ti|link-page,no-title-memory link-page,no-title-quote 
 corvilc --warnings=no-a|no-all 
-corvilc --check --|-- --Werror --check --help --input-encoding= --output= --quiet --version --warnings= 
+corvilc --check --|-- --Werror --check --entry= --help --input-encoding= --output= --quiet --version --warnings= 
 keyview --|--help --test-pattern --version 
 hlp2txt |demo.hlp sub 
 hlp2txt --|-- --cp437 --help --links --version 
