@@ -276,7 +276,9 @@ bool ErrorOffsetInText(const CompileResult& result, const std::string& hostPath,
 std::vector<CompileDiagnostic> WarningsAsFound(const CompileResult& result);
 
 // Runs one compile. Thread-safe: it touches nothing outside the request and the result (the
-// files it reads and the one file it writes aside).
+// files it reads and the one file it writes aside). Sources are read without the platform's DOS
+// file handles; only an output written to a file (OutputKind::File) takes one of them while it is
+// written, so compiles on other threads are best made into memory or as checks.
 CompileResult Compile(const CompileRequest& request);
 
 }  // namespace compiler

@@ -1,4 +1,5 @@
-// The text loaded in the editor, as the compiler sees it: its file name, its bytes and a way to
+// The text loaded in the editor, as the authoring tool hands it to a compile (an unsaved text of
+// its file) and puts the cursor on the compile's error: its file name, its bytes and a way to
 // read and move the editor's cursor. A plain record of function pointers, so that the editor
 // (or a test) can stand behind it without the compiler knowing the editor's insides.
 #pragma once
