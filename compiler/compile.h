@@ -250,6 +250,7 @@ struct CompileResult {
   std::string hostReason;
   int overwrittenSource = -1;
   bool mainSourceNotFound = false;          // error.message is "File not found: NAME"
+  bool mainSourceUnreadable = false;        // it exists but cannot be read: hostReason says why
   bool interrupted = false;                 // Esc at the progress sink ended it ("Aborted.")
   bool warningsAsErrors = false;            // the compile failed only because warnings are errors
   std::string outputDosName;                // the DOS name of outputPath (or of the output meant)

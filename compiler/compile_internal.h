@@ -220,7 +220,9 @@ void ReportCompileError(std::string_view message);
 // --- Reading sources (source_reader.cpp)
 // Opens hostPath for the level: from disk when the provider says so, else through it. False
 // with the DOS error number when it cannot be read.
-bool OpenSource(IncludeLevel& level, const std::string& hostPath, uint16_t& dosError);
+// reason gets the host's reason text when the source cannot be opened (when it gives one).
+bool OpenSource(IncludeLevel& level, const std::string& hostPath, uint16_t& dosError,
+                std::string* reason = nullptr);
 // Reads the current level's next line into line (see the reader for its rules).
 void ReadSourceLine(std::string& line);
 // True when the level has bytes after its last line.
@@ -246,6 +248,9 @@ void WriteOutput(std::string_view bytes);
 // false after reporting an error.
 bool EndLastPage();
 // Notes a source read by this compile; returns its index in the files.
+// A host path named from the current directory: "sub/a.hls", "../a.hls"; absolute when the two
+// share no directory below the root.
+std::string RelativeToCurrent(const std::string& hostPath);
 int RememberSource(const std::string& dosName, const std::string& hostPath, bool unsaved);
 // Creates the temporary output file (or the memory buffer); false after reporting "Unable to
 // create file " (also when the output would replace a source read so far).

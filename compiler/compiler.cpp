@@ -71,6 +71,9 @@ void IncludeFile(std::string_view line) {
   std::string_view rest = AfterKeyword(line, 8);
   // A slash separates directories as a backslash does, as the DOS file services accept it.
   std::string word(rest.substr(0, rest.find(' ')));
+  // Messages name the file as the source wrote it, with the extension the name gets.
+  std::string written = word;
+  if (written.find('.', written.find_last_of("/\\") + 1) == std::string::npos) written += ".hls";
   std::replace(word.begin(), word.end(), '/', '\\');
   const std::string full = internal::CompleteSourceName(word);
   IncludeLevel next;
@@ -78,22 +81,24 @@ void IncludeFile(std::string_view line) {
   if (next.name.size() > console::maxPathName) next.name.resize(console::maxPathName);
   std::string hostPath;
   if (platform::HostPath(full, true, hostPath) != platform::DosError::Ok) {
-    Fail("File not found: " + internal::ShortenName(next.name, 50), ErrorCode::Fatal);
+    Fail("File not found: " + internal::ShortenName(written, 50), ErrorCode::Fatal);
     return;
   }
   uint16_t dosError = 0;
-  if (!internal::OpenSource(next, hostPath, dosError)) {
+  std::string reason;
+  if (!internal::OpenSource(next, hostPath, dosError, &reason)) {
     if (NotFound(dosError)) {
-      Fail("File not found: " + internal::ShortenName(next.name, 50), ErrorCode::Fatal);
+      Fail("File not found: " + internal::ShortenName(written, 50), ErrorCode::Fatal);
     } else {
-      Fail("Unable to open file " + next.name, ErrorCode::Fatal);
+      Fail("Unable to open file " + written + (reason.empty() ? "" : ": " + reason),
+           ErrorCode::Fatal);
     }
     return;
   }
   // A device or FIFO may never end (a link to /dev/zero): only files are included.
   if (!next.regular) {
     internal::CloseSource(next);
-    Fail("Not a regular file: " + next.name, ErrorCode::Fatal);
+    Fail("Not a regular file: " + written, ErrorCode::Fatal);
     return;
   }
   internal::NoteInclude(line, static_cast<std::size_t>(rest.data() - line.data()),
@@ -352,7 +357,8 @@ bool ChooseSource() {
   }
   main.name = s.currentName;
   uint16_t dosError = 0;
-  if (!internal::OpenSource(main, s.mainHost, dosError)) {
+  std::string reason;
+  if (!internal::OpenSource(main, s.mainHost, dosError, &reason)) {
     if (NotFound(dosError)) {
       internal::ShowMessageBox("File not found: " + internal::ShortenName(sourceFile, 50));
       s.errorCode = static_cast<uint8_t>(ErrorCode::Syntax);
@@ -364,6 +370,8 @@ bool ChooseSource() {
       return false;
     }
     Fail("Error reading " + s.currentName, ErrorCode::Fatal);
+    s.result.mainSourceUnreadable = true;
+    s.result.hostReason = reason.empty() ? "Error reading" : reason;
     return false;
   }
   s.files[0].unsaved = main.unsaved;
@@ -512,7 +520,7 @@ void FillResult(CompileResult& r) {
   r.error = DiagnosticOf(s.report, s.errorCode);
   r.windowText = s.errorText;
   r.writeError = s.report.writeError;
-  r.hostReason = s.report.hostError;
+  if (!r.mainSourceUnreadable) r.hostReason = s.report.hostError;
   r.warningsAsErrors = s.report.warningsAsErrors;
   r.overwrittenSource = s.report.overwritesSource ? s.report.sourceFile : -1;
   if (r.writeError && s.report.message.ends_with(s.outputDos)) {

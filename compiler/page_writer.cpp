@@ -311,6 +311,33 @@ void CompileTextLine(std::string_view line) {
   }
 }
 
+std::string RelativeToCurrent(const std::string& hostPath) {
+  auto parts = [](std::string_view path) {
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    while (start < path.size()) {
+      std::size_t end = path.find('/', start);
+      if (end == std::string_view::npos) end = path.size();
+      if (end > start) out.push_back(path.substr(start, end - start));
+      start = end + 1;
+    }
+    return out;
+  };
+  const std::string cwd = platform::HostCurrentPath();
+  const std::vector<std::string_view> from = parts(cwd), to = parts(hostPath);
+  std::size_t common = 0;
+  while (common < from.size() && common + 1 < to.size() && from[common] == to[common]) ++common;
+  // Files that share no directory with it below the root keep their absolute path.
+  if (common == 0 || hostPath.empty() || hostPath[0] != '/') return hostPath;
+  std::string name;
+  for (std::size_t i = common; i < from.size(); ++i) name += "../";
+  for (std::size_t i = common; i < to.size(); ++i) {
+    name += to[i];
+    if (i + 1 < to.size()) name += '/';
+  }
+  return name;
+}
+
 int RememberSource(const std::string& dosName, const std::string& hostPath, bool unsaved) {
   CompilerState& s = State();
   for (std::size_t i = 0; i < s.files.size(); ++i) {
@@ -320,9 +347,8 @@ int RememberSource(const std::string& dosName, const std::string& hostPath, bool
   file.dosName = dosName;
   file.hostPath = hostPath;
   file.unsaved = unsaved;
-  // Messages name an included file from the current directory, where it lies inside it.
-  const std::string cwd = platform::HostCurrentPath() + "/";
-  file.includedName = hostPath.starts_with(cwd) ? hostPath.substr(cwd.size()) : hostPath;
+  // Messages name an included file from the current directory.
+  file.includedName = RelativeToCurrent(hostPath);
   file.displayName = file.includedName;
   (void)platform::IdentifyFile(dosName, file.identity);
   for (int i = 0; i < s.level; ++i) {

@@ -300,9 +300,11 @@ void StartSource(IncludeLevel& level) {
 
 }  // namespace
 
-bool OpenSource(IncludeLevel& level, const std::string& hostPath, uint16_t& dosError) {
+bool OpenSource(IncludeLevel& level, const std::string& hostPath, uint16_t& dosError,
+                std::string* reasonOut) {
   CompilerState& s = State();
-  std::string reason;
+  std::string local;
+  std::string& reason = reasonOut != nullptr ? *reasonOut : local;
   dosError = 0;
   if (s.provider->FromDisk(hostPath)) {
     const platform::DosError opened = platform::OpenHostReader(hostPath, level.disk, reason);

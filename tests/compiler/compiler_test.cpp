@@ -169,7 +169,7 @@ TEST_F(CompilerTest, ReportsEveryMessageWithCodeAndLine) {
       {"endif without if", Lines({"!ENDIF"}), "!if not open", 1, 1},
       {"includes too deep", Lines({"!CATEGORY=A", "!INCLUDE self"}),
        "Too many nested include files", 1, 1},
-      {"include missing", Lines({"!INCLUDE missing"}), "File not found: MISSING.HLS", 255, 1},
+      {"include missing", Lines({"!INCLUDE missing"}), "File not found: missing.hls", 255, 1},
       {"too many categories", categories, "Too many categories", 5, 255},
       {"no equals", Lines({"!CATEGORY A"}), "!CATEGORY=... expected", 5, 1},
       {"bad name", Lines({"!CATEGORY=a_b"}), "!CATEGORY=A_B invalid name. Use A..Z,0..9", 255, 1},

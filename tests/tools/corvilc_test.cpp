@@ -92,6 +92,46 @@ TEST_F(CorvilcTest, IncludesAreFoundBesideTheSource) {
             "docs/parts/one.hls:2:7: error: Category NOPE not found\n");
   r = Corvilc({"nowhere/main.hls"});
   EXPECT_EQ(r.error, "corvilc: error: File not found: nowhere/main.hls\n");
+  // Run from a directory beside the source's, names go up with "..".
+  std::filesystem::create_directory(dir_.path + "/work");
+  testsupport::ProgramOptions elsewhere;
+  elsewhere.directory = dir_.path + "/work";
+  r = testsupport::RunProgram({binary_, "-c", "../docs/main.hls"}, elsewhere);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.error,
+            "../docs/main.hls:2: note: included from here\n"
+            "../docs/parts/one.hls:2:7: error: Category NOPE not found\n");
+}
+
+// A missing include is named as the source wrote it; a file that cannot be read says why.
+TEST_F(CorvilcTest, FilesThatCannotBeReadAreNamedAsWritten) {
+  std::filesystem::create_directory(dir_.path + "/sub");
+  struct Case {
+    const char* include;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"sub/Missing.hls", "w.hls:2:1: error: File not found: sub/Missing.hls\n"},
+      {"sub/Missing", "w.hls:2:1: error: File not found: sub/Missing.hls\n"},
+      {"sub\\Gone.txt", "w.hls:2:1: error: File not found: sub\\Gone.txt\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.include);
+    Write("w.hls", std::string("!CATEGORY=A\r\n!INCLUDE ") + c.include + "\r\n");
+    ProgramRun r = Corvilc({"-c", "w.hls"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.error, c.err);
+  }
+  if (getuid() == 0) GTEST_SKIP() << "root reads every file";
+  Write("sub/locked.hls", "!CATEGORY=B\r\n");
+  ::chmod((dir_.path + "/sub/locked.hls").c_str(), 0);
+  Write("w.hls", "!CATEGORY=A\r\n!INCLUDE sub/locked\r\n");
+  ProgramRun r = Corvilc({"-c", "w.hls"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.error, "w.hls:2:1: error: Unable to open file sub/locked.hls: Permission denied\n");
+  r = Corvilc({"-c", "sub/locked.hls"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.error, "corvilc: error: sub/locked.hls: Permission denied\n");
 }
 
 TEST_F(CorvilcTest, DiagnosticsNameFileLineAndColumn) {
@@ -188,8 +228,8 @@ TEST_F(CorvilcTest, IncludesThatAreNotFilesAreRefused) {
     const char* err;
   };
   const Case cases[] = {
-      {"zero", "bad.hls:2:1: error: Not a regular file: ZERO.HLS\n"},
-      {"pipe.hls", "bad.hls:2:1: error: Not a regular file: PIPE.HLS\n"},
+      {"zero", "bad.hls:2:1: error: Not a regular file: zero.hls\n"},
+      {"pipe.hls", "bad.hls:2:1: error: Not a regular file: pipe.hls\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.include);
