@@ -64,7 +64,9 @@ void ResetMenu() {
   const uint8_t itemColour = menu.itemColour;
   const uint8_t highlightColour = menu.highlightColour;
   const uint8_t compileWindowColour = menu.compileWindowColour;
+  std::vector<std::string> entryCategories = std::move(menu.entryCategories);
   menu = MenuState{};
+  menu.entryCategories = std::move(entryCategories);
   menu.itemColour = itemColour;
   menu.highlightColour = highlightColour;
   menu.compileWindowColour = compileWindowColour;
@@ -201,6 +203,7 @@ int RunCommand(bool checkOnly) {
     request.mainSourceName = source;
     request.sources = &sources;
     request.output = checkOnly ? compiler::OutputKind::None : compiler::OutputKind::File;
+    request.entryCategories = menu.entryCategories;
     compiler::CompileWindow window;
     window.colour = menu.compileWindowColour;
     request.progress = &window;

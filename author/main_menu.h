@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/key_codes.h"
 
@@ -30,12 +31,13 @@ struct MenuState {
   int currentCommand = commandEdit;  // the command the loop runs next
   // Edit or Preview, whichever ran last: a cancelled quit goes back to it.
   int returnCommand = commandEdit;
-  int highlighted = 0;                 // 1..7 highlights an item
-  std::string runFileName;             // the compiled file of the last successful compile
-  std::string useName = "*.HLP";       // remembered by the Use prompt: the file last viewed
-  uint8_t itemColour = 0x1E;           // the bar's items: colour 6
-  uint8_t highlightColour = 0x0C;      // the highlighted item: colour 9
-  uint8_t compileWindowColour = 0x3F;  // the compile window: colour 7
+  int highlighted = 0;                       // 1..7 highlights an item
+  std::string runFileName;                   // the compiled file of the last successful compile
+  std::string useName = "*.HLP";             // remembered by the Use prompt: the file last viewed
+  uint8_t itemColour = 0x1E;                 // the bar's items: colour 6
+  uint8_t highlightColour = 0x0C;            // the highlighted item: colour 9
+  uint8_t compileWindowColour = 0x3F;        // the compile window: colour 7
+  std::vector<std::string> entryCategories;  // "/e" of the command line, for every compile
 };
 MenuState& Menu();
 // Back to the start values; the two colours, set by DistributeColours, are kept.

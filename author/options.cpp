@@ -21,14 +21,15 @@ int HexDigit(char c) {
   return -1;
 }
 
-constexpr std::array<std::string_view, 13> usageLines = {
+constexpr std::array<std::string_view, 14> usageLines = {
     "-------------------------------------------------------",
-    "corvil fn /? /m /h /c#:#:#:#:#:#:#:#:#:#:#:#:#:#",
+    "corvil fn /? /m /h /e /c#:#:#:#:#:#:#:#:#:#:#:#:#:#",
     "",
     "fn    = File name to edit on entry",
     "/?    = Write this info and terminate",
     "/m    = Use the mono set of colors, even if a color card is found",
     "/h... = Default name of on-line Help file. eg. /h\\corvil\\corvil.hlp",
+    "/e... = Entry categories, reached from outside. eg. /eINDEX,SEARCH",
     "/c... = Specify up to 14 colors for:",
     "        1..5 = Editor: text, header, block, highlight, border",
     "        6..8 = Messages, Compile window, Status line",
@@ -92,6 +93,15 @@ void ParseOptions(const std::vector<std::string>& parameters, Options& options) 
     } else if (upper.starts_with("/?")) {
       options.showUsage = true;
       return;
+    } else if (upper.starts_with("/E")) {
+      // Names separated by commas; empty ones are passed over.
+      std::string_view list = std::string_view(upper).substr(2);
+      while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        if (comma != 0) options.entryCategories.emplace_back(list.substr(0, comma));
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+      }
     } else if (upper.starts_with("/C")) {
       ApplyColourList(std::string_view(upper).substr(2), options.colours);
     } else if (upper.starts_with("/H")) {

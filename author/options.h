@@ -56,6 +56,9 @@ struct Options {
   std::string fileToEdit;                   // as typed; the caller expands it to a full path
   bool showUsage = false;                   // "/?": write the usage text and end with 0
   bool helpFileGiven = false;               // "/h" was used
+  // "/e": categories readers enter from outside, which the unreachable warning counts as
+  // reached, in capitals, in the order given.
+  std::vector<std::string> entryCategories;
   bool operator==(const Options&) const = default;
 };
 

@@ -100,6 +100,7 @@ Options StartAuthor(const std::vector<std::string>& parameters, std::string_view
     platform::ExitProgram(0);
   }
   console::Console().forceMono = options.forceMono;
+  Menu().entryCategories = options.entryCategories;
   Host().viewerFileName = options.helpFileName;
   if (!options.fileToEdit.empty()) {
     options.fileToEdit = console::ExpandPath(options.fileToEdit);

@@ -81,6 +81,28 @@ TEST(Options, ParsesParametersInOrder) {
   }
 }
 
+// "/e" names entry categories, in capitals, in the order given; several "/e" add up.
+TEST(Options, EntryCategories) {
+  struct Case {
+    std::vector<std::string> parameters;
+    std::vector<std::string> entries;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{"/eIndex"}, {"INDEX"}},
+      {{"/Eindex,Search", "/esearch"}, {"INDEX", "SEARCH", "SEARCH"}},
+      {{"/e,a,,b,"}, {"A", "B"}},
+      {{"/e", "file.hls"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameters.empty() ? "nothing" : c.parameters[0]);
+    Options options;
+    options.colours = colourTable;
+    ParseOptions(c.parameters, options);
+    EXPECT_EQ(options.entryCategories, c.entries);
+  }
+}
+
 TEST(Options, MonoBaseStaysMonoWithoutOption) {
   Options options;
   options.colours = monoTable;
@@ -104,12 +126,13 @@ TEST(Options, UsageTextWordForWord) {
   EXPECT_EQ(UsageText(),
             " The Corvil 4.1-S  - Optional command line parameters:\r\n"
             "-------------------------------------------------------\r\n"
-            "corvil fn /? /m /h /c#:#:#:#:#:#:#:#:#:#:#:#:#:#\r\n"
+            "corvil fn /? /m /h /e /c#:#:#:#:#:#:#:#:#:#:#:#:#:#\r\n"
             "\r\n"
             "fn    = File name to edit on entry\r\n"
             "/?    = Write this info and terminate\r\n"
             "/m    = Use the mono set of colors, even if a color card is found\r\n"
             "/h... = Default name of on-line Help file. eg. /h\\corvil\\corvil.hlp\r\n"
+            "/e... = Entry categories, reached from outside. eg. /eINDEX,SEARCH\r\n"
             "/c... = Specify up to 14 colors for:\r\n"
             "        1..5 = Editor: text, header, block, highlight, border\r\n"
             "        6..8 = Messages, Compile window, Status line\r\n"
