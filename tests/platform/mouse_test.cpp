@@ -52,7 +52,7 @@ TEST(MouseReports, DecodeClicksAndTheWheelAndNothingElse) {
       {"old form motion", "\x1b[M@Y%", ""},
       {"old form with Shift and Ctrl", "\x1b[M4Y%", "click 57 5"},
       {"old form beyond the screen", "\x1b[M \x71%\x1b[M Y\x3a", ""},
-      {"old form beyond what it can count", "\x1b[M \x00%", ""},
+      {"old form beyond what it can count", std::string("\x1b[M \x00%", 6), ""},
       {"old form cells above 95", "\x1b[M \xff\xff", ""},
       {"old form around keys", "y\x1b[M Y%n", "121:21 click 57 5 110:49"},
       {"old form cut by a new sequence", "\x1b[M Y\x1b[A", "0:72"},
