@@ -129,7 +129,7 @@ int EditCommand() {
 std::string WarningList(const compiler::CompileResult& result) {
   constexpr std::size_t linesAtMost = 12;
   constexpr std::size_t lineWidth = 71;
-  const std::vector<compiler::CompileDiagnostic> warnings = compiler::WarningsAsFound(result);
+  const std::vector<compiler::CompileDiagnostic>& warnings = result.warnings;  // by file and line
   const std::size_t count = warnings.size();
   std::string text = std::to_string(count) + (count == 1 ? " warning:" : " warnings:");
   std::size_t lines = 0, shown = 0;  // message lines used, warnings shown

@@ -65,13 +65,14 @@ TEST(CorvilFlows, ErrorPutsTheCursorOnItAndF6ShowsIt) {
 TEST(CorvilFlows, WarningsDoNotStopTheCompileAndF6ListsThem) {
   const std::string dir = FreshDirectory("corvil-flows");
   testsupport::WriteHostFile(dir + "/warn.hls",
-                             "!CATEGORY=Contents \"Warned\"\r\n!BORDER 4\r\n"
-                             "See ~(Contents,3)page 3~.\r\n!!UNUSED=\"x\"\r\n");
+                             "!CATEGORY=Contents \"Warned\"\r\n!!UNUSED=\"x\"\r\n!BORDER 4\r\n"
+                             "See ~(Contents,3)page 3~.\r\n");
   const auto run = RunCorvil(dir, {"warn.hls"}, "<A-r><dump><Enter><dump><Esc><F6><dump><Esc>");
   ASSERT_EQ(run.dumps.size(), 4u) << run.output;
   EXPECT_NE(Row(run.dumps[0], 15).find("3 warnings: F6 lists them"), std::string::npos)
       << DumpText(run.dumps[0]);
   EXPECT_TRUE(Shows(run.dumps[1], "See page 3."));
+  // F6 lists them by line, though the unused memory of line 2 is found last.
   EXPECT_TRUE(testsupport::MatchesGolden("author_warnings_f6", run.dumps[2]));
   EXPECT_TRUE(Exists(dir + "/warn.hlp"));
 }
