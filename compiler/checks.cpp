@@ -278,6 +278,20 @@ void ResetChecks() {
   Checks().edges.assign(edgeSide * edgeSide, false);
 }
 
+std::vector<SourcePlace> IncludeChain() {
+  const CompilerState& s = State();
+  std::vector<SourcePlace> chain;
+  for (int i = 0; i < s.level; ++i) {
+    const IncludeLevel& outer = s.levels[static_cast<std::size_t>(i)];
+    SourcePlace place;
+    place.file = outer.file;
+    place.line = outer.lineCounter;
+    place.inMainSource = i == 0;
+    chain.push_back(place);
+  }
+  return chain;
+}
+
 SourcePlace Here(int column, int endColumn) {
   const CompilerState& s = State();
   const IncludeLevel& level = s.levels[static_cast<std::size_t>(s.level)];

@@ -271,6 +271,8 @@ void CheckPageSize(int baseColumn);
 void ResetChecks();
 // The current line's place, at that column (of the code-page-437 line), up to endColumn.
 SourcePlace Here(int column, int endColumn = -1);
+// The include lines that led to the source being read now, outermost first.
+std::vector<SourcePlace> IncludeChain();
 // Adds a warning of that kind, unless it is turned off or this is the scanning pass.
 void WarnAt(WarningKind kind, std::string message, const SourcePlace& place);
 void Warn(WarningKind kind, std::string message, int column = 0);

@@ -649,14 +649,7 @@ void ReportCompileError(std::string_view message) {
   report.message = message;
   report.place = Here(s.errorColumn);
   report.place.line = n;
-  for (int i = 0; i < s.level; ++i) {
-    const IncludeLevel& outer = s.levels[static_cast<std::size_t>(i)];
-    SourcePlace place;
-    place.file = outer.file;
-    place.line = outer.lineCounter;
-    place.inMainSource = i == 0;
-    report.includedFrom.push_back(place);
-  }
+  report.includedFrom = IncludeChain();
 
   ExplainError(message);
   ShowCompileError(n, text);

@@ -351,14 +351,7 @@ int RememberSource(const std::string& dosName, const std::string& hostPath, bool
   file.includedName = RelativeToCurrent(hostPath);
   file.displayName = file.includedName;
   (void)platform::IdentifyFile(dosName, file.identity);
-  for (int i = 0; i < s.level; ++i) {
-    const IncludeLevel& outer = s.levels[static_cast<std::size_t>(i)];
-    SourcePlace place;
-    place.file = outer.file;
-    place.line = outer.lineCounter;
-    place.inMainSource = i == 0;
-    file.includedFrom.push_back(place);
-  }
+  file.includedFrom = IncludeChain();
   // The include line of the level that reads it now.
   if (!s.files.empty()) {
     SourcePlace place = Here(0);
