@@ -87,6 +87,7 @@ Build BuildOnce(const std::string& hostPath, bool source) {
   compiler::CompileRequest request;
   request.mainSource = hostPath;
   request.output = compiler::OutputKind::Memory;
+  request.tables = false;  // the view needs the bytes and the files read, not where things stand
   const compiler::CompileResult result = compiler::Compile(request);
   build.warnings = compiler::WarningLines(result, false);
   for (const compiler::SourceFileRead& file : result.files) {
