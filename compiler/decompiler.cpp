@@ -479,18 +479,9 @@ std::size_t LineEnd(std::string_view body, std::size_t i) {
   return std::min(j, body.size());
 }
 
-void WritePageAs(Decompiler& d, int p, std::string_view record, bool firstOfCategory,
-                 std::size_t titleEnd) {
-  d.set.page = p;
-  const std::string_view text = record.substr(0, record.size() - format::attributesSize);
-  const auto* attributeBytes =
-      reinterpret_cast<const uint8_t*>(record.data() + record.size() - format::attributesSize);
-  const format::PageAttributes attributes = format::DecodePageAttributes(attributeBytes);
-  if (text.empty()) {
-    Problem(d, DecompileProblemKind::NoTitle, PageText(d) + "a record without its title");
-    return;
-  }
-  const std::string_view title = text.substr(0, titleEnd);
+// Writes the directive line that begins page p: its !CATEGORY line, or a !PAGE line with the
+// title where it changes.
+void WritePageStart(Decompiler& d, int p, std::string_view title, bool firstOfCategory) {
   const int number = p - d.table.firstPage[static_cast<std::size_t>(d.category)] + 1;
   if (d.set.pageDue && !firstOfCategory) {
     // The page a full stage left due begins with the next text, under the title in force.
@@ -517,9 +508,11 @@ void WritePageAs(Decompiler& d, int p, std::string_view record, bool firstOfCate
     Line(d, "!PAGE " + std::to_string(number));
     d.set.autoPage = false;
   }
-  SetAttributes(d, attributes);
+}
+
+// Writes the text lines and stage ends of a page body in the page's window.
+void WritePageBody(Decompiler& d, std::string_view body, const format::PageAttributes& attributes) {
   const Window pageWindow{attributes.x1, attributes.y1, attributes.x2, attributes.y2};
-  const std::string_view body = text.substr(titleEnd);
   int stageLines = 0;
   std::size_t i = 0;
   bool ended = false;
@@ -532,7 +525,7 @@ void WritePageAs(Decompiler& d, int p, std::string_view record, bool firstOfCate
       // does a stage hold more lines than a window, after !AUTOPAGE turned on in a full stage.
       const bool last = end + 3 == body.size() && body[end] == '\0';
       const int height = pageWindow.y2 - pageWindow.y1 - 1;
-      if (last && !d.set.autoPage && stageLines > 23) {
+      if (last && !d.set.autoPage && stageLines > format::maxInteriorRows) {
         SetWindow(d, pageWindow);
         SetDelay(d, static_cast<uint8_t>(body[end + 2]));
         Line(d, "!AUTOPAGE");
@@ -547,13 +540,13 @@ void WritePageAs(Decompiler& d, int p, std::string_view record, bool firstOfCate
           SetDelay(d, static_cast<uint8_t>(body[end + 2]));
           autoEnded = true;
           minHeight = 0;
-        } else if (stageLines >= 23) {
+        } else if (stageLines >= format::maxInteriorRows) {
           Problem(d, DecompileProblemKind::TallStage,
                   PageText(d) + "a stage of more lines than !AUTOPAGE keeps");
         } else {
           minHeight = stageLines + 1;
         }
-      } else if (stageLines > 23) {
+      } else if (stageLines > format::maxInteriorRows) {
         Problem(d, DecompileProblemKind::TallStage,
                 PageText(d) + "a stage of more lines than a window holds");
       }
@@ -587,6 +580,23 @@ void WritePageAs(Decompiler& d, int p, std::string_view record, bool firstOfCate
   if (!ended)
     Problem(d, DecompileProblemKind::NoStageEnd,
             PageText(d) + "a body that does not end its stage");
+}
+
+void WritePageAs(Decompiler& d, int p, std::string_view record, bool firstOfCategory,
+                 std::size_t titleEnd) {
+  d.set.page = p;
+  const std::string_view text = record.substr(0, record.size() - format::attributesSize);
+  const auto* attributeBytes =
+      reinterpret_cast<const uint8_t*>(record.data() + record.size() - format::attributesSize);
+  const format::PageAttributes attributes = format::DecodePageAttributes(attributeBytes);
+  if (text.empty()) {
+    Problem(d, DecompileProblemKind::NoTitle, PageText(d) + "a record without its title");
+    return;
+  }
+  const std::string_view title = text.substr(0, titleEnd);
+  WritePageStart(d, p, title, firstOfCategory);
+  SetAttributes(d, attributes);
+  WritePageBody(d, text.substr(titleEnd), attributes);
 }
 
 // Writes a page with the first reading of its title that the source language can express.
