@@ -574,7 +574,19 @@ bool SetUpNames(CompilerState& s) {
     s.mainName = console::RelativeToCurrentIn(mainDos, platform::CurrentDirectory());
   }
   if (request.output == OutputKind::File) {
-    if (request.outputPath.empty()) {
+    const std::size_t cut = request.mainSource.rfind('/');
+    const std::string_view lastPart =
+        std::string_view(request.mainSource).substr(cut == std::string::npos ? 0 : cut + 1);
+    if (request.outputPath.empty() && s.mainName.find('~') != std::string::npos &&
+        lastPart.find('~') == std::string_view::npos) {
+      // A source whose host name a DOS name cannot spell is known by a short alias; the output
+      // is named after the host name itself (its bytes with the extension changed), since the
+      // alias changed to .HLP could be another file's alias.
+      if (!platform::DosNameOfArgument(WithoutExtension(request.mainSource) + ".hlp",
+                                       s.outputDos)) {
+        s.outputDos.clear();
+      }
+    } else if (request.outputPath.empty()) {
       s.outputDos = OutputNameFor(s.mainName);
     } else if (!platform::DosNameOfArgument(request.outputPath, s.outputDos)) {
       s.outputDos.clear();
