@@ -826,3 +826,48 @@ TEST_F(CorvilcTest, WithoutWriteAccessNothingIsLeftBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+// A source whose name a DOS name cannot spell is known by a short alias; its output is named
+// after the host name, never after the alias, which may be another file's.
+TEST_F(CorvilcTest, TheOutputOfAnAliasedSourceIsNeverAnotherFile) {
+  struct Case {
+    const char* source;
+    const char* other;  // a file whose alias the source's alias with .HLP would be
+    const char* output;
+  };
+  const Case cases[] = {
+      {"a\tb.hls", "a\rb.hlp", "a\tb.hlp"},
+      {"a\x1b"
+       "b.hls",
+       "a\x1f"
+       "b.hlp",
+       "a\x1b"
+       "b.hlp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    Write(c.source, "!CATEGORY=A\nx\n");
+    Write(c.other, "another file");
+    const ProgramRun r = Corvilc({"-q", c.source});
+    EXPECT_EQ(r.status, 0) << r.error;
+    EXPECT_EQ(Read(c.other), "another file");
+    EXPECT_TRUE(Read(c.output).starts_with("HH1"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The make rule names the compiled file as it was written: a new file's name is in lower case.
+TEST_F(CorvilcTest, TheRuleNamesTheFileWritten) {
+  Write("GUIDE.HLS", "!CATEGORY=A\nx\n");
+  const ProgramRun r = Corvilc({"-q", "-MD", "GUIDE.HLS"});
+  EXPECT_EQ(r.status, 0) << r.error;
+  EXPECT_TRUE(Exists("guide.hlp"));
+  EXPECT_EQ(Read("guide.hlp.d"), "guide.hlp: GUIDE.HLS\n");
+}
+
+}  // namespace

@@ -281,17 +281,6 @@ int main(int argc, char** argv) {
     return Usage("the source name may not hold wildcards");
   }
 
-  // The rule names files as make sees them from here.
-  if (options.dependencies) {
-    const std::string target = options.output.empty()
-                                   ? compiler::WithoutExtension(options.source) + ".hlp"
-                                   : options.output;
-    if (options.dependencyFile.empty()) options.dependencyFile = target + ".d";
-    options.dependencyTarget = target;
-    options.dependencyHost = options.dependencyFile[0] == '/' ? options.dependencyFile
-                                                              : cwd + "/" + options.dependencyFile;
-  }
-
   // Included files are looked up in the source's directory, so a source compiles alike from
   // anywhere; the output named on the command line is where it was meant, from here.
   compiler::CompileRequest request;
@@ -309,7 +298,17 @@ int main(int argc, char** argv) {
     PrintReport(result, options, cwd);
     return result.overwrittenSource >= 0 ? exitUsage : exitCompileError;
   }
-  if (options.dependencies && !WriteDependencies(options, result.files)) return exitCompileError;
+  // The rule names files as make sees them from here: the compiled file as it was written (a
+  // new file's name is in lower case), so that make finds the target it names.
+  if (options.dependencies) {
+    const std::string target =
+        options.output.empty() ? platform::UserPath(result.outputDosName, cwd) : options.output;
+    if (options.dependencyFile.empty()) options.dependencyFile = target + ".d";
+    options.dependencyTarget = target;
+    options.dependencyHost = options.dependencyFile[0] == '/' ? options.dependencyFile
+                                                              : cwd + "/" + options.dependencyFile;
+    if (!WriteDependencies(options, result.files)) return exitCompileError;
+  }
   if (!options.quiet) {
     const compiler::CompileSummary& s = result.summary;
     std::string counts = std::to_string(s.categories) +
