@@ -9,6 +9,9 @@ set -u
 SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=${1:-}
 . "$(dirname "$0")/lib.sh"
+# The makes below are a newcomer's own: nothing of the make that runs this test (its BUILD and
+# CMAKE_FLAGS, passed down in MAKEFLAGS, as make asan-test gives them) reaches them.
+unset MAKEFLAGS MFLAGS MAKELEVEL MAKEOVERRIDES
 
 if [ "$(id -u)" != 0 ]; then
   echo "skipped: making a throwaway user needs root"
