@@ -66,6 +66,12 @@ TEST(Encoder, EncodesTheWorkedExamples) {
        Bytes({13, 1, 255, 250, '[', 'x', ']', 1})},
       {"bracket stopped by a memory tilde", Marked("{(SPECIAL,247)[a~b]{"),
        Bytes({13, 1, 255, 247, '[', 'a', '~', 'b', ']', 1})},
+      // The hidden argument runs to the next "]" past a link mark written in the line.
+      {"bracket past a written link mark", Marked("{(SPECIAL,246)[dir{ x]y"),
+       Bytes({13, 1, 255, 246, '[', 'd', 'i', 'r', 1, ' ', 'x', ']', 'y', 0, 77, 32, 1})},
+      {"bracket past a closing mark", Marked("{(SPECIAL,246)[ab{ text ]more{"),
+       Bytes({13,  1,   255, 246, '[', 'a', 'b', 1,   ' ', 't',
+              'e', 'x', 't', ' ', ']', 'm', 'o', 'r', 'e', 1})},
       {"run in link text", Marked("{(INDEX)=====x{"), Bytes({13, 1, 1, 0, 0, 5, '=', 'x', 1})},
       {"zero byte as a repeat", std::string("a\0b", 3), Bytes({13, 'a', 0, 1, 0, 'b'})},
       {"page 254 allowed", Marked("{(INDEX,254)x{"), Bytes({13, 1, 1, 254, 'x', 1})},
