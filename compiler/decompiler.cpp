@@ -204,9 +204,51 @@ std::string ChunkedText(Decompiler& d, std::string_view text, bool lineStart, bo
   return source;
 }
 
+// The bytes of a hidden argument between its "[" and "]" as source text: the encoder copies
+// them as they stand, so a link mark is a tilde, a colour mark a tilde and C, and a C after a
+// tilde, or a "!!(", goes through a text memory.
+std::string HiddenText(Decompiler& d, std::string_view bytes) {
+  std::string source;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= bytes.size(); ++i) {
+    if (i < bytes.size() && bytes[i] != '\x01' && bytes[i] != '\x02') continue;
+    source += PlainText(d, bytes.substr(start, i - start), false);
+    start = i + 1;
+    if (i == bytes.size()) break;
+    if (bytes[i] == '\x02') {
+      source += "~C";
+      continue;
+    }
+    source += "~";
+    if (i + 1 < bytes.size() && (bytes[i + 1] == 'C' || bytes[i + 1] == 'c')) {
+      source += Reference(d, bytes[i + 1] == 'C' ? 2 : 3);
+      ++i;
+      start = i + 1;
+    }
+  }
+  return source;
+}
+
+// A link to SPECIAL with a code of 246..249, which a hidden argument may follow.
+bool IsCommand(int category, int page) {
+  return category == format::specialCategory && page >= 246 && page <= 249;
+}
+
+// The end of a hidden argument that begins at the "[" at i: its "]", or npos when the bytes
+// of the line show none (the encoder's search stops at a tilde from a text memory and at a
+// zero byte).
+std::size_t HiddenEnd(std::string_view bytes, std::size_t i) {
+  if (i >= bytes.size() || bytes[i] != '[') return std::string_view::npos;
+  const std::size_t end = bytes.find_first_of(std::string_view("]~\0\r", 4), i + 1);
+  return end != std::string_view::npos && bytes[end] == ']' ? end : std::string_view::npos;
+}
+
 // One stored line (its bytes after the CR) as source text, the link closed explicitly; its
-// plain text through chunk memories when chunks is given.
-std::string LineSource(Decompiler& d, std::string_view bytes, LineChunks* chunks = nullptr) {
+// plain text through chunk memories when chunks is given. With hidden, a "[" after a command
+// link's opening that the bytes close with a "]" is written as a hidden argument; without, as
+// text.
+std::string LineSource(Decompiler& d, std::string_view bytes, bool hidden,
+                       LineChunks* chunks = nullptr) {
   std::string source;
   std::string plain;
   bool afterTilde = false;
@@ -264,6 +306,11 @@ std::string LineSource(Decompiler& d, std::string_view bytes, LineChunks* chunks
       if (keep) source += "+";
       source += ")";
       i = j;
+      if (const std::size_t end = HiddenEnd(bytes, i);
+          hidden && IsCommand(category, pageByte) && end != std::string_view::npos) {
+        source += "[" + HiddenText(d, bytes.substr(i + 1, end - i - 1)) + "]";
+        i = end + 1;
+      }
     } else {
       plain.push_back(static_cast<char>(b));
       ++i;
@@ -298,17 +345,19 @@ void SetWindow(Decompiler& d, const Window& w) {
   Line(d, line);
 }
 
-// Writes one stored line (CR first) in a window of at least minHeight rows.
-void WriteTextLine(Decompiler& d, std::string_view stored, const Window& pageWindow,
-                   int minHeight) {
+// Writes one stored line (CR first) in a window of at least minHeight rows, reading a "[" after
+// a command link as a hidden argument or not (hidden); false, with nothing written, when no
+// source line gives the bytes.
+bool TryTextLine(Decompiler& d, std::string_view stored, const Window& pageWindow, int minHeight,
+                 bool hidden, std::string& full) {
   const std::string_view bytes = stored.substr(1);
   const std::array<bool, escapes.size()> escapesBefore = d.set.escapeUsed;
-  std::string full = LineSource(d, bytes);
+  full = LineSource(d, bytes, hidden);
   LineChunks chunks;
   if (full.size() > maxLineLength) {
     // Too long with an escape for each character: the plain text goes through memories.
     d.set.escapeUsed = escapesBefore;
-    full = LineSource(d, bytes, &chunks);
+    full = LineSource(d, bytes, hidden, &chunks);
     if (chunks.texts.size() > maxChunks) chunks = LineChunks{};
     for (std::size_t i = 0; i < chunks.texts.size(); ++i) {
       d.memories.entries[escapes.size() + i] = TextMemory{ChunkName(i), chunks.texts[i]};
@@ -362,9 +411,21 @@ void WriteTextLine(Decompiler& d, std::string_view stored, const Window& pageWin
           Line(d, "!!" + ChunkName(i) + "=\"" + chunks.written[i] + "\"");
         }
         Line(d, source);
-        return;
+        return true;
       }
     }
+  }
+  d.set.escapeUsed = escapesBefore;
+  return false;
+}
+
+// Writes one stored line (CR first) in a window of at least minHeight rows: a "[" after a command
+// link is read first as the start of a hidden argument, then as text.
+void WriteTextLine(Decompiler& d, std::string_view stored, const Window& pageWindow,
+                   int minHeight) {
+  std::string full;
+  for (const bool hidden : {true, false}) {
+    if (TryTextLine(d, stored, pageWindow, minHeight, hidden, full)) return;
   }
   Problem(d, DecompileProblemKind::TextLine, PageText(d) + "a text line no source line gives");
   if (full.empty() || full[0] != '!') Line(d, full);
@@ -451,7 +512,7 @@ std::vector<std::size_t> TitleEnds(std::string_view text) {
 }
 
 // The end of the stored line that begins at i (a CR): the next CR or StageEnd outside the
-// arguments of a mark.
+// arguments of a mark and a hidden argument.
 std::size_t LineEnd(std::string_view body, std::size_t i) {
   bool inLink = false;
   std::size_t j = i + 1;
@@ -466,9 +527,15 @@ std::size_t LineEnd(std::string_view body, std::size_t i) {
         ++j;
         continue;
       }
+      const auto category = j + 1 < body.size() ? static_cast<uint8_t>(body[j + 1]) : 0;
       j += 2;
       if (j < body.size() && static_cast<uint8_t>(body[j]) == 255) ++j;
+      const auto page = j < body.size() ? static_cast<uint8_t>(body[j]) : 0;
       ++j;
+      if (const std::size_t end = HiddenEnd(body, j);
+          IsCommand(category, page) && end != std::string_view::npos) {
+        j = end + 1;
+      }
     } else if (b == 0) {
       if (j + 1 < body.size() && body[j + 1] == '\0') break;
       j += 3;

@@ -135,6 +135,15 @@ TEST_F(DecompilerTest, EveryConstructComesBack) {
        "a\r\nb\r\nc\r\nd\r\ne\r\n!WINDOW 1 1 80 6\r\nf\r\ng\r\n"},
       {"a link left open, then a narrower window on its page",
        "!CATEGORY=A\r\n~(A)open at the end\r\n!WINDOW 1 1 40 10\r\n"},
+      // A hidden argument runs to its "]" past the link and colour marks written in it.
+      {"hidden arguments that hold marks",
+       "!!C=\"C\"\r\n!!B=\"!\"\r\n!CATEGORY=A\r\n~(SPECIAL,246)[dir~ x]y\r\n"
+       "~(SPECIAL,246)[ab~ text ]more~\r\n~(SPECIAL,247)[a~C(3)b~cq]t~\r\n"
+       "~(SPECIAL,248)[x~!!(C)y !!(B)!(z]w~ ~(SPECIAL,249)[]e~\r\n"},
+      {"a [ after a command link that opens no hidden argument",
+       "!!T=\"~\"\r\n!CATEGORY=A\r\n~(SPECIAL,246)[a!!(T)b]c~\r\n"
+       "~(SPECIAL,246)[no end~ here\r\n~(SPECIAL,246)[a~~C(93)x\r\n"
+       "~(SPECIAL,250)[x~ y]z\r\n~(A)[p~ q]r\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
