@@ -12,6 +12,8 @@ BUILD=${1:-}
 # The makes below are a newcomer's own: nothing of the make that runs this test (its BUILD and
 # CMAKE_FLAGS, passed down in MAKEFLAGS, as make asan-test gives them) reaches them.
 unset MAKEFLAGS MFLAGS MAKELEVEL MAKEOVERRIDES
+# Nor the Makefile's own variables, which that make exports to its children.
+export -n BUILD CMAKE_FLAGS JOBS PREFIX DESTDIR 2>/dev/null || true
 
 if [ "$(id -u)" != 0 ]; then
   echo "skipped: making a throwaway user needs root"
