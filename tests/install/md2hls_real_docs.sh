@@ -115,7 +115,9 @@ echo "warnings by kind:"
 cat "$work"/md/*.warnings "$work"/man/*.warnings 2>/dev/null | sed -n 's/.*\[\([a-z-]*\)\]$/\1/p' |
   sort | uniq -c | sort -rn
 echo "largest:"
-grep '^OK' "$work/results" | sort -k4 -n -r | head -3 | awk '{print "  " $3 " (" $4 " bytes) " $5}'
+# (awk reads the whole list: a head that stopped early would end sort with SIGPIPE, which
+# pipefail takes for a failure)
+grep '^OK' "$work/results" | sort -k4 -n -r | awk 'NR <= 3 {print "  " $3 " (" $4 " bytes) " $5}'
 
 # No text lost: the words of the plain-text rendering in order in the help file's text.
 grep '^OK md ' "$work/results" | awk '{print $3}' >"$work/md-names"
