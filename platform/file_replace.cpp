@@ -241,6 +241,20 @@ void CopyAttributes(const std::string& path, int to) {
   errno = number;
 }
 
+// Copies what in holds from its position on to out, block by block; length receives the bytes
+// copied. False with errno set when a read or write fails.
+bool CopyBytes(int in, int out, off_t& length) {
+  std::string buffer(copyBlock, '\0');
+  length = 0;
+  for (;;) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0;
+    if (!WriteAllBytes(out, buffer.data(), static_cast<std::size_t>(n))) return false;
+    length += n;
+  }
+}
+
 // The backup as a copy of source (for file systems without hard links, and for a file saved in
 // place): written to a temporary file beside it with source's owner, group, mode and extended
 // attributes as far as the process may set them, flushed, then renamed into place. False with
@@ -262,21 +276,8 @@ bool CopyToBackup(const std::string& source, const struct stat& info, const std:
   }
   (void)!::fchmod(out, info.st_mode & 07777);
   CopyAttributes(source, out);
-  std::string buffer(copyBlock, '\0');
-  bool ok = true;
-  for (;;) {
-    const ssize_t n = ::read(in, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    if (!WriteAllBytes(out, buffer.data(), static_cast<std::size_t>(n))) {
-      ok = false;
-      break;
-    }
-  }
-  ok = ok && Sync(out);
+  off_t length = 0;
+  bool ok = CopyBytes(in, out, length) && Sync(out);
   int number = errno;
   ::close(in);
   if (::close(out) != 0 && ok) {
@@ -346,23 +347,8 @@ bool OverwriteInPlace(const std::string& source, const std::string& target) {
     errno = number;
     return false;
   }
-  std::string buffer(copyBlock, '\0');
   off_t length = 0;
-  bool ok = true;
-  for (;;) {
-    const ssize_t n = ::read(in, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    if (!WriteAllBytes(out, buffer.data(), static_cast<std::size_t>(n))) {
-      ok = false;
-      break;
-    }
-    length += n;
-  }
-  ok = ok && ::ftruncate(out, length) == 0 && Sync(out);
+  bool ok = CopyBytes(in, out, length) && ::ftruncate(out, length) == 0 && Sync(out);
   int number = errno;
   ::close(in);
   if (::close(out) != 0 && ok) {
