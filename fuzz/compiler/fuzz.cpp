@@ -16,6 +16,7 @@
 #include "compiler/compile.h"
 #include "compiler/compile_window.h"
 #include "console/screen.h"
+#include "fuzz/support/work_dir.h"
 #include "platform/platform.h"
 #include "viewer/help_format.h"
 #include "viewer/viewer.h"
@@ -24,20 +25,8 @@ namespace {
 
 std::string workDir;
 
-void WriteFile(const std::string& name, std::string_view bytes) {
-  std::ofstream out(workDir + "/" + name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 void Setup() {
-  std::string error;
-  if (!platform::StartScript("", platform::ScriptEnd::ReturnEsc, error)) std::abort();
-  std::error_code ec;
-  // Memory-backed when there is one: every compile forces its output to the disk.
-  std::filesystem::path base = "/dev/shm";
-  if (!std::filesystem::is_directory(base, ec)) base = std::filesystem::temp_directory_path(ec);
-  workDir = (base / ("corvil-fuzz-compiler-" + std::to_string(::getpid()))).string();
-  std::filesystem::create_directories(workDir, ec);
+  workDir = fuzzsupport::StartInWorkDirectory("compiler");
 }
 
 void CheckCompiledFile(std::string name) {
@@ -72,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string_view main = rest.substr(0, split);
   std::string_view include =
       split == std::string_view::npos ? std::string_view() : rest.substr(split + 1);
-  WriteFile("f.hls", main);
-  WriteFile("inc.hls", include);
+  fuzzsupport::WriteWorkFile(workDir, "f.hls", main);
+  fuzzsupport::WriteWorkFile(workDir, "inc.hls", include);
   std::error_code ec;
   std::filesystem::remove(workDir + "/f.hlp", ec);
 

@@ -16,32 +16,22 @@
 
 #include "compiler/compile.h"
 #include "compiler/decompiler.h"
+#include "fuzz/support/work_dir.h"
 #include "platform/platform.h"
 
 namespace {
 
 std::string workDir;
 
-void WriteFile(const std::string& name, std::string_view bytes) {
-  std::ofstream out(workDir + "/" + name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 void Setup() {
-  std::string error;
-  if (!platform::StartScript("", platform::ScriptEnd::ReturnEsc, error)) std::abort();
-  std::error_code ec;
-  std::filesystem::path base = "/dev/shm";
-  if (!std::filesystem::is_directory(base, ec)) base = std::filesystem::temp_directory_path(ec);
-  workDir = (base / ("corvil-fuzz-decompiler-" + std::to_string(::getpid()))).string();
-  std::filesystem::create_directories(workDir, ec);
+  workDir = fuzzsupport::StartInWorkDirectory("decompiler");
 }
 
 // Compiles main (with include as INC.HLS beside it) from the work directory into memory: the
 // compiled bytes, or empty when the source does not compile.
 std::string CompileSource(std::string_view main, std::string_view include) {
-  WriteFile("f.hls", main);
-  WriteFile("inc.hls", include);
+  fuzzsupport::WriteWorkFile(workDir, "f.hls", main);
+  fuzzsupport::WriteWorkFile(workDir, "inc.hls", include);
   compiler::CompileRequest request;
   request.mainSource = workDir + "/f.hls";
   request.output = compiler::OutputKind::Memory;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "compiler/compile.h"
+#include "fuzz/support/work_dir.h"
 #include "platform/platform.h"
 #include "tools/md2hls/convert.h"
 
@@ -20,14 +21,7 @@ namespace {
 std::string workDir;
 
 void Setup() {
-  std::string error;
-  if (!platform::StartScript("", platform::ScriptEnd::ReturnEsc, error)) std::abort();
-  std::error_code ec;
-  // Memory-backed when there is one: every input is compiled from a file.
-  std::filesystem::path base = "/dev/shm";
-  if (!std::filesystem::is_directory(base, ec)) base = std::filesystem::temp_directory_path(ec);
-  workDir = (base / ("corvil-fuzz-md2hls-" + std::to_string(::getpid()))).string();
-  std::filesystem::create_directories(workDir, ec);
+  workDir = fuzzsupport::StartInWorkDirectory("md2hls");
 }
 
 }  // namespace
@@ -50,10 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (result.error.empty()) __builtin_trap();  // a refusal says why
     return 0;
   }
-  {
-    std::ofstream out(workDir + "/doc.hls", std::ios::binary | std::ios::trunc);
-    out.write(result.source.data(), static_cast<std::streamsize>(result.source.size()));
-  }
+  fuzzsupport::WriteWorkFile(workDir, "doc.hls", result.source);
   // A check only, as corvilc --check compiles it.
   compiler::CompileRequest check;
   check.mainSource = workDir + "/doc.hls";
