@@ -57,7 +57,7 @@ fuzz-ci:
 
 # clang-tidy with the checks of .clang-tidy over our own sources, on the build's compile database;
 # any finding fails. The fuzz targets are left out: they compile only in the clang fuzzing build.
-TIDY_DIRS = platform console format viewer editor compiler author lsp runview tools tests bench
+TIDY_DIRS = platform console format viewer editor compiler author live lsp runview tools tests bench
 CLANG_TIDY ?= clang-tidy
 # Each file's findings are printed in one piece, without the compiler's count of suppressed
 # warnings; the compile database is g++'s, so clang is told to pass over g++-only warning flags.

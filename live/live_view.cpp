@@ -7,6 +7,7 @@
 #include "compiler/compile.h"
 #include "compiler/diagnostic_text.h"
 #include "format/help_format.h"
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/host_names.h"
 #include "platform/platform.h"
@@ -20,9 +21,7 @@ constexpr uint32_t sniffBytes = 4096;
 bool EndsWithHls(const std::string& path) {
   if (path.size() < 4) return false;
   std::string end = path.substr(path.size() - 4);
-  for (char& c : end) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : end) c = platform::AsciiLower(c);
   return end == ".hls";
 }
 

@@ -55,7 +55,7 @@ bool StartLiveView(LiveView& view, const Build& first);
 // The viewer's host check: takes the file notifications; once they have settled builds again,
 // puts a good result in place (keeping the reader's place) and clears the notice, or shows the
 // first error as the notice. True when the screen must be drawn again.
-bool CheckLiveView(void* view);
+bool CheckLiveView(void* context);
 
 // Stops following (the viewer's host check is removed).
 void StopLiveView(LiveView& view);
