@@ -10,7 +10,10 @@ build=$(cd "$1" && pwd); seconds=$2
 here=$(cd "$(dirname "$0")" && pwd)
 status=0
 findings=0
-for dir in "$here"/*/; do
+# A target is a folder with a fuzz.cpp (as fuzz/CMakeLists.txt builds them); fuzz/support holds
+# what the targets share.
+for source in "$here"/*/fuzz.cpp; do
+  dir=$(dirname "$source")/
   name=$(basename "$dir")
   exe="$build/fuzz/fuzz_$name"
   if [ ! -x "$exe" ]; then
